@@ -12,6 +12,8 @@ cp -a "$pristine/source/Irrlicht" "$work/source/"
 if [ -s "$ours/patches/series" ]; then
   while read -r p _; do
     case "$p" in ''|'#'*) continue ;; esac
+    # A patch that is still empty (reserved in the series) has nothing to apply.
+    [ -s "$ours/patches/$p" ] || continue
     if ! patch -d "$work" -p1 --batch --forward --quiet --no-backup-if-mismatch -F0 < "$ours/patches/$p" >"$work.log" 2>&1; then
       echo "prepare-source: patch $p does not apply:" >&2; cat "$work.log" >&2; exit 1
     fi
