@@ -1,0 +1,25 @@
+// Texture types of the engine library. Kept in a header of its own so that image loaders
+// can report the type of texture a file describes without depending on ITexture.
+
+#ifndef __E_TEXTURE_TYPE_H_INCLUDED__
+#define __E_TEXTURE_TYPE_H_INCLUDED__
+
+namespace irr
+{
+namespace video
+{
+
+//! The shape of a texture.
+enum E_TEXTURE_TYPE
+{
+	//! A plain 2-D texture.
+	ETT_2D = 0,
+
+	//! A cube texture of six square faces.
+	ETT_CUBEMAP = 1
+};
+
+} // end namespace video
+} // end namespace irr
+
+#endif
