@@ -1,0 +1,222 @@
+// The kit's Vulkan back end (private). Every image lives in VK_IMAGE_LAYOUT_GENERAL between
+// operations; a transfer moves its subresource to the transfer layout and back, and full
+// barriers separate operations. That keeps layout bookkeeping out of the kit.
+#ifndef RD_CVK_KIT_H_INCLUDED
+#define RD_CVK_KIT_H_INCLUDED
+
+#include "RdKit.h"
+
+#include <vulkan/vulkan.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace rdkit
+{
+
+class CVkDevice;
+
+VkFormat toVkFormat(Format format);
+
+//! Native objects whose destruction waits until the GPU passed a submission.
+struct SDeferredRelease
+{
+	uint64_t submission = 0;
+	VkImage image = VK_NULL_HANDLE;
+	VkImageView view = VK_NULL_HANDLE;
+	VkBuffer buffer = VK_NULL_HANDLE;
+	VkDeviceMemory memory = VK_NULL_HANDLE;
+};
+
+//! A block of host-visible memory handed out in slices.
+struct SUploadChunk
+{
+	VkBuffer buffer = VK_NULL_HANDLE;
+	VkDeviceMemory memory = VK_NULL_HANDLE;
+	uint8_t* mapped = nullptr;
+	VkDeviceSize size = 0;
+	VkDeviceSize offset = 0;
+	uint64_t lastSubmission = 0; //!< the last submission that may read it
+};
+
+struct SUploadSlice
+{
+	VkBuffer buffer = VK_NULL_HANDLE;
+	VkDeviceSize offset = 0;
+	uint8_t* mapped = nullptr;
+};
+
+//! Staging memory for uploads and constant-buffer versions. A chunk is reused only after the
+//! GPU passed every submission that read it, so nothing in flight is overwritten.
+class CUploadRing
+{
+public:
+	explicit CUploadRing(CVkDevice& device) : m_device(device) {}
+	~CUploadRing();
+	bool allocate(VkDeviceSize size, VkDeviceSize alignment, SUploadSlice& slice);
+	//! The current chunk is read by the submission being recorded now.
+	void markUsed(uint64_t submission);
+	uint32_t getChunkCount() const { return uint32_t(m_chunks.size()); }
+private:
+	bool createChunk(VkDeviceSize size, SUploadChunk& chunk);
+	void destroyChunk(SUploadChunk& chunk);
+
+	static const VkDeviceSize DefaultChunkSize = 4u << 20;
+	CVkDevice& m_device;
+	std::vector<SUploadChunk> m_chunks; //!< [0] is the current one
+	bool m_haveCurrent = false;
+};
+
+class CVkTexture final : public ITexture
+{
+public:
+	CVkTexture(CVkDevice* device, const STextureDesc& desc);
+	~CVkTexture() override;
+	const STextureDesc& getDesc() const override { return m_desc; }
+	uint64_t getNativeImage() const override { return uint64_t(m_image); }
+
+	VkImageAspectFlags getAspect() const;
+	VkImageSubresourceLayers getLayers(uint32_t subresource) const;
+	VkExtent3D getMipExtent(uint32_t mip) const;
+
+	CVkDevice* m_device;
+	STextureDesc m_desc;
+	std::string m_name;
+	VkImage m_image = VK_NULL_HANDLE;
+	VkDeviceMemory m_memory = VK_NULL_HANDLE;
+	VkImageView m_view = VK_NULL_HANDLE;
+};
+
+class CVkBuffer final : public IBuffer
+{
+public:
+	CVkBuffer(CVkDevice* device, const SBufferDesc& desc);
+	~CVkBuffer() override;
+	const SBufferDesc& getDesc() const override { return m_desc; }
+
+	CVkDevice* m_device;
+	SBufferDesc m_desc;
+	std::string m_name;
+	VkBuffer m_buffer = VK_NULL_HANDLE;
+	VkDeviceMemory m_memory = VK_NULL_HANDLE;
+	//! Constant buffers: where the newest version lives (in the upload ring).
+	SUploadSlice m_version;
+	bool m_hasVersion = false;
+};
+
+class CVkFence final : public IFence
+{
+public:
+	CVkFence(CVkDevice* device, VkFence fence) : m_device(device), m_fence(fence) {}
+	~CVkFence() override;
+	bool wait(uint64_t timeoutNs) override;
+	bool isSignaled() override;
+	void reset() override;
+
+	CVkDevice* m_device;
+	VkFence m_fence;
+};
+
+class CVkDevice final : public IDevice
+{
+public:
+	explicit CVkDevice(const SDeviceDesc& desc);
+	~CVkDevice() override;
+	bool init();
+
+	void setErrorCallback(IErrorCallback* callback) override { m_errorCallback = callback; }
+
+	ITexture* createTexture(const STextureDesc& desc) override;
+	void writeTexture(ITexture* texture, uint32_t subresource, const void* data, size_t rowPitch,
+		size_t depthPitch) override;
+	bool readTexture(ITexture* texture, uint32_t subresource, void* memory, size_t rowPitch) override;
+	void clearTextureFloat(ITexture* texture, const float colour[4]) override;
+	void clearTextureUInt(ITexture* texture, uint32_t value) override;
+	void clearDepthStencil(ITexture* texture, uint32_t subresource, bool clearDepth, float depth,
+		bool clearStencil, uint8_t stencil) override;
+	void clearColor(ITexture* texture, uint32_t subresource, const float colour[4]) override;
+	void resolveTexture(ITexture* dest, uint32_t destSubresource, ITexture* src, uint32_t srcSubresource,
+		Format format) override;
+
+	IBuffer* createBuffer(const SBufferDesc& desc, const void* data) override;
+	void writeBuffer(IBuffer* buffer, const void* data, size_t size, size_t offset) override;
+	IBuffer* createConstantBuffer(uint32_t byteSize, const char* debugName) override;
+	void writeConstantBuffer(IBuffer* buffer, const void* data, size_t size) override;
+	bool readBuffer(IBuffer* buffer, void* memory, size_t size, size_t offset) override;
+
+	IFence* createFence(bool signaled) override;
+	uint64_t executeCommandList(const SExecuteDesc* desc) override;
+	bool waitForSubmission(uint64_t submission, uint64_t timeoutNs) override;
+	void waitForIdle() override;
+	void runGarbageCollection() override;
+
+	uint64_t getNativeObject(NativeObject which) override;
+	SStatistics getStatistics() const override;
+	bool checkResult(int result, const char* what) override;
+	void injectDeviceLost() override { m_injectDeviceLost = true; }
+
+	// Used by the resource classes and the upload ring.
+	void error(const char* file, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
+	bool check(VkResult result, const char* what) { return checkResult(int(result), what); }
+	bool allocateMemory(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags properties,
+		VkDeviceMemory& memory);
+	void deferRelease(const SDeferredRelease& release);
+	//! The number the commands recorded now will be submitted under.
+	uint64_t getRecordingSubmission() const { return m_submitted + 1; }
+	uint64_t getCompletedSubmission();
+	//! The open command buffer; the first call after a submission begins a new one.
+	VkCommandBuffer commandBuffer();
+	//! Orders everything recorded so far before everything recorded next.
+	void barrier();
+	//! Moves a range of an image between GENERAL (where it lives) and a transfer layout, with a
+	//! full dependency on what came before and what comes after.
+	void transition(VkImage image, const VkImageSubresourceRange& range, VkImageLayout from, VkImageLayout to);
+	//! Submits, waits and continues recording: what readTexture needs mid-frame.
+	bool flushAndWait();
+	bool createHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory,
+		void** mapped);
+	void setDebugName(VkObjectType type, uint64_t handle, const char* name);
+
+	VkDevice m_device = VK_NULL_HANDLE;
+	VkPhysicalDeviceProperties m_properties = {};
+	uint32_t m_liveTextures = 0;
+	uint32_t m_liveBuffers = 0;
+
+private:
+	struct SCommandSlot
+	{
+		VkCommandBuffer buffer = VK_NULL_HANDLE;
+		uint64_t submission = 0;
+	};
+	bool createInstance();
+	bool pickPhysicalDevice();
+	bool createLogicalDevice();
+	void deviceLost(VkResult result);
+	static VKAPI_ATTR VkBool32 VKAPI_CALL debugMessage(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+		VkDebugUtilsMessageTypeFlagsEXT types, const VkDebugUtilsMessengerCallbackDataEXT* data, void* user);
+
+	SDeviceDesc m_desc;
+	IErrorCallback* m_errorCallback;
+	VkInstance m_instance = VK_NULL_HANDLE;
+	VkDebugUtilsMessengerEXT m_messenger = VK_NULL_HANDLE;
+	VkPhysicalDevice m_physical = VK_NULL_HANDLE;
+	VkPhysicalDeviceMemoryProperties m_memoryProperties = {};
+	uint32_t m_queueFamily = 0;
+	VkQueue m_queue = VK_NULL_HANDLE;
+	VkSemaphore m_timeline = VK_NULL_HANDLE;
+	VkCommandPool m_commandPool = VK_NULL_HANDLE;
+	std::vector<SCommandSlot> m_commandSlots;
+	VkCommandBuffer m_recording = VK_NULL_HANDLE;
+	uint64_t m_submitted = 0;
+	uint64_t m_completed = 0;
+	std::deque<SDeferredRelease> m_releases;
+	CUploadRing* m_upload = nullptr;
+	bool m_injectDeviceLost = false;
+	bool m_debugUtils = false;
+	PFN_vkSetDebugUtilsObjectNameEXT m_setObjectName = nullptr;
+};
+
+} // namespace rdkit
+
+#endif
