@@ -5,7 +5,7 @@
 
 #include <cstdarg>
 
-namespace irr { class ILogger; }
+namespace irr { class ILogger; class IrrlichtDevice; }
 
 //! Levels, in the low 16 bits of a flags word. The engine library's logger numbers them the same.
 enum E_RY_LOG_LEVEL
@@ -45,5 +45,14 @@ void ryMessageBox(const char* format, ...) RY_PRINTF_LIKE(1, 2);
 extern irr::ILogger* ryEngineLogger;
 void ryEngineLog(int level, const char* format, ...) RY_PRINTF_LIKE(2, 3);
 void ryEngineLogAlways(const char* format, ...) RY_PRINTF_LIKE(1, 2);
+//! Takes the device's logger for the engine layer (the engine manager does this when it is
+//! created) and forgets it again when the device is destroyed, so it never dangles.
+void ryAttachEngineLogger(irr::IrrlichtDevice* device);
+//! Forgets the engine-layer logger when it is still this one (the engine manager's destructor).
+void ryClearEngineLogger(irr::ILogger* logger);
+
+//! The debugger-output sink: standard error, and only when RYNO_DEBUG_OUTPUT asks for it
+//! (set and not "0"), so log lines are not printed twice by default.
+void ryOutputDebugString(const char* text);
 
 #endif

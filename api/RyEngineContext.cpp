@@ -1,0 +1,8 @@
+#include "RyEngineContext.h"
+
+static SRyEngineContext EngineContext;
+
+SRyEngineContext* ryGetEngineContext()
+{
+	return &EngineContext;
+}

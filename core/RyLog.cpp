@@ -1,0 +1,244 @@
+#include "RyLog.h"
+#include "RyDeviceWatch.h"
+#include "RyDisplay.h"
+#include "RyWindowCommands.h"
+
+#include <ILogger.h>
+#include <IrrlichtDevice.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+irr::ILogger* ryEngineLogger = 0;
+
+namespace
+{
+const int RY_LOG_TEXT_SIZE = 1024;
+const int RY_BOX_TEXT_SIZE = 1023; // 1022 characters and the terminator
+
+int LogThreshold = RY_LOG_INFO;
+int MessageBoxesEnabled = 1;
+char MessageText[RY_LOG_TEXT_SIZE];
+int LastErrorPending = 0;
+int LastErrorCode = -1;
+char LastErrorText[RY_LOG_TEXT_SIZE];
+
+const char* levelName(unsigned level)
+{
+	static const char* const names[] = { "DEBUG", "INFO", "WARN", "ERROR", "NONE" };
+	return level < 5 ? names[level] : "???";
+}
+
+// vsnprintf cuts at size - 1 characters and always terminates (size > 0).
+void formatInto(char* buffer, int size, const char* format, va_list args)
+{
+	if (std::vsnprintf(buffer, size, format, args) < 0)
+		buffer[0] = 0;
+}
+
+bool debugOutputWanted()
+{
+	const char* value = std::getenv("RYNO_DEBUG_OUTPUT");
+	return value && value[0] && std::strcmp(value, "0") != 0;
+}
+
+bool canShowMessageBox()
+{
+	return MessageBoxesEnabled && ryHasDisplay();
+}
+
+void showMessageBox(const char* text)
+{
+	ryHideWindow();
+	// MB_TOPMOST has no counterpart here; a box without a parent window is the closest.
+	SDL_ShowSimpleMessageBox(0, "Ryno", text, 0);
+	ryShowWindow();
+}
+} // namespace
+
+void ryOutputDebugString(const char* text)
+{
+	if (!debugOutputWanted())
+		return;
+	std::fputs(text, stderr);
+	std::fflush(stderr);
+}
+
+void ryLogV(unsigned flags, int code, const char* format, va_list args)
+{
+	// Format into a local buffer first: an argument may be the message buffer or the
+	// last-error text itself.
+	char text[RY_LOG_TEXT_SIZE];
+	formatInto(text, sizeof(text), format, args);
+	std::memcpy(MessageText, text, sizeof(MessageText));
+
+	if (flags & RY_LOG_LAST_ERROR)
+	{
+		LastErrorPending = 1;
+		LastErrorCode = code;
+		std::strncpy(LastErrorText, MessageText, sizeof(LastErrorText) - 1);
+		LastErrorText[sizeof(LastErrorText) - 1] = 0;
+	}
+
+	const unsigned level = flags & 0xFFFFu;
+	const bool printed = (int)level >= LogThreshold;
+	if (printed)
+		ryDebugPrint("%s : %s\n", levelName(level), text);
+
+	if ((flags & RY_LOG_MESSAGE_BOX) && MessageBoxesEnabled)
+	{
+		if (canShowMessageBox())
+			showMessageBox(text);
+		else if (!printed)
+			ryLog(RY_LOG_WARN, "%s", text); // nobody sees a box here: the text goes to the log
+	}
+}
+
+void ryLog(unsigned flags, const char* format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	ryLogV(flags, -1, format, args);
+	va_end(args);
+}
+
+void rySetLastError(int code, const char* format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	ryLogV(RY_LOG_LAST_ERROR | RY_LOG_ERROR, code, format, args);
+	va_end(args);
+}
+
+void rySetLastErrorBox(int code, const char* format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	ryLogV(RY_LOG_MESSAGE_BOX | RY_LOG_LAST_ERROR | RY_LOG_ERROR, code, format, args);
+	va_end(args);
+}
+
+void ryErrorBox(const char* format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	ryLogV(RY_LOG_MESSAGE_BOX | RY_LOG_ERROR, -1, format, args);
+	va_end(args);
+}
+
+const char* ryGetLastError(int* code)
+{
+	if (!LastErrorPending)
+	{
+		if (code)
+			*code = -1;
+		return 0;
+	}
+	if (code)
+		*code = LastErrorCode;
+	return LastErrorText;
+}
+
+void ryClearLastError()
+{
+	LastErrorPending = 0;
+}
+
+void rySetLogLevel(int threshold)
+{
+	LogThreshold = threshold;
+}
+
+int ryGetLogLevel()
+{
+	return LogThreshold;
+}
+
+void ryDisableErrorBoxes()
+{
+	MessageBoxesEnabled = 0;
+}
+
+void ryDebugPrint(const char* format, ...)
+{
+	char text[RY_LOG_TEXT_SIZE];
+	va_list args;
+	va_start(args, format);
+	formatInto(text, sizeof(text), format, args);
+	va_end(args);
+	ryOutputDebugString(text);
+	std::puts(text);
+	std::fflush(stdout);
+}
+
+void ryMessageBox(const char* format, ...)
+{
+	char text[RY_BOX_TEXT_SIZE];
+	va_list args;
+	va_start(args, format);
+	formatInto(text, sizeof(text), format, args);
+	va_end(args);
+	if (canShowMessageBox())
+		showMessageBox(text);
+	else
+		ryLog(RY_LOG_WARN, "%s", text);
+}
+
+// The file system of the device whose logger the engine layer uses. The library shares one
+// logger among the devices alive at a time, so the device, not the logger, tells when to let go.
+static irr::io::IFileSystem* EngineLoggerFileSystem = 0;
+
+void ryClearEngineLogger(irr::ILogger* logger)
+{
+	if (logger && ryEngineLogger == logger)
+	{
+		ryEngineLogger = 0;
+		EngineLoggerFileSystem = 0;
+	}
+}
+
+static void forgetLoggerOfDevice(irr::io::IFileSystem* fileSystem, void*)
+{
+	if (fileSystem == EngineLoggerFileSystem)
+	{
+		ryEngineLogger = 0;
+		EngineLoggerFileSystem = 0;
+	}
+}
+
+void ryAttachEngineLogger(irr::IrrlichtDevice* device)
+{
+	ryEngineLogger = device ? device->getLogger() : 0;
+	EngineLoggerFileSystem = ryEngineLogger ? device->getFileSystem() : 0;
+	if (EngineLoggerFileSystem)
+		ryWatchFileSystem(EngineLoggerFileSystem, forgetLoggerOfDevice, 0);
+}
+
+void ryEngineLog(int level, const char* format, ...)
+{
+	if (!ryEngineLogger || level < (int)ryEngineLogger->getLogLevel())
+		return;
+	char text[RY_LOG_TEXT_SIZE];
+	va_list args;
+	va_start(args, format);
+	formatInto(text, sizeof(text), format, args);
+	va_end(args);
+	ryEngineLogger->log(text, (irr::ELOG_LEVEL)level);
+}
+
+void ryEngineLogAlways(const char* format, ...)
+{
+	if (!ryEngineLogger)
+		return;
+	char text[RY_LOG_TEXT_SIZE];
+	va_list args;
+	va_start(args, format);
+	formatInto(text, sizeof(text), format, args);
+	va_end(args);
+	const irr::ELOG_LEVEL saved = ryEngineLogger->getLogLevel();
+	ryEngineLogger->setLogLevel(irr::ELL_INFORMATION);
+	ryEngineLogger->log(text, irr::ELL_INFORMATION);
+	ryEngineLogger->setLogLevel(saved);
+}
