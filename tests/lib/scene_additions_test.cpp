@@ -238,6 +238,30 @@ TEST_F(SceneFixture, DisabledAnimatorsAreSkipped)
 	animator->drop();
 }
 
+TEST_F(SceneFixture, LibraryAnimatorFollowsStartTimeAndPause)
+{
+	ISceneNode* node = Smgr->addEmptySceneNode();
+	ISceneNodeAnimator* fly = Smgr->createFlyStraightAnimator({0, 0, 0}, {10, 0, 0}, 1000, false);
+	node->addAnimator(fly);
+	fly->setStartTime(0);
+	EXPECT_EQ(0u, fly->getStartTime());
+	node->OnAnimate(500);
+	EXPECT_NEAR(5.f, node->getPosition().X, 1e-3f);
+
+	// paused from 500 to 1500: the node stays, then goes on from where it stopped
+	fly->setEnabled(false, 500);
+	node->OnAnimate(800);
+	EXPECT_NEAR(5.f, node->getPosition().X, 1e-3f);
+	fly->setEnabled(true, 1500);
+	EXPECT_EQ(1000u, fly->getStartTime());
+	node->OnAnimate(1750);
+	EXPECT_NEAR(7.5f, node->getPosition().X, 1e-3f);
+	EXPECT_FALSE(fly->hasFinished());
+	node->OnAnimate(2000);
+	EXPECT_TRUE(fly->hasFinished());
+	fly->drop();
+}
+
 TEST(AnimatorDefaults, StartTimeMovesOnByThePause)
 {
 	CountingAnimator animator;
