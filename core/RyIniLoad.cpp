@@ -1,0 +1,110 @@
+#include "RyIniLoad.h"
+#include "RyFile.h"
+
+#include <iniparser.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+// Ini files are small; anything bigger is not one.
+const size_t RY_INI_MAX_SIZE = 16u << 20;
+
+// iniparser names the file it was given; its messages name the file the caller asked for.
+std::string LoadingName;
+std::string LoadingPath;
+
+int reportError(const char* format, ...)
+{
+	char text[4096];
+	va_list args;
+	va_start(args, format);
+	const int length = std::vsnprintf(text, sizeof(text), format, args);
+	va_end(args);
+	if (length < 0)
+		return 0;
+	std::string message(text);
+	for (size_t at = 0; !LoadingPath.empty() && (at = message.find(LoadingPath, at)) != std::string::npos;
+		 at += LoadingName.size())
+		message.replace(at, LoadingPath.size(), LoadingName);
+	std::fputs(message.c_str(), stderr);
+	return length;
+}
+
+int defaultReportError(const char* format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	const int length = std::vfprintf(stderr, format, args);
+	va_end(args);
+	return length;
+}
+
+bool readAll(SRyFile* file, std::string& text)
+{
+	char chunk[4096];
+	for (;;)
+	{
+		const unsigned got = rfile_fread(chunk, 1, sizeof(chunk), file);
+		if (!got)
+			return true;
+		if (text.size() + got > RY_INI_MAX_SIZE)
+			return false;
+		text.append(chunk, got);
+	}
+}
+} // namespace
+
+dictionary* ryIniparserLoad(const char* name)
+{
+	if (!name)
+		return 0;
+	SRyFile* file = rfile_fopen(name, "r");
+	if (!file)
+	{
+		std::fprintf(stderr, "iniparser: cannot open %s\n", name);
+		return 0;
+	}
+	std::string text;
+	const bool complete = readAll(file, text);
+	rfile_fclose(file);
+	if (!complete)
+	{
+		std::fprintf(stderr, "iniparser: memory allocation failure\n");
+		return 0;
+	}
+
+	// iniparser reads from a path: hand it the bytes through an anonymous memory file.
+	const int fd = memfd_create("ryno-ini", MFD_CLOEXEC);
+	if (fd < 0)
+	{
+		std::fprintf(stderr, "iniparser: memory allocation failure\n");
+		return 0;
+	}
+	size_t written = 0;
+	while (written < text.size())
+	{
+		const ssize_t n = write(fd, text.data() + written, text.size() - written);
+		if (n <= 0)
+			break;
+		written += (size_t)n;
+	}
+	dictionary* result = 0;
+	if (written == text.size())
+	{
+		LoadingName = name;
+		LoadingPath = "/proc/self/fd/" + std::to_string(fd);
+		iniparser_set_error_callback(reportError);
+		result = iniparser_load(LoadingPath.c_str());
+		iniparser_set_error_callback(defaultReportError);
+		LoadingPath.clear();
+	}
+	else
+		std::fprintf(stderr, "iniparser: memory allocation failure\n");
+	close(fd);
+	return result;
+}

@@ -1,0 +1,72 @@
+#include "RyEngineContext.h"
+#include "RyFile.h"
+#include "RyFileSystem.h"
+#include "RyIniLoad.h"
+#include "RyLog.h"
+#include "temp_dir.h"
+#include "zip_fixture.h"
+
+#include <gtest/gtest.h>
+#include <iniparser/iniparser.h>
+#include <irrlicht.h>
+
+#include <string>
+
+using namespace irr;
+
+namespace
+{
+const char* const SetupText = "[Setup]\r\ndisplay = 800x600\nwindowed = 1 ; comment\nshaders = \\\n  2\n";
+
+void expectSetup(dictionary* ini)
+{
+	ASSERT_NE(nullptr, ini);
+	EXPECT_STREQ("800x600", iniparser_getstring(ini, "setup:display", ""));
+	EXPECT_EQ(1, iniparser_getint(ini, "Setup:windowed", -1));
+	EXPECT_EQ(2, iniparser_getint(ini, "setup:shaders", -1));
+	iniparser_freedict(ini);
+}
+} // namespace
+
+TEST(IniLoad, ReadsThroughThePlainFileLayer)
+{
+	TempDir temp;
+	temp.write("Ryno-Setup.INI", SetupText);
+	rfile_setup_stdio();
+	rfile_set_dir(temp.str().c_str());
+	expectSetup(ryIniparserLoad("ryno-setup.ini"));
+
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(nullptr, ryIniparserLoad("missing.ini"));
+	EXPECT_EQ("iniparser: cannot open missing.ini\n", testing::internal::GetCapturedStderr());
+
+	// iniparser's own messages name the file the caller asked for.
+	temp.write("broken.ini", "[a]\nthis is not a key\n");
+	testing::internal::CaptureStderr();
+	dictionary* broken = ryIniparserLoad("broken.ini");
+	const std::string errors = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(nullptr, broken);
+	EXPECT_NE(std::string::npos, errors.find("iniparser: syntax error in broken.ini (2):")) << errors;
+	EXPECT_EQ(std::string::npos, errors.find("/proc/")) << errors;
+	rfile_set_dir("");
+}
+
+TEST(IniLoad, ReadsFromAMountedArchive)
+{
+	TempDir temp;
+	ASSERT_TRUE(writeZip(temp.str() + "/pack.zip", { { "ryno-setup.ini", SetupText } }));
+	const std::vector<char> bytes = readBytes(temp.str() + "/pack.zip");
+	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
+	ASSERT_NE(nullptr, device);
+	ryGetEngineContext()->device = device;
+	testing::internal::CaptureStdout();
+	const int mounted = rySetupFilesystemFromMemory(bytes.data(), (unsigned)bytes.size());
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(0, mounted);
+	expectSetup(ryIniparserLoad("RYNO-SETUP.ini"));
+	ryGetEngineContext()->device = nullptr;
+	device->drop();
+	testing::internal::CaptureStdout();
+	rySetFilesystem(RY_FILESYSTEM_PLAIN, nullptr, 0);
+	testing::internal::GetCapturedStdout();
+}
