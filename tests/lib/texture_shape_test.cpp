@@ -16,6 +16,8 @@ TEST(TextureShape, NumbersByName)
 	const Row rows[] = {
 		{"ETT_2D", video::ETT_2D, 0},
 		{"ETT_CUBEMAP", video::ETT_CUBEMAP, 1},
+		{"ETT_3D", video::ETT_3D, 2},
+		{"ETT_INDIRECT", video::ETT_INDIRECT, 3},
 		{"ECBF_NONE", video::ECBF_NONE, 0},
 		{"ECBF_COLOR", video::ECBF_COLOR, 1},
 		{"ECBF_DEPTH", video::ECBF_DEPTH, 2},

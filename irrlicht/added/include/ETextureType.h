@@ -16,7 +16,13 @@ enum E_TEXTURE_TYPE
 	ETT_2D = 0,
 
 	//! A cube texture of six square faces.
-	ETT_CUBEMAP = 1
+	ETT_CUBEMAP = 1,
+
+	//! A volume (3-D) texture: slices of one size stacked in depth.
+	ETT_3D = 2,
+
+	//! A texture that stands for another one (the engine's forwarding texture).
+	ETT_INDIRECT = 3
 };
 
 } // end namespace video
