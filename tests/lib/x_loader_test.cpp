@@ -1,0 +1,396 @@
+// The X loader: "MeshMaterialsUVs" words on the buffers, the source index of every buffer
+// vertex, the frame count and ticks of skinned meshes, and files it must refuse.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../tools/XBinaryWriter.h"
+
+using namespace irr;
+
+namespace
+{
+
+// Collects the library's log lines, so tests can look for the loader's messages.
+class LogCollector : public IEventReceiver
+{
+public:
+	bool OnEvent(const SEvent& event) override
+	{
+		if (event.EventType == EET_LOG_TEXT_EVENT)
+			Lines.push_back(event.LogEvent.Text);
+		return true;
+	}
+	bool has(const std::string& text) const
+	{
+		return std::any_of(Lines.begin(), Lines.end(),
+			[&](const std::string& l) { return l.find(text) != std::string::npos; });
+	}
+	std::vector<std::string> Lines;
+};
+
+std::vector<scene::SSkinMeshBuffer*> buffersOf(scene::ISkinnedMesh* mesh)
+{
+	core::array<scene::SSkinMeshBuffer*>& all = mesh->getMeshBuffers();
+	return std::vector<scene::SSkinMeshBuffer*>(all.pointer(), all.pointer() + all.size());
+}
+
+const char* const kWhite = "Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n";
+const char* const kRed = "Material { 1.0;0.0;0.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n";
+
+// Five vertices (the last used by no face), two faces that share vertices 0 and 2.
+const char* const kVertices =
+	" 5;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 1.0;1.0;0.0;,\n 0.0;1.0;0.0;,\n 9.0;9.0;9.0;;\n"
+	" 2;\n 3;0,1,2;,\n 3;0,2,3;;\n";
+const f32 kPos[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {9, 9, 9}};
+
+std::string twoMaterials(const char* faceMaterials = "0,\n 1;;")
+{
+	return std::string(" MeshMaterialList {\n 2;\n 2;\n ") + faceMaterials + "\n " + kWhite + " " + kRed + " }\n";
+}
+
+std::string meshFile(const std::string& children, const char* vertices = kVertices)
+{
+	return std::string("xof 0303txt 0032\nMesh quad {\n") + vertices + children + "}\n";
+}
+
+class XLoader : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Device = createDevice(video::EDT_NULL, core::dimension2du(64, 64), 16, false, false, false, &Log);
+		ASSERT_NE(nullptr, Device);
+	}
+	void TearDown() override
+	{
+		if (Device)
+			Device->drop();
+	}
+
+	// Loads X text from memory; every call uses a new name, so the mesh cache never answers.
+	scene::ISkinnedMesh* load(const std::string& text)
+	{
+		const std::string name = "fixture" + std::to_string(++Count) + ".x";
+		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
+			const_cast<char*>(text.data()), (s32)text.size(), name.c_str(), false);
+		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(file);
+		file->drop();
+		if (!mesh)
+			return nullptr;
+		EXPECT_EQ(scene::EAMT_SKINNED, mesh->getMeshType());
+		return static_cast<scene::ISkinnedMesh*>(mesh);
+	}
+
+	static std::vector<u32> sources(const scene::SSkinMeshBuffer* mb)
+	{
+		const u32* idx = mb->getOriginalVerticesIndices();
+		if (!idx)
+			return {};
+		EXPECT_EQ(mb->getVertexCount(), mb->OriginalVerticesIndices.size());
+		return std::vector<u32>(idx, idx + mb->getVertexCount());
+	}
+
+	// Every buffer vertex sits where the X-file vertex its source index names sits.
+	static void expectVerticesMatchSources(scene::ISkinnedMesh* mesh)
+	{
+		for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
+		{
+			const std::vector<u32> src = sources(mb);
+			ASSERT_EQ(mb->getVertexCount(), src.size());
+			for (u32 v = 0; v < src.size(); ++v)
+			{
+				ASSERT_LT(src[v], 5u);
+				EXPECT_EQ(core::vector3df(kPos[src[v]][0], kPos[src[v]][1], kPos[src[v]][2]), mb->getPosition(v))
+					<< "buffer vertex " << v;
+			}
+		}
+	}
+
+	static std::pair<u32, u32> words(scene::ISkinnedMesh* mesh, u32 buffer)
+	{
+		const scene::IMeshBuffer* mb = mesh->getMeshBuffer(buffer);
+		return {mb->getMaterialUVs(), mb->getMaterialUVChannels()};
+	}
+
+	LogCollector Log;
+	IrrlichtDevice* Device = nullptr;
+	int Count = 0;
+};
+
+using Words = std::pair<u32, u32>;
+
+} // namespace
+
+TEST_F(XLoader, TwoMaterialsOnePairAndSharedVertices)
+{
+	scene::ISkinnedMesh* mesh = load(meshFile(twoMaterials() + " MeshMaterialsUVs {\n 1;\n 5, 12;;\n }\n"));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(2u, mesh->getMeshBufferCount());
+	EXPECT_EQ(Words(5, 12), words(mesh, 0));
+	EXPECT_EQ(Words(0, 0), words(mesh, 1));
+
+	// vertices 0 and 2 are shared by both materials: in both buffers with the same source index;
+	// vertex 4 is used by no face and is in no buffer
+	EXPECT_EQ(std::vector<u32>({0, 1, 2}), sources(mesh->getMeshBuffers()[0]));
+	EXPECT_EQ(std::vector<u32>({3, 0, 2}), sources(mesh->getMeshBuffers()[1]));
+	expectVerticesMatchSources(mesh);
+	EXPECT_EQ(6u, mesh->getMeshBuffer(1)->getIndexCount() + mesh->getMeshBuffer(0)->getIndexCount());
+}
+
+TEST_F(XLoader, WordsReachEveryMaterialAndCountZeroGivesZeros)
+{
+	struct Case { const char* object; Words first, second; };
+	const Case cases[] = {
+		{"", {0, 0}, {0, 0}},
+		{" MeshMaterialsUVs { 0;; }\n", {0, 0}, {0, 0}},
+		{" MeshMaterialsUVs { 0;\n;; }\n", {0, 0}, {0, 0}},
+		{" MeshMaterialsUVs named { 2; 1, 4, 2, 8;; }\n", {1, 4}, {2, 8}},
+		// pairs beyond the materials are kept but reach no buffer
+		{" MeshMaterialsUVs { 3; 1, 4, 2, 8, 3, 3;; }\n", {1, 4}, {2, 8}},
+		// a second object replaces the first
+		{" MeshMaterialsUVs { 2; 1, 4, 2, 8;; }\n MeshMaterialsUVs { 1; 6, 7;; }\n", {6, 7}, {0, 0}},
+		// words are unsigned 32-bit
+		{" MeshMaterialsUVs { 1; 4294967295, 2147483648;; }\n", {4294967295u, 2147483648u}, {0, 0}},
+	};
+	for (const Case& c : cases)
+	{
+		scene::ISkinnedMesh* mesh = load(meshFile(twoMaterials() + c.object));
+		ASSERT_NE(nullptr, mesh) << c.object;
+		EXPECT_EQ(c.first, words(mesh, 0)) << c.object;
+		EXPECT_EQ(c.second, words(mesh, 1)) << c.object;
+	}
+}
+
+TEST_F(XLoader, SeparatorsBetweenTheNumbersDoNotMatter)
+{
+	const char* const forms[] = {
+		" MeshMaterialsUVs { 2; 1 4 2 8;; }\n",
+		" MeshMaterialsUVs { 2; 1, 4, 2, 8;; }\n",
+		" MeshMaterialsUVs { 2; 1;4;2;8;; }\n",
+		" MeshMaterialsUVs {\n 2;\n 1,\n 4;\n 2\n 8\n;;\n}\n",
+		" MeshMaterialsUVs { // pairs follow\n 2; 1, 4, # first\n 2, 8;; }\n",
+	};
+	for (const char* form : forms)
+	{
+		scene::ISkinnedMesh* mesh = load(meshFile(twoMaterials() + form));
+		ASSERT_NE(nullptr, mesh) << form;
+		EXPECT_EQ(Words(1, 4), words(mesh, 0)) << form;
+		EXPECT_EQ(Words(2, 8), words(mesh, 1)) << form;
+	}
+}
+
+TEST_F(XLoader, MissingSemicolonsWarnMissingBracesFailTheFile)
+{
+	scene::ISkinnedMesh* mesh = load(meshFile(twoMaterials() + " MeshMaterialsUVs { 1; 5, 12 }\n"));
+	ASSERT_NE(nullptr, mesh);
+	EXPECT_EQ(Words(5, 12), words(mesh, 0));
+	EXPECT_TRUE(Log.has("No finishing semicolon in MeshMaterialsUVs found."));
+
+	Log.Lines.clear();
+	EXPECT_EQ(nullptr, load(meshFile(twoMaterials() + " MeshMaterialsUVs { 1; 5, 12;; MeshNormals { 0;; 0;; }\n")));
+	EXPECT_TRUE(Log.has("No closing brace in MeshMaterialsUVs found in x file"));
+
+	Log.Lines.clear();
+	EXPECT_EQ(nullptr, load(meshFile(twoMaterials() + " MeshMaterialsUVs 1; 5, 12;; }\n")));
+	EXPECT_TRUE(Log.has("No starting brace in MeshMaterialsUVs found."));
+}
+
+TEST_F(XLoader, MeshWithoutMaterialListKeepsEveryVertexInOrder)
+{
+	scene::ISkinnedMesh* mesh = load(meshFile(" MeshMaterialsUVs { 1; 3, 1;; }\n"));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	EXPECT_EQ(Words(3, 1), words(mesh, 0));
+	// the unused vertex 4 is kept too, so buffer vertex i is X-file vertex i
+	EXPECT_EQ(std::vector<u32>({0, 1, 2, 3, 4}), sources(mesh->getMeshBuffers()[0]));
+	expectVerticesMatchSources(mesh);
+	EXPECT_EQ(6u, mesh->getMeshBuffer(0)->getIndexCount());
+}
+
+TEST_F(XLoader, SecondTextureCoordinatesFollowTheSourceVertex)
+{
+	// second coordinates per vertex through FVFData (format 0x102: one extra pair)
+	std::string data;
+	for (int v = 0; v < 5; ++v)
+	{
+		const f32 uv[2] = {0.125f * (f32)v, 1.0f - 0.125f * (f32)v};
+		for (f32 f : uv)
+		{
+			u32 bits;
+			std::memcpy(&bits, &f, 4);
+			data += (data.empty() ? "" : ", ") + std::to_string(bits);
+		}
+	}
+	scene::ISkinnedMesh* mesh = load(meshFile(twoMaterials() + " FVFData { 258; 10; " + data + "; }\n"));
+	ASSERT_NE(nullptr, mesh);
+	for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
+	{
+		ASSERT_EQ(video::EVT_2TCOORDS, mb->getVertexType());
+		const std::vector<u32> src = sources(mb);
+		ASSERT_EQ(mb->getVertexCount(), src.size());
+		for (u32 v = 0; v < src.size(); ++v)
+			EXPECT_EQ(core::vector2df(0.125f * src[v], 1.0f - 0.125f * src[v]), mb->Vertices_2TCoords[v].TCoords2)
+				<< "buffer vertex " << v;
+	}
+	EXPECT_EQ(std::vector<u32>({3, 0, 2}), sources(mesh->getMeshBuffers()[1]));
+	expectVerticesMatchSources(mesh);
+}
+
+TEST_F(XLoader, HostileFilesAreRefused)
+{
+	struct Case { const char* what; std::string text; };
+	const std::string full = meshFile(twoMaterials());
+	const Case cases[] = {
+		{"face vertex index beyond the vertices", meshFile(twoMaterials(),
+			" 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 1.0;1.0;0.0;;\n 1;\n 3;0,1,7;;\n")},
+		{"face material beyond the materials", meshFile(twoMaterials("0,\n 2;;"))},
+		{"pair count of 2^31 or more", meshFile(twoMaterials() + " MeshMaterialsUVs { 3000000000; 1, 2;; }\n")},
+		{"pair count beyond the data", meshFile(twoMaterials() + " MeshMaterialsUVs { 1000; 1, 2;; }\n")},
+		{"vertex count beyond the data", meshFile("", " 4000000; 0.0;0.0;0.0;;\n 0;;\n")},
+		{"more texture coordinates than vertices",
+			meshFile(" MeshTextureCoords { 6; 0;0;, 0;0;, 0;0;, 0;0;, 0;0;, 0;0;; }\n")},
+		{"normal index beyond the normals",
+			meshFile(" MeshNormals { 1; 0.0;0.0;1.0;; 2; 3;0,0,0;, 3;0,0,5;; }\n")},
+		{"DeclData without its opening brace", meshFile(" DeclData 1; 2;0;3;0;; 15; 0;; }\n")},
+		{"DeclData shorter than the vertices",
+			meshFile(" DeclData { 1; 2;0;3;0;; 3; 0, 0, 0;; }\n")},
+		{"file cut inside the vertex list", full.substr(0, full.find("1.0;1.0;0.0")) },
+		{"mesh without its closing brace", full.substr(0, full.rfind('}'))},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(nullptr, load(c.text)) << c.what;
+}
+
+namespace
+{
+
+const char* const kIdentity = "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0";
+
+std::string skinnedFile()
+{
+	std::string s = "xof 0303txt 0032\n"
+		"Frame Root {\n FrameTransformMatrix { ";
+	s += kIdentity;
+	s += ";; }\n Frame Bone {\n  FrameTransformMatrix { ";
+	s += kIdentity;
+	s += ";; }\n }\n Mesh skin {\n";
+	s += kVertices;
+	s += twoMaterials();
+	s += " MeshMaterialsUVs { 2; 1, 4, 2, 8;; }\n";
+	s += " XSkinMeshHeader { 1; 1; 1; }\n";
+	s += " SkinWeights { \"Bone\"; 5; 0, 1, 2, 3, 4; 1.0, 1.0, 1.0, 1.0, 1.0; ";
+	s += kIdentity;
+	s += ";; }\n }\n}\n"
+		"AnimTicksPerSecond { 30; }\n"
+		"AnimationSet Walk {\n Animation {\n  {Bone}\n"
+		"  AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 1;3;0.0,1.0,0.0;;; }\n }\n}\n";
+	return s;
+}
+
+} // namespace
+
+TEST_F(XLoader, SkinnedMeshKeepsSourceIndicesAndCountsFramesFromZero)
+{
+	scene::ISkinnedMesh* mesh = load(skinnedFile());
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(2u, mesh->getMeshBufferCount());
+	EXPECT_EQ(Words(1, 4), words(mesh, 0));
+	EXPECT_EQ(Words(2, 8), words(mesh, 1));
+	EXPECT_EQ(std::vector<u32>({0, 1, 2}), sources(mesh->getMeshBuffers()[0]));
+	EXPECT_EQ(std::vector<u32>({3, 0, 2}), sources(mesh->getMeshBuffers()[1]));
+
+	// keys at 0 and 1 are two frames: an animated mesh, not a static one
+	EXPECT_EQ(2u, mesh->getFrameCount());
+	EXPECT_FLOAT_EQ(30.f, mesh->getAnimationSpeed());
+
+	scene::IAnimatedMeshSceneNode* node = Device->getSceneManager()->addAnimatedMeshSceneNode(mesh);
+	ASSERT_NE(nullptr, node);
+	EXPECT_EQ(0, node->getStartFrame());
+	EXPECT_EQ(1, node->getEndFrame());
+
+	// the bone moves the vertices it weighs at frame 1; the source indices stay with them
+	mesh->animateMesh(1.f, 1.f);
+	mesh->skinMesh();
+	for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
+	{
+		const std::vector<u32> src = sources(mb);
+		for (u32 v = 0; v < src.size(); ++v)
+			EXPECT_EQ(core::vector3df(kPos[src[v]][0], kPos[src[v]][1] + 1.f, kPos[src[v]][2]), mb->getPosition(v))
+				<< "buffer vertex " << v;
+	}
+}
+
+TEST_F(XLoader, MeshWithoutKeysIsOneFrame)
+{
+	scene::ISkinnedMesh* mesh = load(meshFile(twoMaterials()));
+	ASSERT_NE(nullptr, mesh);
+	EXPECT_EQ(1u, mesh->getFrameCount());
+}
+
+namespace
+{
+
+// The quad of the text fixtures in binary form, with two materials and two pairs;
+// `tail` is written after the faces, inside the mesh.
+std::string binaryQuad(const std::function<void(rytest::XBinaryWriter&)>& tail = nullptr)
+{
+	rytest::XBinaryWriter w;
+	w.name("Mesh").name("quad").open()
+		.ints({5})
+		.floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 9, 9, 9})
+		.ints({2, 3, 0, 1, 2, 3, 0, 2, 3});
+	if (tail)
+		tail(w);
+	w.name("MeshMaterialList").open().ints({2, 2, 0, 1});
+	for (int m = 0; m < 2; ++m)
+		w.name("Material").open().floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}).close();
+	w.close();
+	w.name("MeshMaterialsUVs").open().ints({2, 1, 4, 2, 8}).close();
+	w.close();
+	return w.bytes();
+}
+
+} // namespace
+
+TEST_F(XLoader, BinaryFilesGiveTheSameWordsAndSources)
+{
+	scene::ISkinnedMesh* mesh = load(binaryQuad());
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(2u, mesh->getMeshBufferCount());
+	EXPECT_EQ(Words(1, 4), words(mesh, 0));
+	EXPECT_EQ(Words(2, 8), words(mesh, 1));
+	EXPECT_EQ(std::vector<u32>({0, 1, 2}), sources(mesh->getMeshBuffers()[0]));
+	EXPECT_EQ(std::vector<u32>({3, 0, 2}), sources(mesh->getMeshBuffers()[1]));
+	expectVerticesMatchSources(mesh);
+}
+
+TEST_F(XLoader, DamagedBinaryFilesAreRefused)
+{
+	const std::string whole = binaryQuad();
+	struct Case { const char* what; std::string bytes; };
+	const Case cases[] = {
+		{"cut inside the vertex floats", whole.substr(0, 60)},
+		{"cut inside the last tokens", whole.substr(0, whole.size() - 3)},
+		{"name longer than the file", [] {
+			rytest::XBinaryWriter w;
+			w.name("Mesh").open().ints({1}).floats({0, 0, 0}).ints({0});
+			// a name token whose length runs far past the data
+			const char tok[6] = {0x01, 0x00, (char)0xf0, (char)0xff, (char)0xff, 0x7f};
+			return w.bytes() + std::string(tok, 6) + "abc";
+		}()},
+		{"pair count beyond the data", binaryQuad([](rytest::XBinaryWriter& w) {
+			w.name("MeshMaterialsUVs").open().intsClaiming(3, {1000000, 1, 2}).close();
+		})},
+		{"integer list longer than the file", binaryQuad([](rytest::XBinaryWriter& w) {
+			w.name("VertexDuplicationIndices").open().intsClaiming(0x3fffffff, {1, 2}).close();
+		})},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(nullptr, load(c.bytes)) << c.what;
+}
