@@ -138,6 +138,11 @@ TEST(RenderTarget, StockNullDriverHasNoRenderTargets)
 	EXPECT_FALSE(driver->setRenderTargetEx(nullptr, video::ECBF_ALL));
 	driver->removeRenderTarget(nullptr);
 	driver->removeAllRenderTargets();
+
+	// The deprecated creator passes the refusal on instead of grabbing a null texture.
+	video::CNullDriver* nullDriver = dynamic_cast<video::CNullDriver*>(driver);
+	ASSERT_NE(nullptr, nullDriver);
+	EXPECT_EQ(nullptr, nullDriver->createRenderTargetTexture(core::dimension2du(8, 8), "rt"));
 	device->drop();
 }
 
