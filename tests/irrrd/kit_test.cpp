@@ -2,6 +2,7 @@
 // middle of recorded work, resolves, deferred release and steady memory over many frames.
 #include "GpuTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -332,26 +333,28 @@ TEST_F(KitTest, LongRunKeepsMemoryFlat)
 	std::vector<IFence*> fences;
 	for (int i = 0; i < slots; ++i)
 		fences.push_back(device->createFence(true));
-	const std::vector<uint8_t> data = pattern(64 * 64 * 4, 3);
-	SStatistics atFrame50;
+	// 256 KiB per frame: 75 MiB over the run, which staging chunks must absorb by reuse.
+	const uint32_t size = 256;
+	const std::vector<uint8_t> data = pattern(size * size * 4, 3);
+	uint32_t mostChunks = 0;
 	for (int frame = 0; frame < 300; ++frame)
 	{
 		IFence* fence = fences[frame % slots];
 		ASSERT_TRUE(fence->wait(10ull * 1000 * 1000 * 1000)) << "frame " << frame;
 		fence->reset();
 		device->runGarbageCollection();
-		ITexture* texture = makeTexture(device, Format::R8G8B8A8_UNORM, 64, 64);
-		device->writeTexture(texture, 0, data.data(), 64 * 4, 0);
+		ITexture* texture = makeTexture(device, Format::R8G8B8A8_UNORM, size, size);
+		device->writeTexture(texture, 0, data.data(), size * 4, 0);
 		texture->drop();
 		SExecuteDesc execute;
 		execute.signalFence = fence;
 		device->executeCommandList(&execute);
-		if (frame == 50)
-			atFrame50 = device->getStatistics();
+		mostChunks = std::max(mostChunks, device->getStatistics().uploadChunks);
 	}
 	const SStatistics end = device->getStatistics();
 	EXPECT_EQ(end.liveTextures, 0u);
-	EXPECT_LE(end.uploadChunks, atFrame50.uploadChunks);
+	// Four frames in flight at 256 KiB fit in a few 4 MiB chunks.
+	EXPECT_LE(mostChunks, 3u);
 	EXPECT_LE(end.pendingReleases, uint32_t(slots + 1));
 	for (IFence* fence : fences)
 	{

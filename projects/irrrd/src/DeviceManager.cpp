@@ -1,0 +1,530 @@
+// The device manager's frames, messages and controllers; the window and swap chain are in
+// DeviceManagerSwapChain.cpp.
+#include "DeviceManager.h"
+
+#include "RyLog.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_vulkan.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+// Beyond any frame the GPU should take; a fence that stays unsignalled longer means a hung
+// GPU, and the frame is refused instead of waiting for ever.
+const uint64_t FrameFenceTimeoutNs = 20ull * 1000 * 1000 * 1000;
+
+bool isInputEvent(Uint32 type)
+{
+	switch (type)
+	{
+	case SDL_KEYDOWN:
+	case SDL_KEYUP:
+	case SDL_TEXTINPUT:
+	case SDL_MOUSEMOTION:
+	case SDL_MOUSEBUTTONDOWN:
+	case SDL_MOUSEBUTTONUP:
+	case SDL_MOUSEWHEEL:
+		return true;
+	default:
+		// Outside programs talk to the engine through user events.
+		return type >= SDL_USEREVENT && type < SDL_LASTEVENT;
+	}
+}
+} // namespace
+
+void DeviceManager::CLogErrorCallback::signalError(const char* file, int line, const char* message)
+{
+	ryLog(RY_LOG_ERROR, "%s:%i\n%.*s", file, line, 4000, message);
+}
+
+DeviceManager::DeviceManager()
+{
+}
+
+DeviceManager::~DeviceManager()
+{
+	teardown();
+	m_controllers.clear();
+}
+
+bool DeviceManager::isHeadlessEnvironment()
+{
+	const char* forced = std::getenv("RYNO_HEADLESS");
+	if (forced && std::strcmp(forced, "1") == 0)
+		return true;
+	const char* display = std::getenv("DISPLAY");
+	const char* wayland = std::getenv("WAYLAND_DISPLAY");
+	return !(display && *display) && !(wayland && *wayland);
+}
+
+void DeviceManager::deviceLost(int result, void*)
+{
+	ryLog(RY_LOG_ERROR, "D3D12 Device Removed! Error code = 0x%08x. Terminating the process.\n", unsigned(result));
+	std::fflush(stdout);
+	std::fflush(stderr);
+	_exit(1);
+}
+
+RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& settings, const char* caption)
+{
+	if (m_device)
+	{
+		ryLog(RY_LOG_ERROR, "DeviceManager::openWindowAndDevice: already open");
+		return RD_E_FAIL;
+	}
+	m_settings = settings;
+	if (m_settings.bufferCount < 1)
+		m_settings.bufferCount = 1;
+	m_caption = caption ? caption : "";
+	m_headless = isHeadlessEnvironment();
+
+	std::vector<const char*> extensions;
+	if (!m_headless)
+	{
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+		{
+			ryLog(RY_LOG_ERROR, "DeviceManager::openWindowAndDevice: SDL video: %s", SDL_GetError());
+			ryMessageBox("Cannot create window");
+			return RD_E_FAIL;
+		}
+		m_sdlVideo = true;
+		Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN;
+		if (settings.fullscreen)
+			flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+		else if (settings.maximized)
+			flags |= SDL_WINDOW_MAXIMIZED;
+		m_window = SDL_CreateWindow(m_caption.c_str(), settings.windowX, settings.windowY, settings.width,
+			settings.height, flags);
+		if (!m_window)
+		{
+			ryLog(RY_LOG_ERROR, "DeviceManager::openWindowAndDevice: %s", SDL_GetError());
+			ryMessageBox("Cannot create window");
+			return RD_E_FAIL;
+		}
+		unsigned count = 0;
+		SDL_Vulkan_GetInstanceExtensions(m_window, &count, nullptr);
+		extensions.resize(count);
+		SDL_Vulkan_GetInstanceExtensions(m_window, &count, extensions.data());
+		int w = 0, h = 0;
+		SDL_Vulkan_GetDrawableSize(m_window, &w, &h);
+		m_pendingWidth = unsigned(std::max(w, 1));
+		m_pendingHeight = unsigned(std::max(h, 1));
+	}
+	else
+	{
+		m_pendingWidth = unsigned(std::max(settings.width, 1));
+		m_pendingHeight = unsigned(std::max(settings.height, 1));
+	}
+
+	rdkit::SDeviceDesc desc;
+	desc.errorCallback = settings.errorCallback ? settings.errorCallback : &m_logErrors;
+	desc.enableValidation = settings.enableDebugLayer;
+	desc.instanceExtensions = extensions.data();
+	desc.instanceExtensionCount = unsigned(extensions.size());
+	desc.enableSwapChain = !m_headless;
+	desc.deviceLostHandler = &DeviceManager::deviceLost;
+	desc.deviceLostUser = this;
+	m_device = rdkit::createDevice(desc);
+	if (!m_device)
+	{
+		ryLog(RY_LOG_ERROR, "DeviceManager::openWindowAndDevice: no GPU device");
+		return RD_E_FAIL;
+	}
+	if (!createBackBuffers(m_pendingWidth, m_pendingHeight))
+		return RD_E_FAIL;
+	if (m_window && !createSwapChain())
+		return RD_E_FAIL;
+	notifyDeviceCreated();
+	notifyBackBuffersResized();
+	return RD_S_OK;
+}
+
+bool DeviceManager::createBackBuffers(unsigned width, unsigned height)
+{
+	for (int i = 0; i < m_settings.bufferCount; ++i)
+	{
+		char name[32];
+		std::snprintf(name, sizeof(name), "BackBuffer%d", i);
+		rdkit::STextureDesc desc;
+		desc.width = width;
+		desc.height = height;
+		desc.format = m_settings.format;
+		desc.sampleCount = unsigned(std::max(m_settings.sampleCount, 1));
+		desc.isRenderTarget = true;
+		desc.debugName = name;
+		rdkit::ITexture* texture = m_device->createTexture(desc);
+		rdkit::IFence* fence = m_device->createFence(true);
+		if (!texture || !fence)
+		{
+			if (texture)
+				texture->drop();
+			if (fence)
+				fence->drop();
+			ryLog(RY_LOG_ERROR, "DeviceManager: cannot create back buffer %d (%ux%u)", i, width, height);
+			return false;
+		}
+		// A screenshot before the first frame must not read undefined memory.
+		const float black[4] = { 0, 0, 0, 1 };
+		m_device->clearTextureFloat(texture, black);
+		m_backBuffers.push_back(texture);
+		m_frameFences.push_back(fence);
+	}
+	m_width = width;
+	m_height = height;
+	m_device->executeCommandList(nullptr);
+	return true;
+}
+
+void DeviceManager::dropBackBuffers()
+{
+	if (!m_device)
+		return;
+	m_device->waitForIdle();
+	for (rdkit::ITexture* texture : m_backBuffers)
+		texture->drop();
+	for (rdkit::IFence* fence : m_frameFences)
+		fence->drop();
+	m_backBuffers.clear();
+	m_frameFences.clear();
+	m_device->runGarbageCollection();
+}
+
+rdkit::ITexture* DeviceManager::getBackBuffer(unsigned index) const
+{
+	return index < m_backBuffers.size() ? m_backBuffers[index] : nullptr;
+}
+
+RdResult DeviceManager::teardown()
+{
+	if (m_device)
+	{
+		m_frameOpen = false;
+		dropBackBuffers();
+		if (m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
+			SDL_SetWindowFullscreen(m_window, 0);
+		destroySwapChain();
+		notifyDeviceDestroyed();
+		// Handles the driver still holds keep the kit device alive until they go.
+		m_device->drop();
+		m_device = nullptr;
+	}
+	if (m_window)
+	{
+		SDL_DestroyWindow(m_window);
+		m_window = nullptr;
+	}
+	if (m_sdlVideo)
+	{
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		m_sdlVideo = false;
+	}
+	return RD_S_OK;
+}
+
+void DeviceManager::insertControllerFirst(IVisualController* controller)
+{
+	m_controllers.erase(std::remove(m_controllers.begin(), m_controllers.end(), controller), m_controllers.end());
+	m_controllers.insert(m_controllers.begin(), controller);
+}
+
+int DeviceManager::queryWindowState() const
+{
+	if (m_minimizedForTesting)
+		return 2;
+	if (!m_window)
+		return m_headless && m_device ? 1 : 0;
+	const Uint32 flags = SDL_GetWindowFlags(m_window);
+	if (flags & SDL_WINDOW_FULLSCREEN)
+		return 4;
+	if (flags & SDL_WINDOW_MAXIMIZED)
+		return 3;
+	if (flags & SDL_WINDOW_MINIMIZED)
+		return 2;
+	return 1;
+}
+
+void DeviceManager::drawControllers()
+{
+	rdkit::ITexture* backBuffer = getCurrentBackBuffer();
+	for (size_t i = m_controllers.size(); i-- > 0;)
+		m_controllers[i]->onRender(backBuffer);
+}
+
+void DeviceManager::advanceControllers(double elapsedSeconds)
+{
+	for (IVisualController* controller : m_controllers)
+		if (controller->isEnabled())
+			controller->onAnimate(elapsedSeconds);
+}
+
+void DeviceManager::notifyDeviceCreated()
+{
+	for (IVisualController* controller : m_controllers)
+		controller->onDeviceCreated();
+}
+
+void DeviceManager::notifyDeviceDestroyed()
+{
+	for (size_t i = m_controllers.size(); i-- > 0;)
+		m_controllers[i]->onDeviceDestroyed();
+}
+
+void DeviceManager::notifyBackBuffersResized()
+{
+	if (m_backBuffers.empty())
+		return;
+	for (IVisualController* controller : m_controllers)
+		controller->onBackBuffersResized(m_width, m_height, unsigned(std::max(m_settings.sampleCount, 1)));
+}
+
+void DeviceManager::postQuit()
+{
+	m_quitPosted = true;
+}
+
+long DeviceManager::handleMessage(const SDL_Event& event)
+{
+	if (event.type == SDL_QUIT)
+	{
+		postQuit();
+		return 0;
+	}
+	if (event.type == SDL_WINDOWEVENT)
+	{
+		if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+		{
+			postQuit();
+			return 0;
+		}
+		if ((event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
+			&& m_device && m_window && event.window.data1 > 0 && event.window.data2 > 0)
+		{
+			// Applied at the next openFrame, between frames.
+			int w = 0, h = 0;
+			SDL_Vulkan_GetDrawableSize(m_window, &w, &h);
+			if (w > 0 && h > 0)
+			{
+				m_pendingWidth = unsigned(w);
+				m_pendingHeight = unsigned(h);
+			}
+		}
+		return 1;
+	}
+	if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT))
+	{
+		postQuit();
+		return 0;
+	}
+	if (isInputEvent(event.type))
+	{
+		for (IVisualController* controller : m_controllers)
+			if (controller->isEnabled() && controller->onMessage(event) == 0)
+				return 0;
+	}
+	return 1;
+}
+
+bool DeviceManager::drainMessages()
+{
+	if (m_sdlVideo)
+	{
+		SDL_Event event;
+		while (SDL_PollEvent(&event))
+			handleMessage(event);
+	}
+	if (m_quitPosted)
+	{
+		m_quitPosted = false;
+		m_quit = true;
+		return false;
+	}
+	return true;
+}
+
+void DeviceManager::applyPendingSize()
+{
+	if (m_pendingWidth == m_width && m_pendingHeight == m_height)
+		return;
+	dropBackBuffers();
+	if (!createBackBuffers(m_pendingWidth, m_pendingHeight))
+		return;
+	m_swapChainStale = true;
+	notifyBackBuffersResized();
+}
+
+bool DeviceManager::openFrame(double elapsedSeconds)
+{
+	if (!m_device || m_backBuffers.empty() || queryWindowState() == 2)
+		return false;
+	if (m_frameOpen)
+	{
+		// Waiting on this frame's own fence would never end.
+		ryLog(RY_LOG_ERROR, "DeviceManager::openFrame: called twice without closeFrame");
+		return false;
+	}
+	advanceControllers(elapsedSeconds);
+	applyPendingSize();
+	if (m_backBuffers.empty())
+		return false;
+	m_currentIndex = unsigned(m_frameCounter % m_backBuffers.size());
+	if (!m_frameFences[m_currentIndex]->wait(FrameFenceTimeoutNs))
+	{
+		ryLog(RY_LOG_ERROR, "DeviceManager::openFrame: back buffer %u is still in use by the GPU", m_currentIndex);
+		return false;
+	}
+	m_frameOpen = true;
+	drawControllers();
+	return true;
+}
+
+bool DeviceManager::closeFrame(bool present)
+{
+	if (!m_frameOpen)
+		return false;
+	m_frameOpen = false;
+	rdkit::IFence* fence = m_frameFences[m_currentIndex];
+	fence->reset();
+	rdkit::SExecuteDesc execute;
+	execute.signalFence = fence;
+
+	VkSwapchainKHR presentChain = VK_NULL_HANDLE;
+	uint32_t imageIndex = 0;
+	if (present && m_window && queryWindowState() != 2)
+	{
+		if (m_swapChainStale || !m_swapChain)
+			createSwapChain();
+		if (m_swapChain)
+		{
+			VkDevice device = VkDevice(m_device->getNativeObject(rdkit::NativeObject::Device));
+			VkSemaphore acquired = m_imageAcquired[m_currentIndex];
+			const VkResult result = vkAcquireNextImageKHR(device, m_swapChain, 1000ull * 1000 * 1000, acquired, VK_NULL_HANDLE,
+				&imageIndex);
+			if (result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR)
+			{
+				blitToSwapChain(VkCommandBuffer(m_device->getNativeObject(rdkit::NativeObject::CommandBuffer)),
+					m_swapImages[imageIndex]);
+				execute.waitSemaphore = uint64_t(acquired);
+				execute.signalSemaphore = uint64_t(m_presentReady[imageIndex]);
+				presentChain = m_swapChain;
+			}
+			else if (result == VK_ERROR_OUT_OF_DATE_KHR)
+				m_swapChainStale = true;
+			else if (result != VK_TIMEOUT && result != VK_NOT_READY) // no image now: this frame is not shown
+				m_device->checkResult(result, "vkAcquireNextImageKHR");
+		}
+	}
+	m_device->executeCommandList(&execute);
+
+	if (presentChain)
+	{
+		VkPresentInfoKHR info = { VK_STRUCTURE_TYPE_PRESENT_INFO_KHR };
+		info.waitSemaphoreCount = 1;
+		info.pWaitSemaphores = &m_presentReady[imageIndex];
+		info.swapchainCount = 1;
+		info.pSwapchains = &presentChain;
+		info.pImageIndices = &imageIndex;
+		const VkResult result = vkQueuePresentKHR(VkQueue(m_device->getNativeObject(rdkit::NativeObject::Queue)), &info);
+		if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR)
+			m_swapChainStale = true;
+		else
+			m_device->checkResult(result, "vkQueuePresentKHR");
+	}
+	// Without presenting, the next frame draws into the same back buffer again.
+	if (present)
+		++m_frameCounter;
+	return true;
+}
+
+bool DeviceManager::renderStandaloneFrame(double elapsedSeconds)
+{
+	if (!openFrame(elapsedSeconds))
+		return false;
+	return closeFrame(true);
+}
+
+void DeviceManager::runStandaloneLoop()
+{
+	const double frequency = double(SDL_GetPerformanceFrequency());
+	Uint64 previous = SDL_GetPerformanceCounter();
+	while (drainMessages())
+	{
+		const Uint64 now = SDL_GetPerformanceCounter();
+		const double elapsed = double(now - previous) / frequency;
+		SDL_Delay(renderStandaloneFrame(elapsed) ? 0 : 1);
+		m_frameTimes.push_back(elapsed);
+		double sum = 0;
+		for (double t : m_frameTimes)
+			sum += t;
+		if (sum > m_averagingInterval)
+		{
+			m_averageFrameTime = sum / double(m_frameTimes.size());
+			m_frameTimes.clear();
+			if (m_averageFrameTime > 0)
+				ryLog(RY_LOG_DEBUG, "Average FPS: %.2f\n", 1.0 / m_averageFrameTime);
+		}
+		previous = now;
+	}
+}
+
+RdResult DeviceManager::recreateSwapChain(rdkit::Format format, int sampleCount)
+{
+	const rdkit::Format newFormat = format == rdkit::Format::UNKNOWN ? m_settings.format : format;
+	const int newSamples = sampleCount == 0 ? m_settings.sampleCount : sampleCount;
+	if (newFormat == m_settings.format && newSamples == m_settings.sampleCount)
+		return RD_S_FALSE;
+	if (!m_device)
+		return RD_S_OK;
+	const DeviceManagerSettings previous = m_settings;
+	m_settings.format = newFormat;
+	m_settings.sampleCount = newSamples;
+	const unsigned width = m_width, height = m_height;
+	dropBackBuffers();
+	if (!createBackBuffers(width, height))
+	{
+		m_settings = previous;
+		createBackBuffers(width, height);
+		return RD_E_FAIL;
+	}
+	m_swapChainStale = true;
+	notifyBackBuffersResized();
+	return RD_S_OK;
+}
+
+RdResult DeviceManager::setWindowOuterSize(int width, int height)
+{
+	if (!m_window || !m_swapChain)
+		return RD_E_FAIL;
+	SDL_RestoreWindow(m_window);
+	int top = 0, left = 0, bottom = 0, right = 0;
+	SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right);
+	SDL_SetWindowSize(m_window, std::max(1, width - left - right), std::max(1, height - top - bottom));
+	return RD_S_OK;
+}
+
+RdResult DeviceManager::switchFullscreen(bool fullscreen)
+{
+	if (!m_window || !m_swapChain)
+		return RD_E_FAIL;
+	if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+		return RD_E_FAIL;
+	int w = 0, h = 0;
+	SDL_Vulkan_GetDrawableSize(m_window, &w, &h);
+	if (w > 0 && h > 0)
+	{
+		m_pendingWidth = unsigned(w);
+		m_pendingHeight = unsigned(h);
+	}
+	m_swapChainStale = true;
+	return RD_S_OK;
+}
+
+RdResult DeviceManager::flipFullscreen()
+{
+	return switchFullscreen(queryWindowState() != 4);
+}

@@ -1,0 +1,144 @@
+// Everything between the operating system and the video driver: the window (or none when
+// headless), the GPU device, four off-screen back buffers with one frame fence each, the swap
+// chain they are blitted to, the message loop and the visual controllers.
+#ifndef RD_DEVICE_MANAGER_H_INCLUDED
+#define RD_DEVICE_MANAGER_H_INCLUDED
+
+#include "IVisualController.h"
+#include "RdKit.h"
+
+#include <vulkan/vulkan.h>
+
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+//! Results in the shape of the platform's: 0 success, 1 nothing to do, negative failure.
+typedef int RdResult;
+const RdResult RD_S_OK = 0;
+const RdResult RD_S_FALSE = 1;
+const RdResult RD_E_FAIL = int(0x80004005u);
+
+struct DeviceManagerSettings
+{
+	bool maximized = false;
+	bool fullscreen = false;
+	int windowX = 0;
+	int windowY = 0;
+	int width = 800;
+	int height = 600;
+	int refreshNumerator = 0;       //!< carried; the desktop's mode is kept in full screen
+	int bufferCount = 4;
+	rdkit::Format format = rdkit::Format::R8G8B8A8_UNORM;
+	unsigned usage = 0x30;          //!< carried: back buffers are always render target and shader input
+	int sampleCount = 1;
+	int sampleQuality = 1;          //!< carried, never read
+	unsigned minFeatureLevel = 0xb000; //!< carried: the kit needs Vulkan 1.3 in any case
+	bool enableDebugLayer = false;  //!< the validation layer
+	//! Where the kit's errors go until the video driver takes them over; null: the log.
+	rdkit::IErrorCallback* errorCallback = nullptr;
+};
+
+class DeviceManager
+{
+public:
+	DeviceManager();
+	virtual ~DeviceManager();
+
+	virtual RdResult openWindowAndDevice(const DeviceManagerSettings& settings, const char* caption);
+	virtual RdResult recreateSwapChain(rdkit::Format format, int sampleCount);
+	virtual RdResult setWindowOuterSize(int width, int height);
+	virtual RdResult switchFullscreen(bool fullscreen);
+	virtual RdResult flipFullscreen();
+	virtual RdResult teardown();
+	virtual void runStandaloneLoop();
+	virtual bool renderStandaloneFrame(double elapsedSeconds);
+	virtual long handleMessage(const SDL_Event& event);
+	virtual void drawControllers();
+	virtual void advanceControllers(double elapsedSeconds);
+	virtual void notifyDeviceCreated();
+	virtual void notifyDeviceDestroyed();
+	virtual void notifyBackBuffersResized();
+	//! Takes every waiting event; false when one of them was the request to quit.
+	virtual bool drainMessages();
+	virtual bool openFrame(double elapsedSeconds);
+	virtual bool closeFrame(bool present);
+
+	void insertControllerFirst(IVisualController* controller);
+	//! 0 no window, 1 normal, 2 minimised, 3 maximised, 4 full screen.
+	int queryWindowState() const;
+
+	rdkit::IDevice* getDevice() const { return m_device; }
+	SDL_Window* getWindow() const { return m_window; }
+	bool isHeadless() const { return m_headless; }
+	unsigned getCurrentBackBufferIndex() const { return m_currentIndex; }
+	unsigned getBackBufferCount() const { return unsigned(m_backBuffers.size()); }
+	rdkit::ITexture* getBackBuffer(unsigned index) const;
+	rdkit::ITexture* getCurrentBackBuffer() const { return getBackBuffer(m_currentIndex); }
+	unsigned getWidth() const { return m_width; }
+	unsigned getHeight() const { return m_height; }
+	void setSyncInterval(unsigned interval) { m_syncInterval = interval; }
+	//! True once a request to quit was taken; stays true.
+	bool hasQuit() const { return m_quit; }
+
+	//! True when no display is reachable or RYNO_HEADLESS=1 asks for none.
+	static bool isHeadlessEnvironment();
+	//! Queues a request to quit, as closing the window does.
+	void postQuit();
+	//! Makes the window read as minimised (tests of a headless manager).
+	void setMinimizedForTesting(bool minimized) { m_minimizedForTesting = minimized; }
+
+private:
+	bool createBackBuffers(unsigned width, unsigned height);
+	void dropBackBuffers();
+	bool createSwapChain();
+	void destroySwapChain();
+	void applyPendingSize();
+	void blitToSwapChain(VkCommandBuffer cmd, VkImage image);
+	static void deviceLost(int result, void* user);
+
+	//! The kit's errors before the driver exists: one log line each.
+	class CLogErrorCallback : public rdkit::IErrorCallback
+	{
+	public:
+		void signalError(const char* file, int line, const char* message) override;
+	};
+	CLogErrorCallback m_logErrors;
+
+	DeviceManagerSettings m_settings;
+	std::string m_caption;
+	bool m_headless = true;
+	bool m_sdlVideo = false;
+	SDL_Window* m_window = nullptr;
+	rdkit::IDevice* m_device = nullptr;
+
+	VkSurfaceKHR m_surface = VK_NULL_HANDLE;
+	VkSwapchainKHR m_swapChain = VK_NULL_HANDLE;
+	VkFormat m_swapFormat = VK_FORMAT_UNDEFINED;
+	VkExtent2D m_swapExtent = {};
+	std::vector<VkImage> m_swapImages;
+	std::vector<VkSemaphore> m_presentReady;  //!< one per swap-chain image
+	std::vector<VkSemaphore> m_imageAcquired; //!< one per back buffer
+	bool m_swapChainStale = false;
+
+	std::vector<rdkit::ITexture*> m_backBuffers;
+	std::vector<rdkit::IFence*> m_frameFences;
+	unsigned m_currentIndex = 0;
+	uint64_t m_frameCounter = 0;
+	unsigned m_width = 0, m_height = 0;
+	unsigned m_pendingWidth = 0, m_pendingHeight = 0;
+	bool m_frameOpen = false;
+	bool m_quit = false;
+	bool m_quitPosted = false;
+	bool m_minimizedForTesting = false;
+	unsigned m_syncInterval = 0;
+
+	std::vector<double> m_frameTimes;
+	double m_averagingInterval = 0.5;
+	double m_averageFrameTime = 0.0;
+
+	std::vector<IVisualController*> m_controllers; //!< not owned
+};
+
+#endif
