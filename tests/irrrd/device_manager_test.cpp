@@ -60,6 +60,8 @@ bool allEqual(const std::vector<uint32_t>& pixels, uint32_t value)
 
 TEST_F(DeviceManagerTest, FramesCycleThroughFourBackBuffers)
 {
+	// Under a display (the Xvfb run) the same frames go through a window and its swap chain.
+	EXPECT_EQ(manager.getWindow() != nullptr, !DeviceManager::isHeadlessEnvironment());
 	EXPECT_EQ(manager.getBackBufferCount(), 4u);
 	EXPECT_EQ(manager.getWidth(), 64u);
 	EXPECT_EQ(manager.getHeight(), 48u);
