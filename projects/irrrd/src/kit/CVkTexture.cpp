@@ -359,30 +359,23 @@ void CVkDevice::clearTextureUInt(ITexture* texture, uint32_t value)
 		error(__FILE__, __LINE__, "clearTextureUInt: no texture");
 		return;
 	}
-	float colour[4];
-	if (getFormatInfo(texture->getDesc().format)->isInteger)
-		colour[0] = colour[1] = colour[2] = colour[3] = float(value);
-	else
-	{
-		colour[0] = float((value >> 16) & 0xFF) / 255.0f;
-		colour[1] = float((value >> 8) & 0xFF) / 255.0f;
-		colour[2] = float(value & 0xFF) / 255.0f;
-		colour[3] = float(value >> 24) / 255.0f;
-	}
 	const STextureDesc& desc = texture->getDesc();
-	if (getFormatInfo(desc.format)->isInteger)
+	if (!getFormatInfo(desc.format)->isInteger)
 	{
-		// Integer channels take the value exactly, beyond what a float carries.
-		VkClearColorValue exact;
-		exact.uint32[0] = exact.uint32[1] = exact.uint32[2] = exact.uint32[3] = value;
-		CVkTexture* vkTexture = static_cast<CVkTexture*>(texture);
-		const VkImageSubresourceRange range = { VK_IMAGE_ASPECT_COLOR_BIT, 0, desc.mipLevels, 0, desc.getArraySize() };
-		transition(vkTexture->m_image, range, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-		vkCmdClearColorImage(commandBuffer(), vkTexture->m_image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &exact, 1, &range);
-		transition(vkTexture->m_image, range, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL);
+		// A packed colour: alpha in bits 24-31, red 16-23, green 8-15, blue 0-7.
+		const float colour[4] = { float((value >> 16) & 0xFF) / 255.0f, float((value >> 8) & 0xFF) / 255.0f,
+			float(value & 0xFF) / 255.0f, float(value >> 24) / 255.0f };
+		clearTextureFloat(texture, colour);
 		return;
 	}
-	clearTextureFloat(texture, colour);
+	// Integer channels take the value exactly, beyond what a float carries.
+	VkClearColorValue exact;
+	exact.uint32[0] = exact.uint32[1] = exact.uint32[2] = exact.uint32[3] = value;
+	CVkTexture* vkTexture = static_cast<CVkTexture*>(texture);
+	const VkImageSubresourceRange range = { VK_IMAGE_ASPECT_COLOR_BIT, 0, desc.mipLevels, 0, desc.getArraySize() };
+	transition(vkTexture->m_image, range, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+	vkCmdClearColorImage(commandBuffer(), vkTexture->m_image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &exact, 1, &range);
+	transition(vkTexture->m_image, range, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL);
 }
 
 void CVkDevice::resolveTexture(ITexture* idest, uint32_t destSubresource, ITexture* isrc, uint32_t srcSubresource,
