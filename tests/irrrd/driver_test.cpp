@@ -1,0 +1,215 @@
+// The video driver's frame on lavapipe: scenes begin and end on the device manager, clear with
+// flags, and screenshots read the cleared pixels; misuse and stubs answer as specified.
+#include "CRdD3D12Driver.h"
+#include "GpuTestSupport.h"
+
+#include <CIrrDeviceStub.h>
+#include <CLogger.h>
+#include <IEventReceiver.h>
+#include <IFileSystem.h>
+#include <IImage.h>
+
+using namespace irr;
+using namespace irr::video;
+
+namespace
+{
+//! Keeps every log text the driver writes.
+class LogRecorder : public IEventReceiver
+{
+public:
+	bool OnEvent(const SEvent& event) override
+	{
+		if (event.EventType == EET_LOG_TEXT_EVENT)
+			texts.push_back(event.LogEvent.Text);
+		return true;
+	}
+	bool saw(const std::string& text) const
+	{
+		for (const std::string& t : texts)
+			if (t == text)
+				return true;
+		return false;
+	}
+	std::vector<std::string> texts;
+};
+
+class DriverTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		DeviceManagerSettings settings;
+		settings.width = 64;
+		settings.height = 64;
+		settings.enableDebugLayer = true;
+		settings.errorCallback = &errors;
+		ASSERT_EQ(manager.openWindowAndDevice(settings, "Ryno"), RD_S_OK);
+		logger = new CLogger(&log);
+		logger->setLogLevel(ELL_INFORMATION);
+		CRdD3D12Driver::setLogger(logger);
+		fileSystem = io::createFileSystem();
+		driver = new CRdD3D12Driver(&manager);
+		// The driver sends kit errors to the log; this test fails on them instead.
+		manager.getDevice()->setErrorCallback(&errors);
+		SIrrlichtCreationParameters params;
+		params.WindowSize = core::dimension2d<u32>(64, 64);
+		ASSERT_TRUE(driver->initDriver(params, fileSystem));
+	}
+	void TearDown() override
+	{
+		if (driver)
+			driver->drop();
+		manager.teardown();
+		CRdD3D12Driver::setLogger(nullptr);
+		fileSystem->drop();
+		logger->drop();
+		EXPECT_TRUE(errors.messages.empty());
+	}
+
+	//! Every pixel of a screenshot, or empty without one.
+	std::vector<u32> screenshot()
+	{
+		IImage* image = driver->createScreenShot();
+		if (!image)
+			return {};
+		EXPECT_EQ(image->getColorFormat(), ECF_A8R8G8B8);
+		EXPECT_EQ(image->getDimension(), core::dimension2d<u32>(64, 64));
+		const u32* data = static_cast<const u32*>(image->lock());
+		std::vector<u32> pixels(data, data + 64 * 64);
+		image->unlock();
+		image->drop();
+		return pixels;
+	}
+
+	RecordingErrorCallback errors;
+	DeviceManager manager;
+	LogRecorder log;
+	CLogger* logger = nullptr;
+	io::IFileSystem* fileSystem = nullptr;
+	CRdD3D12Driver* driver = nullptr;
+};
+
+bool allEqual(const std::vector<u32>& pixels, u32 value)
+{
+	for (u32 p : pixels)
+		if (p != value)
+			return false;
+	return !pixels.empty();
+}
+} // namespace
+
+TEST_F(DriverTest, ClearedFramesReadBackInTheScreenshot)
+{
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 51, 102, 153)));
+		ASSERT_TRUE(driver->endScene());
+	}
+	EXPECT_TRUE(allEqual(screenshot(), 0xFF336699u));
+
+	// Another colour in the next frame; alpha reads 255 whatever was cleared.
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(0, 200, 10, 20)));
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_TRUE(allEqual(screenshot(), 0xFFC80A14u));
+}
+
+TEST_F(DriverTest, ClearFlagsDecideWhatIsCleared)
+{
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 1, 2, 3)));
+	ASSERT_TRUE(driver->endScene());
+	// Four frames later the same back buffer comes round again: flags 0 leave it as it was,
+	// and clearBuffers inside the scene clears it.
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 9, 9, 9)));
+		ASSERT_TRUE(driver->endScene());
+	}
+	ASSERT_TRUE(driver->beginScene(0, SColor(255, 200, 200, 200)));
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_TRUE(allEqual(screenshot(), 0xFF010203u));
+
+	ASSERT_TRUE(driver->beginScene(0));
+	driver->clearBuffers(ECBF_COLOR | ECBF_DEPTH | ECBF_STENCIL, SColor(255, 40, 50, 60), 1.0f, 0);
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_TRUE(allEqual(screenshot(), 0xFF28323Cu));
+}
+
+TEST_F(DriverTest, MisuseIsRefusedWithItsMessage)
+{
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 10, 20, 30)));
+	EXPECT_FALSE(driver->beginScene(ECBF_COLOR, SColor(255, 90, 90, 90)));
+	EXPECT_TRUE(log.saw("CRdD3D12Driver::beginScene: called twice without endScene() call"));
+	EXPECT_EQ(driver->createScreenShot(), nullptr);
+	EXPECT_TRUE(log.saw("createScreenShot not supported during render"));
+	ASSERT_TRUE(driver->endScene()) << "the frame already open stays open";
+	EXPECT_FALSE(driver->endScene());
+
+	driver->clearBuffers(ECBF_COLOR, SColor(255, 255, 255, 255));
+	EXPECT_TRUE(log.saw("clearBuffers: not in render !!"));
+	EXPECT_TRUE(allEqual(screenshot(), 0xFF0A141Eu)) << "nothing changed";
+
+	manager.setMinimizedForTesting(true);
+	EXPECT_FALSE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
+	EXPECT_FALSE(driver->endScene());
+	manager.setMinimizedForTesting(false);
+}
+
+TEST_F(DriverTest, OperationMapStubsAndFixedAnswers)
+{
+	const core::rect<s32> fullScreen = driver->getViewPort();
+	driver->setViewPort(core::rect<s32>(0, 0, 10, 10));
+	EXPECT_TRUE(log.saw("NOT IMPLEMENTED: CRdD3D12Driver::setViewPort"));
+	EXPECT_EQ(driver->getViewPort(), fullScreen);
+	EXPECT_EQ(fullScreen, core::rect<s32>(0, 0, 64, 64));
+
+	struct SStub
+	{
+		const char* name;
+		bool neutral;
+	};
+	const SStub stubs[] = {
+		{ "getFPS", driver->getFPS() == 0 },
+		{ "getPrimitiveCountDrawn", driver->getPrimitiveCountDrawn() == 0 },
+		{ "getImageLoaderCount", driver->getImageLoaderCount() == 0 },
+		{ "getImageWriter", driver->getImageWriter(0) == nullptr },
+		{ "getName", driver->getName() == nullptr },
+		{ "queryTextureFormat", !driver->queryTextureFormat(ECF_A8R8G8B8) },
+		{ "setClipPlane", driver->setClipPlane(0, core::plane3df()) },
+		{ "getColorFormat", driver->getColorFormat() == ECF_A8R8G8B8 },
+		{ "getMaxTextureSize", driver->getMaxTextureSize() == core::dimension2du(0, 0) },
+		{ "createAttributesFromMaterial", driver->createAttributesFromMaterial(SMaterial()) == nullptr },
+	};
+	for (const SStub& stub : stubs)
+	{
+		EXPECT_TRUE(stub.neutral) << stub.name;
+		EXPECT_TRUE(log.saw(std::string("NOT IMPLEMENTED: CRdD3D12Driver::") + stub.name)) << stub.name;
+	}
+
+	// Empty operations answer without a message.
+	const size_t before = log.texts.size();
+	EXPECT_EQ(driver->getDriverType(), EDT_NULL);
+	EXPECT_EQ(driver->getMaximalDynamicLightAmount(), 100000u);
+	EXPECT_EQ(driver->addDynamicLight(SLight()), 0);
+	EXPECT_FALSE(driver->checkDriverReset());
+	EXPECT_EQ(driver->getVendorInfo(), core::stringc("Not available on this driver."));
+	EXPECT_EQ(log.texts.size(), before);
+
+	// Forwarded: the inner driver's screen size and texture list.
+	EXPECT_EQ(driver->getScreenSize(), core::dimension2d<u32>(64, 64));
+	EXPECT_EQ(driver->getTextureCount(), 0u);
+}
+
+TEST_F(DriverTest, TransformsKeepWhatWasSet)
+{
+	core::matrix4 world;
+	world.setTranslation(core::vector3df(1, 2, 3));
+	driver->setTransform(ETS_WORLD, world);
+	EXPECT_EQ(driver->getTransform(ETS_WORLD), world);
+	EXPECT_EQ(driver->getTransformInternal(ETS_WORLD), world);
+	core::matrix4 internal;
+	internal.setScale(2.0f);
+	driver->setTransformInternal(ETS_WORLD, internal);
+	EXPECT_EQ(driver->getTransform(ETS_WORLD), world) << "internal changes leave the public transform";
+	EXPECT_EQ(driver->getTransformInternal(ETS_WORLD), internal);
+}
