@@ -173,6 +173,22 @@ bool CRdD3D12Driver::beginScene(u16 clearFlag, SColor clearColor, f32 clearDepth
 	Kit->runGarbageCollection();
 	FrameBackBuffer = Manager->getCurrentBackBuffer();
 	FrameBackBuffer->grab();
+	// After a resize the back buffers have a new size; the depth target must follow them.
+	const rdkit::STextureDesc& frame = FrameBackBuffer->getDesc();
+	if (DepthStencil && (DepthStencil->getDesc().width != frame.width || DepthStencil->getDesc().height != frame.height))
+	{
+		rdkit::STextureDesc depth = DepthStencil->getDesc();
+		depth.width = frame.width;
+		depth.height = frame.height;
+		if (rdkit::ITexture* resized = Kit->createTexture(depth))
+		{
+			DepthStencil->drop();
+			DepthStencil = resized;
+		}
+		// The library's screen size and viewport are the inner driver's.
+		if (Inner)
+			Inner->OnResize(core::dimension2d<u32>(frame.width, frame.height));
+	}
 	if (clearFlag != 0)
 		clearBuffers(clearFlag, clearColor, clearDepth, clearStencil);
 	return true;
