@@ -213,3 +213,23 @@ TEST_F(DriverTest, TransformsKeepWhatWasSet)
 	EXPECT_EQ(driver->getTransform(ETS_WORLD), world) << "internal changes leave the public transform";
 	EXPECT_EQ(driver->getTransformInternal(ETS_WORLD), internal);
 }
+
+// A driver without a GPU device answers false instead of pretending to be ready.
+TEST(DriverCreation, InitDriverReportsAMissingDevice)
+{
+	LogRecorder log;
+	CLogger* logger = new CLogger(&log);
+	CRdD3D12Driver::setLogger(logger);
+	io::IFileSystem* fileSystem = io::createFileSystem();
+	DeviceManager unopened;
+	CRdD3D12Driver* driver = new CRdD3D12Driver(&unopened);
+	SIrrlichtCreationParameters params;
+	EXPECT_FALSE(driver->initDriver(params, fileSystem));
+	EXPECT_TRUE(log.saw("CRdD3D12Driver::initDriver: no inner driver or no GPU device"));
+	EXPECT_FALSE(driver->beginScene());
+	EXPECT_EQ(driver->createScreenShot(), nullptr);
+	driver->drop();
+	CRdD3D12Driver::setLogger(nullptr);
+	fileSystem->drop();
+	logger->drop();
+}
