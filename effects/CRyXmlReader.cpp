@@ -70,8 +70,9 @@ public:
 			{
 				const u32 begin = Pos;
 				bool blank = true;
-				while (Pos < End && Text[Pos] != '<')
-					blank = blank && isWhiteSpace(Text[Pos++]);
+				for (; Pos < End && Text[Pos] != '<'; ++Pos)
+					if (!isWhiteSpace(Text[Pos]))
+						blank = false;
 				if (blank)
 					continue;
 				NodeType = EXN_TEXT;
