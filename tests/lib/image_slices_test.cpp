@@ -1,6 +1,7 @@
 // Images of several slices, float images, the copy into R32F and loading every image of a file.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
+#include "TestNullDriver.h"
 
 #include <cstring>
 #include <vector>
@@ -258,4 +259,35 @@ TEST_F(ImageSlices, MultiImageLoadingAsksLoadImagesFirst)
 	EXPECT_EQ(0u, Driver->createImagesFromFile(file).size());
 	EXPECT_EQ(nullptr, Driver->createImageFromFile(file));
 	file->drop();
+}
+
+TEST(MultiImageTextures, SixFaceFileBecomesCubeTexture)
+{
+	CIrrDeviceNull* device = createTestNullDevice();
+	ASSERT_NE(nullptr, device);
+	TestNullDriver* driver = getTestNullDriver(device);
+	SixFaceLoader* loader = new SixFaceLoader(driver);
+	driver->addExternalImageLoader(loader);
+	loader->drop();
+
+	io::IReadFile* faces = memoryFile(device, "sky.six");
+	ITexture* cube = driver->getTexture(faces);
+	faces->drop();
+	ASSERT_NE(nullptr, cube);
+	EXPECT_EQ(ETT_CUBEMAP, cube->getType());
+	EXPECT_EQ(1u, driver->getTextureMaker().CubemapCalls);
+	TestTexture* test = static_cast<TestTexture*>(cube);
+	ASSERT_EQ(6u, test->getLayerCount());
+	for (u32 face = 0; face < 6; ++face)
+		EXPECT_EQ(face, test->getLayerImage(face)->getPixel(0, 0).getRed()) << face;
+
+	const u32 textureCalls = driver->getTextureMaker().TextureCalls;
+	io::IReadFile* plain = memoryFile(device, "flat.one");
+	ITexture* flat = driver->getTexture(plain);
+	plain->drop();
+	ASSERT_NE(nullptr, flat);
+	EXPECT_EQ(ETT_2D, flat->getType());
+	EXPECT_EQ(textureCalls + 1, driver->getTextureMaker().TextureCalls);
+	EXPECT_EQ(1u, driver->getTextureMaker().CubemapCalls);
+	device->drop();
 }
