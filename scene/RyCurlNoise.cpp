@@ -3,11 +3,14 @@
 #include "RyLog.h"
 
 #include <IFileSystem.h>
+#include <IImage.h>
+#include <IVideoDriver.h>
 #include <IReadFile.h>
 #include <IWriteFile.h>
 #include <IrrlichtDevice.h>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace irr;
@@ -251,6 +254,81 @@ bool ryCurlNoiseGenerate()
 	gField.N2 = n * n;
 	gField.Cells = cells;
 	return true;
+}
+
+bool ryCurlNoiseFromImage(video::IVideoDriver* driver, const char* path)
+{
+	installDummy();
+	if (!driver || !path)
+		return false;
+	core::array<video::IImage*> images = driver->createImagesFromFile(path);
+	if (images.empty())
+		return false;
+	for (u32 i = 1; i < images.size(); ++i)
+		images[i]->drop();
+	video::IImage* image = images[0];
+	const core::dimension2du size = image->getDimension();
+	const s32 n = (s32)size.Width;
+	const bool cubic = n > 0 && n <= kMaxCells && size.Height == size.Width && image->getSliceCount() == (u32)n &&
+	                   video::IImage::getBitsPerPixelFromFormat(image->getColorFormat()) == 8;
+	s8* cells = cubic ? (s8*)std::malloc(3 * (size_t)n * n * n) : 0;
+	if (!cells)
+	{
+		image->drop();
+		return false;
+	}
+	const u8* volume = (const u8*)image->lock();
+	const size_t pitch = image->getPitch();
+	auto V = [&](s32 x, s32 y, s32 z) -> s32 {
+		return volume[(size_t)wrapCell(x, n) + (size_t)wrapCell(y, n) * pitch + (size_t)wrapCell(z, n) * pitch * n];
+	};
+	auto A = [&](s32 x, s32 y, s32 z) { return V(x, y, z) + V(2 * x, 2 * y, 2 * z) / 2; };
+	auto B = [&](s32 x, s32 y, s32 z) {
+		return V(x + 31, y - 48, z + 13) + V(2 * x + 31, 2 * y - 48, 2 * z + 13) / 2;
+	};
+	auto C = [&](s32 x, s32 y, s32 z) {
+		return V(x - 233, y - 113, z - 185) + V(2 * x - 233, 2 * y - 113, 2 * z - 185) / 2;
+	};
+	for (s32 z = 0; z < n; ++z)
+		for (s32 y = 0; y < n; ++y)
+			for (s32 x = 0; x < n; ++x)
+			{
+				const s32 cx = C(x, y + 1, z) - C(x, y - 1, z) - B(x, y, z + 1) + B(x, y, z - 1);
+				const s32 cy = A(x, y, z + 1) - A(x, y, z - 1) - C(x + 1, y, z) + C(x - 1, y, z);
+				const s32 cz = B(x + 1, y, z) - B(x - 1, y, z) - A(x, y + 1, z) + A(x, y - 1, z);
+				s8* cell = cells + 3 * ((size_t)x + (size_t)y * n + (size_t)z * n * n);
+				cell[0] = (s8)(u8)(cx & 255);
+				cell[1] = (s8)(u8)(cy & 255);
+				cell[2] = (s8)(u8)(cz & 255);
+			}
+	image->unlock();
+	image->drop();
+	gField.N = n;
+	gField.N2 = n * n;
+	gField.Cells = cells;
+	return true;
+}
+
+video::IImage* ryCurlNoiseCreateImage3D(video::IVideoDriver* driver)
+{
+	const s32 n = gField.N;
+	video::IImage* image = driver ? driver->createImage(video::ECF_A8R8G8B8, core::dimension2du(n, n), (u32)n) : 0;
+	if (!image)
+	{
+		ryEngineLog(RY_LOG_ERROR, "Fail to create 3D image for curl noise");
+		return 0;
+	}
+	u8* texels = (u8*)image->lock();
+	const size_t cells = (size_t)n * n * n;
+	for (size_t i = 0; i < cells; ++i)
+	{
+		const s8* cell = gField.Cells + 3 * i;
+		const u32 texel = 0xFF000000u | (u32)(u8)(cell[0] + 128) << 16 | (u32)(u8)(cell[1] + 128) << 8 |
+		                  (u32)(u8)(cell[2] + 128);
+		std::memcpy(texels + 4 * i, &texel, 4);
+	}
+	image->unlock();
+	return image;
 }
 
 SRyCurlNoiseSample ryCurlNoiseSample(const core::vector3df& p)

@@ -6,7 +6,11 @@
 #include <irrTypes.h>
 #include <vector3d.h>
 
-namespace irr { class IrrlichtDevice; }
+namespace irr
+{
+class IrrlichtDevice;
+namespace video { class IImage; class IVideoDriver; }
+}
 
 //! A field sample: the three components (each in -128..127) and w = 0.
 struct SRyCurlNoiseSample
@@ -19,10 +23,18 @@ bool ryCurlNoiseLoad(irr::IrrlichtDevice* device, const char* path);
 //! Writes the cells to a new file through the device's file system; false when it cannot be
 //! created or the write is short.
 bool ryCurlNoiseSave(irr::IrrlichtDevice* device, const char* path);
+//! Builds the field from a cubic 8-bit noise volume image ("NoiseVolume.dds"), loaded through the
+//! driver's multi-image loader; false when nothing loads or the image is not an n × n × n volume
+//! of 8 bits per pixel.
+bool ryCurlNoiseFromImage(irr::video::IVideoDriver* driver, const char* path);
 //! Builds the procedural field, n = 64.
 bool ryCurlNoiseGenerate();
 //! Frees the field and puts back the one-cell, all-zero placeholder.
 void ryCurlNoiseFree();
+
+//! An n × n × n A8R8G8B8 image of the field for the 3-D texture: red, green and blue are the x, y and
+//! z components moved to 0..255, alpha 255. Null (with a log line) when the driver gives no image.
+irr::video::IImage* ryCurlNoiseCreateImage3D(irr::video::IVideoDriver* driver);
 
 //! Trilinear sample with wrapping; non-finite coordinates sample zero.
 SRyCurlNoiseSample ryCurlNoiseSample(const irr::core::vector3df& p);
