@@ -329,39 +329,44 @@ void RF_GetFloat3(const SRfNode* entry, uint32_t key, float out[3])
 		out[i] = entryComponent(entry, i, key);
 }
 
-float RF_FP_Lerp(const SRfNode* value, float t)
+namespace
 {
+// What RF_FP_Lerp and RF_FP_Step answer without walking a curve: zero for a null entry, an array
+// (with its message) or a value that is neither float nor curve, and an "FP" value's first
+// component. True when *result holds the answer.
+bool answerWithoutCurve(const SRfNode* value, float* result)
+{
+	*result = 0.f;
 	if (!value)
-		return 0.f;
+		return true;
 	if (value->kind == RF_KIND_ARRAY)
 	{
 		ryDebugPrint("RF_FP_Lerp not supported on array\n");
-		return 0.f;
+		return true;
 	}
-	if (value->kind != RF_KIND_VALUE)
-		return 0.f;
-	if (value->valueType == RF_TYPE_FP)
-		return firstComponent(value->value, 0);
-	if (value->valueType != RF_TYPE_FP_C)
-		return 0.f;
+	if (value->kind != RF_KIND_VALUE || value->valueType != RF_TYPE_FP_C)
+	{
+		if (value->kind == RF_KIND_VALUE && value->valueType == RF_TYPE_FP)
+			*result = firstComponent(value->value, 0);
+		return true;
+	}
+	return false;
+}
+} // namespace
+
+float RF_FP_Lerp(const SRfNode* value, float t)
+{
+	float result;
+	if (answerWithoutCurve(value, &result))
+		return result;
 	return interpolate(&value->value, &t);
 }
 
 float RF_FP_Step(const SRfNode* value, float t)
 {
-	if (!value)
-		return 0.f;
-	if (value->kind == RF_KIND_ARRAY)
-	{
-		ryDebugPrint("RF_FP_Lerp not supported on array\n");
-		return 0.f;
-	}
-	if (value->kind != RF_KIND_VALUE)
-		return 0.f;
-	if (value->valueType == RF_TYPE_FP)
-		return firstComponent(value->value, 0);
-	if (value->valueType != RF_TYPE_FP_C)
-		return 0.f;
+	float result;
+	if (answerWithoutCurve(value, &result))
+		return result;
 	uint32_t key;
 	float low, high;
 	int clamped;
