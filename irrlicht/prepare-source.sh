@@ -22,5 +22,6 @@ fi
 [ -d "$ours/added" ] && cp -a "$ours/added/." "$work/"
 find "$work" -name '*.orig' -o -name '*.rej' | xargs -r rm -f
 mkdir -p "$out"
-rsync -a --checksum --delete "$work/" "$out/"
+# Content decides: files that did not change keep their times, so nothing rebuilds needlessly.
+rsync -r --links --checksum --delete "$work/" "$out/"
 rm -rf "$work" "$work.log"
