@@ -314,18 +314,6 @@ void CRdD3D12Driver::setAllowZWriteOnTransparent(bool flag)
 	AllowZWriteOnTransparent = flag;
 }
 
-ITexture* CRdD3D12Driver::createDeviceDependentTexture(const io::path& name, IImage* image)
-{
-	notImplemented("createDeviceDependentTexture");
-	return 0;
-}
-
-ITexture* CRdD3D12Driver::createDeviceDependentTextureCubemap(const io::path& name, const core::array<IImage*>& image)
-{
-	notImplemented("createDeviceDependentTextureCubemap");
-	return 0;
-}
-
 void CRdD3D12Driver::addExternalTexture(ITexture* texture)
 {
 	if (Inner)

@@ -6,6 +6,7 @@
 
 #include "DeviceManager.h"
 #include "RdKit.h"
+#include "SRdTextureLock.h"
 
 #include <IVideoDriver.h>
 #include <IVideoDriverExternal.h>
@@ -53,6 +54,15 @@ public:
 	virtual ITexture* createDeviceDependentTexture(const io::path& name, IImage* image) override;
 	virtual ITexture* createDeviceDependentTextureCubemap(const io::path& name, const core::array<IImage*>& image) override;
 	void addExternalTexture(ITexture* texture);
+	//! Locks one level (and the face given by layer) of a driver texture and reads it back unless
+	//! the lock is write-only; null for a texture that cannot be locked. Volume levels are locked
+	//! with all their slices.
+	SRdTextureLock* lockTexture(ITexture* texture, E_TEXTURE_LOCK_MODE mode, u32 mipLevel, u32 layer,
+		SRdTextureLockInfo* info);
+	SRdTextureLock* lockTexture(ITexture* texture, E_TEXTURE_LOCK_MODE mode, u32 mipLevel, SRdTextureLockInfo* info);
+	//! Uploads what a writing lock changed and frees the lock.
+	void unlockTexture(SRdTextureLock* lock);
+	u32 getTextureMipLevelCount(ITexture* texture) const;
 	rdkit::IDevice* getRendererInterface() const { return Kit; }
 	bool isAllowZWriteOnTransparent() const { return AllowZWriteOnTransparent; }
 
@@ -171,6 +181,11 @@ public:
 	virtual bool queryTextureFormat(ECOLOR_FORMAT format) const override;
 
 private:
+	//! The image in the upload format, sharing the caller's image when it already is (grabbed
+	//! either way); volumes are converted slice by slice.
+	IImage* makeUploadImage(IImage* image, ECOLOR_FORMAT uploadFormat);
+	//! The next mip level of an image, by box filter or (with the warning) by the library's scaling.
+	IImage* makeNextMipLevel(IImage* level, const char* operation, const io::path& name, bool boxFilter);
 	void notImplemented(const char* operation) const;
 
 	//! The kit's errors: a log line, and a message box only where a person can see it.
