@@ -463,3 +463,61 @@ TEST_F(TextureTest, ImagesReachTheDriverThroughTheTextureCache)
 	EXPECT_EQ(driver->findTexture("Some\\Folder\\Cached.PNG"), texture);
 	image->drop();
 }
+
+TEST_F(TextureTest, CubeFacesReadBackWithTheirMips)
+{
+	core::array<IImage*> faces;
+	for (u32 f = 0; f < 6; ++f)
+	{
+		IImage* face = driver->createImage(ECF_R8G8B8, core::dimension2d<u32>(4, 4));
+		ASSERT_NE(face, nullptr);
+		// Face f is one colour, with the top-left pixel brighter so level 1 shows the average.
+		face->fill(SColor(255, 10 * (f + 1), 20 * f, 200 - f));
+		face->setPixel(0, 0, SColor(255, 10 * (f + 1) + 4, 20 * f + 8, 200 - f));
+		faces.push_back(face);
+	}
+	ITexture* texture = driver->createDeviceDependentTextureCubemap("Sky", faces);
+	ASSERT_NE(texture, nullptr);
+	EXPECT_EQ(texture->getType(), ETT_CUBEMAP);
+	EXPECT_EQ(texture->getColorFormat(), ECF_A8R8G8B8);
+	ASSERT_EQ(driver->getTextureMipLevelCount(texture), 3u);
+	for (u32 f = 0; f < 6; ++f)
+	{
+		SRdTextureLockInfo info;
+		SRdTextureLock* lock = driver->lockTexture(texture, ETLM_READ_ONLY, 0, f, &info);
+		ASSERT_NE(lock, nullptr);
+		EXPECT_EQ(lock->subresource, 0 + 3 * f);
+		const u32* pixels = static_cast<const u32*>(info.data);
+		EXPECT_EQ(pixels[0], SColor(255, 10 * (f + 1) + 4, 20 * f + 8, 200 - f).color) << "face " << f;
+		EXPECT_EQ(pixels[15], SColor(255, 10 * (f + 1), 20 * f, 200 - f).color) << "face " << f;
+		driver->unlockTexture(lock);
+
+		lock = driver->lockTexture(texture, ETLM_READ_ONLY, 1, f, &info);
+		ASSERT_NE(lock, nullptr);
+		EXPECT_EQ(info.width, 2u);
+		pixels = static_cast<const u32*>(info.data);
+		// +4 and +8 spread over four pixels: +1 and +2.
+		EXPECT_EQ(pixels[0], SColor(255, 10 * (f + 1) + 1, 20 * f + 2, 200 - f).color) << "face " << f;
+		EXPECT_EQ(pixels[3], SColor(255, 10 * (f + 1), 20 * f, 200 - f).color) << "face " << f;
+		driver->unlockTexture(lock);
+	}
+	SRdTextureLockInfo beyond;
+	EXPECT_EQ(driver->lockTexture(texture, ETLM_READ_ONLY, 0, 6, &beyond), nullptr);
+	texture->drop();
+
+	// Five faces, or a face of another size, are refused.
+	core::array<IImage*> five;
+	for (u32 f = 0; f < 5; ++f)
+		five.push_back(faces[f]);
+	EXPECT_EQ(driver->createDeviceDependentTextureCubemap("five", five), nullptr);
+	EXPECT_TRUE(log.saw("createDeviceDependentTextureCubemap: image array 5 != 6"));
+	IImage* other = driver->createImage(ECF_R8G8B8, core::dimension2d<u32>(4, 2));
+	IImage* kept = faces[3];
+	faces[3] = other;
+	EXPECT_EQ(driver->createDeviceDependentTextureCubemap("mixed", faces), nullptr);
+	EXPECT_TRUE(log.saw("createDeviceDependentTextureCubemap: images do not have same dim/format"));
+	faces[3] = kept;
+	other->drop();
+	for (u32 f = 0; f < 6; ++f)
+		faces[f]->drop();
+}
