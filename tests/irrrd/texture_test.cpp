@@ -521,3 +521,77 @@ TEST_F(TextureTest, CubeFacesReadBackWithTheirMips)
 	for (u32 f = 0; f < 6; ++f)
 		faces[f]->drop();
 }
+
+TEST_F(TextureTest, RenderTargetTexturesClearAndLockInColourOrder)
+{
+	ITexture* target = driver->addRenderTargetTexture(core::dimension2d<u32>(16, 8), "Target", ECF_A8R8G8B8);
+	ASSERT_NE(target, nullptr);
+	EXPECT_TRUE(target->isRenderTarget());
+	EXPECT_EQ(target->getColorFormat(), ECF_A8R8G8B8);
+	EXPECT_EQ(target->getSampleCount(), 1u);
+	EXPECT_EQ(target->getType(), ETT_2D);
+	EXPECT_EQ(driver->getTextureCount(), 1u) << "the cache keeps render targets";
+	EXPECT_EQ(driver->findTexture("Target"), target);
+
+	// Stored red first, but locks see blue, green, red, alpha like every A8R8G8B8 texture.
+	EXPECT_TRUE(driver->clearTexture(target, SColor(0x80, 0xFF, 0x40, 0x20)));
+	const u8* bytes = static_cast<const u8*>(target->lock(ETLM_READ_ONLY));
+	ASSERT_NE(bytes, nullptr);
+	EXPECT_EQ(bytes[0], 0x20);
+	EXPECT_EQ(bytes[1], 0x40);
+	EXPECT_EQ(bytes[2], 0xFF);
+	EXPECT_EQ(bytes[3], 0x80);
+	EXPECT_EQ(bytes[16 * 8 * 4 - 2], 0xFF);
+	target->unlock();
+
+	// A read-write lock puts back what it read, swapped back to the stored order.
+	u32* pixels = static_cast<u32*>(target->lock(ETLM_READ_WRITE));
+	ASSERT_NE(pixels, nullptr);
+	pixels[3] = 0xFF112233u;
+	target->unlock();
+	EXPECT_EQ(pixelOf(target, 0, 3, 0), 0xFF112233u);
+	EXPECT_EQ(pixelOf(target, 0, 2, 0), 0x80FF4020u);
+
+	// Half floats take the colour as normalised channels.
+	ITexture* half = driver->addRenderTargetTexture(core::dimension2d<u32>(4, 4), "half", ECF_A16B16G16R16F, ETT_2D, 1);
+	ASSERT_NE(half, nullptr);
+	EXPECT_TRUE(driver->clearTexture(half, SColor(128, 255, 0, 0)));
+	const u16* channels = static_cast<const u16*>(half->lock(ETLM_READ_ONLY));
+	ASSERT_NE(channels, nullptr);
+	EXPECT_EQ(rdHalfToFloat(channels[0]), 1.f);
+	EXPECT_EQ(rdHalfToFloat(channels[1]), 0.f);
+	EXPECT_EQ(rdHalfToFloat(channels[2]), 0.f);
+	EXPECT_NEAR(rdHalfToFloat(channels[3]), 0.502f, 0.001f);
+	half->unlock();
+
+	// A cube render target clears every face.
+	ITexture* cube = driver->addRenderTargetTextureCubemap(8, "cube", ECF_A8R8G8B8);
+	ASSERT_NE(cube, nullptr);
+	EXPECT_EQ(cube->getType(), ETT_CUBEMAP);
+	driver->clearTexture(cube, SColor(255, 1, 2, 3));
+	SRdTextureLockInfo info;
+	SRdTextureLock* lock = driver->lockTexture(cube, ETLM_READ_ONLY, 0, 5, &info);
+	ASSERT_NE(lock, nullptr);
+	EXPECT_EQ(static_cast<const u32*>(info.data)[63], 0xFF010203u);
+	driver->unlockTexture(lock);
+
+	// Multisampled targets cannot be copied to memory: the lock is refused.
+	ITexture* msaa = driver->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "msaa", ECF_A8R8G8B8, ETT_2D, 4);
+	ASSERT_NE(msaa, nullptr);
+	EXPECT_EQ(msaa->getSampleCount(), 4u);
+	EXPECT_EQ(msaa->lock(ETLM_READ_ONLY), nullptr);
+
+	ITexture* depth = driver->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "depth", ECF_D24S8, ETT_2D, 1);
+	ASSERT_NE(depth, nullptr);
+	EXPECT_EQ(depth->getColorFormat(), ECF_D24S8);
+
+	// Formats a render target cannot have; nothing joins the cache.
+	const u32 count = driver->getTextureCount();
+	EXPECT_EQ(driver->addRenderTargetTexture(core::dimension2d<u32>(4, 4), "bad", ECF_R16G16, ETT_2D, 1), nullptr);
+	EXPECT_TRUE(log.saw("addRenderTargetTexture: image format 27 not supported"));
+	EXPECT_EQ(driver->addRenderTargetTexture(core::dimension2d<u32>(4, 4), "bad", ECF_R5G6B5, ETT_2D, 1), nullptr);
+	EXPECT_EQ(driver->getTextureCount(), count);
+
+	// A texture the driver does not own is not cleared, and the answer is still true.
+	EXPECT_TRUE(driver->clearTexture(nullptr, SColor(255, 0, 0, 0)));
+}

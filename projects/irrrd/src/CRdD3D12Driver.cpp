@@ -415,18 +415,6 @@ ITexture* CRdD3D12Driver::addTextureCubemap(const irr::u32 sideLen, const io::pa
 	return Inner->addTextureCubemap(sideLen, name, format);
 }
 
-ITexture* CRdD3D12Driver::addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name, const ECOLOR_FORMAT format)
-{
-	notImplemented("addRenderTargetTexture");
-	return 0;
-}
-
-ITexture* CRdD3D12Driver::addRenderTargetTextureCubemap(const irr::u32 sideLen, const io::path& name, const ECOLOR_FORMAT format)
-{
-	notImplemented("addRenderTargetTextureCubemap");
-	return 0;
-}
-
 void CRdD3D12Driver::removeTexture(ITexture* texture)
 {
 	Inner->removeTexture(texture);

@@ -63,6 +63,13 @@ public:
 	//! Uploads what a writing lock changed and frees the lock.
 	void unlockTexture(SRdTextureLock* lock);
 	u32 getTextureMipLevelCount(ITexture* texture) const;
+	//! A render-target texture of kind 0 (flat) or 1 (cube) with a sample count, put into the
+	//! texture cache; null for a format render targets cannot have.
+	ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name, ECOLOR_FORMAT format,
+		u32 kind, u32 sampleCount);
+	//! Fills every level and face of a texture with the colour; float formats take it as
+	//! normalised channels. Always true.
+	bool clearTexture(ITexture* texture, SColor colour);
 	rdkit::IDevice* getRendererInterface() const { return Kit; }
 	bool isAllowZWriteOnTransparent() const { return AllowZWriteOnTransparent; }
 

@@ -356,3 +356,101 @@ u32 CRdD3D12Driver::getTextureMipLevelCount(ITexture* texture) const
 
 } // namespace video
 } // namespace irr
+
+namespace irr
+{
+namespace video
+{
+namespace
+{
+bool getRenderTargetFormat(ECOLOR_FORMAT format, rdkit::Format& kit)
+{
+	switch (format)
+	{
+	case ECF_R8G8B8:
+	case ECF_A8R8G8B8: kit = rdkit::Format::R8G8B8A8_UNORM; return true;
+	case ECF_R16F: kit = rdkit::Format::R16_FLOAT; return true;
+	case ECF_G16R16F: kit = rdkit::Format::R16G16_FLOAT; return true;
+	case ECF_A16B16G16R16F: kit = rdkit::Format::R16G16B16A16_FLOAT; return true;
+	case ECF_R32F: kit = rdkit::Format::R32_FLOAT; return true;
+	case ECF_G32R32F: kit = rdkit::Format::R32G32_FLOAT; return true;
+	case ECF_A32B32G32R32F: kit = rdkit::Format::R32G32B32A32_FLOAT; return true;
+	case ECF_R8: kit = rdkit::Format::R8_UNORM; return true;
+	case ECF_D24S8: kit = rdkit::Format::D24_UNORM_S8_UINT; return true;
+	default: return false;
+	}
+}
+} // namespace
+
+ITexture* CRdD3D12Driver::addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name,
+	ECOLOR_FORMAT format, u32 kind, u32 sampleCount)
+{
+	rdkit::Format kitFormat;
+	if (!getRenderTargetFormat(format, kitFormat))
+	{
+		logMessage(ELL_ERROR, "addRenderTargetTexture: image format %d not supported", (int)format);
+		return nullptr;
+	}
+	if (!Kit || !Inner)
+	{
+		logMessage(ELL_ERROR, "addRenderTargetTexture: createTexture failed");
+		return nullptr;
+	}
+	rdkit::STextureDesc desc;
+	desc.width = size.Width;
+	desc.height = size.Height;
+	desc.depthOrArraySize = kind == ETT_CUBEMAP ? 6 : 0;
+	desc.isCubeMap = kind == ETT_CUBEMAP;
+	desc.mipLevels = 1;
+	desc.sampleCount = sampleCount;
+	desc.format = kitFormat;
+	desc.debugName = name.c_str();
+	desc.isRenderTarget = true;
+	desc.useClearValue = true;
+	if (kitFormat == rdkit::Format::D24_UNORM_S8_UINT)
+		desc.clearValue[0] = 1.0f; // depth 1, stencil 0
+	rdkit::ITexture* kitTexture = Kit->createTexture(desc);
+	if (!kitTexture)
+	{
+		logMessage(ELL_ERROR, "addRenderTargetTexture: createTexture failed");
+		return nullptr;
+	}
+	CRdD3D12Texture* texture = new CRdD3D12Texture(name, kind == ETT_CUBEMAP ? ETT_CUBEMAP : ETT_2D, this, kitTexture);
+	kitTexture->drop();
+	addExternalTexture(texture);
+	texture->drop();
+	return texture;
+}
+
+ITexture* CRdD3D12Driver::addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name,
+	const ECOLOR_FORMAT format)
+{
+	return addRenderTargetTexture(size, name, format, ETT_2D, 1);
+}
+
+ITexture* CRdD3D12Driver::addRenderTargetTextureCubemap(const irr::u32 sideLen, const io::path& name,
+	const ECOLOR_FORMAT format)
+{
+	return addRenderTargetTexture(core::dimension2d<u32>(sideLen, sideLen), name, format, ETT_CUBEMAP, 1);
+}
+
+bool CRdD3D12Driver::clearTexture(ITexture* texture, SColor colour)
+{
+	// An indirect texture, or any texture not made here, has nothing of this driver to clear.
+	CRdD3D12Texture* own = dynamic_cast<CRdD3D12Texture*>(texture);
+	if (!own || !Kit)
+		return true;
+	const ECOLOR_FORMAT format = own->getColorFormat();
+	if (format >= ECF_R16F && format <= ECF_A32B32G32R32F)
+	{
+		const float channels[4] = { colour.getRed() / 255.f, colour.getGreen() / 255.f, colour.getBlue() / 255.f,
+			colour.getAlpha() / 255.f };
+		Kit->clearTextureFloat(own->getKitTexture(), channels);
+	}
+	else
+		Kit->clearTextureUInt(own->getKitTexture(), colour.color);
+	return true;
+}
+
+} // namespace video
+} // namespace irr
