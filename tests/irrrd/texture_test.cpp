@@ -1,8 +1,9 @@
 // The driver's textures from images on lavapipe: every accepted image format reads back equal
 // through a lock, mip chains have the integer level count and box-filtered content, volume
-// images keep every slice, and the lock rules hold.
+// images keep every slice, the lock rules hold, and render targets switch as clears show.
 #include "CRdD3D12Driver.h"
 #include "CRdD3D12Texture.h"
+#include "CRdRenderTarget.h"
 #include "GpuTestSupport.h"
 #include "RdMipFilter.h"
 
@@ -594,4 +595,117 @@ TEST_F(TextureTest, RenderTargetTexturesClearAndLockInColourOrder)
 
 	// A texture the driver does not own is not cleared, and the answer is still true.
 	EXPECT_TRUE(driver->clearTexture(nullptr, SColor(255, 0, 0, 0)));
+}
+
+TEST_F(TextureTest, RenderTargetsSwitchAndShareDepthTextures)
+{
+	ITexture* a = driver->addRenderTargetTexture(core::dimension2d<u32>(16, 8), "a", ECF_A8R8G8B8);
+	ITexture* b = driver->addRenderTargetTexture(core::dimension2d<u32>(16, 8), "b", ECF_A8R8G8B8);
+	ITexture* c = driver->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "c", ECF_A8R8G8B8);
+	ITexture* msaa = driver->addRenderTargetTexture(core::dimension2d<u32>(16, 8), "msaa", ECF_A8R8G8B8, ETT_2D, 4);
+	ASSERT_TRUE(a && b && c && msaa);
+	EXPECT_TRUE(driver->isDrawingToBackBuffer());
+	EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(32, 32));
+
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 255)));
+	EXPECT_TRUE(driver->setRenderTarget(a, ECBF_COLOR | ECBF_DEPTH, SColor(255, 255, 0, 0)));
+	EXPECT_FALSE(driver->isDrawingToBackBuffer());
+	EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(16, 8));
+	EXPECT_EQ(driver->getDepthTextureCount(), 1u);
+	ITexture* depth = driver->findTexture("IRR_DEPTH_STENCIL");
+	ASSERT_NE(depth, nullptr);
+	EXPECT_EQ(depth->getColorFormat(), ECF_D24S8);
+
+	EXPECT_TRUE(driver->setRenderTarget(b, ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 255, 0)));
+	EXPECT_EQ(driver->getDepthTextureCount(), 1u) << "same size, same depth texture";
+	EXPECT_TRUE(driver->setRenderTarget(c, ECBF_COLOR | ECBF_DEPTH, SColor(255, 255, 255, 255)));
+	EXPECT_EQ(driver->getDepthTextureCount(), 2u);
+	EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(8, 8));
+	// The same size with four samples needs a depth texture of four samples.
+	EXPECT_TRUE(driver->setRenderTarget(msaa, ECBF_COLOR | ECBF_DEPTH, SColor(255, 9, 9, 9)));
+	EXPECT_EQ(driver->getDepthTextureCount(), 3u);
+
+	EXPECT_TRUE(driver->setRenderTarget(nullptr, ECBF_COLOR, SColor(255, 255, 255, 0)));
+	EXPECT_TRUE(driver->isDrawingToBackBuffer());
+	EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(32, 32));
+	ASSERT_TRUE(driver->endScene());
+
+	EXPECT_EQ(pixelOf(a, 0, 15, 7), 0xFFFF0000u);
+	EXPECT_EQ(pixelOf(b, 0, 0, 0), 0xFF00FF00u);
+	EXPECT_EQ(pixelOf(c, 0, 7, 7), 0xFFFFFFFFu);
+	IImage* shot = driver->createScreenShot();
+	ASSERT_NE(shot, nullptr);
+	EXPECT_EQ(shot->getPixel(31, 31).color, 0xFFFFFF00u);
+	shot->drop();
+
+	// Emptying the cache does not free the depth textures the driver still uses.
+	driver->removeAllTextures();
+	ASSERT_TRUE(driver->beginScene(0));
+	EXPECT_TRUE(driver->setRenderTarget(nullptr, ECBF_DEPTH));
+	ASSERT_TRUE(driver->endScene());
+}
+
+TEST_F(TextureTest, RenderTargetObjectsPickCubeFacesAndOwnTheirList)
+{
+	ITexture* cube = driver->addRenderTargetTextureCubemap(4, "cube", ECF_A8R8G8B8);
+	ITexture* flat = driver->addRenderTargetTexture(core::dimension2d<u32>(4, 4), "flat", ECF_A8R8G8B8);
+	ITexture* depth = driver->addRenderTargetTexture(core::dimension2d<u32>(4, 4), "depth", ECF_D24S8, ETT_2D, 1);
+	ASSERT_TRUE(cube && flat && depth);
+	driver->clearTexture(cube, SColor(0, 0, 0, 0));
+
+	IRenderTarget* target = driver->addRenderTarget();
+	ASSERT_NE(target, nullptr);
+	core::array<ITexture*> textures;
+	textures.push_back(flat);
+	textures.push_back(cube);
+	core::array<E_CUBE_SURFACE> faces;
+	faces.push_back(ECS_POSX); // ignored: the flat texture has no faces
+	faces.push_back(ECS_NEGY);
+	target->setTexture(textures, depth, faces);
+	EXPECT_EQ(target->getCubeSurfaces().size(), 2u);
+	EXPECT_EQ(target->getCubeSurfaces()[1], ECS_NEGY);
+
+	ASSERT_TRUE(driver->beginScene(0));
+	EXPECT_TRUE(driver->setRenderTargetEx(target, ECBF_COLOR | ECBF_DEPTH, SColor(255, 10, 20, 30)));
+	EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(4, 4));
+
+	// A depth-only target takes its size from the depth texture.
+	IRenderTarget* depthOnly = driver->addRenderTarget();
+	depthOnly->setTexture(core::array<ITexture*>(), depth);
+	EXPECT_TRUE(driver->setRenderTargetEx(depthOnly, ECBF_DEPTH));
+	EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(4, 4));
+
+	// More than eight colour textures: an error, and the first eight are used.
+	IRenderTarget* wide = driver->addRenderTarget();
+	core::array<ITexture*> nine;
+	for (u32 i = 0; i < 9; ++i)
+		nine.push_back(flat);
+	wide->setTexture(nine, nullptr);
+	EXPECT_TRUE(driver->setRenderTargetEx(wide, 0));
+	EXPECT_TRUE(log.saw("CRdD3D12Driver::setRenderTargetEx: 9 colour textures, only 8 are used"));
+
+	// Removing the current target returns drawing to the back buffer.
+	driver->removeRenderTarget(wide);
+	EXPECT_TRUE(driver->isDrawingToBackBuffer());
+	driver->removeRenderTarget(wide); // no longer listed: nothing happens
+	driver->removeRenderTarget(nullptr);
+	ASSERT_TRUE(driver->endScene());
+
+	for (u32 f = 0; f < 6; ++f)
+	{
+		SRdTextureLockInfo info;
+		SRdTextureLock* lock = driver->lockTexture(cube, ETLM_READ_ONLY, 0, f, &info);
+		ASSERT_NE(lock, nullptr);
+		EXPECT_EQ(static_cast<const u32*>(info.data)[5], f == ECS_NEGY ? 0xFF0A141Eu : 0u) << "face " << f;
+		driver->unlockTexture(lock);
+	}
+	EXPECT_EQ(pixelOf(flat, 0, 3, 3), 0xFF0A141Eu);
+
+	// After removing every target the texture target is made again on its next use.
+	driver->removeAllRenderTargets();
+	ASSERT_TRUE(driver->beginScene(0));
+	EXPECT_TRUE(driver->setRenderTarget(flat, ECBF_COLOR, SColor(255, 1, 1, 1)));
+	EXPECT_TRUE(driver->setRenderTarget(nullptr, 0));
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(pixelOf(flat, 0, 0, 0), 0xFF010101u);
 }

@@ -92,6 +92,13 @@ CRdD3D12Driver::~CRdD3D12Driver()
 		if (resource)
 			resource->drop();
 	EmptyAttributes->drop();
+	for (u32 i = 0; i < RenderTargets.size(); ++i)
+		RenderTargets[i]->drop();
+	for (u32 i = 0; i < DepthTextures.size(); ++i)
+		DepthTextures[i]->drop();
+	for (rdkit::RefPtr<rdkit::ITexture>& target : ColorTargets)
+		target.reset();
+	DepthTarget.reset();
 	if (Kit)
 		Kit->drop();
 }
@@ -223,16 +230,22 @@ void CRdD3D12Driver::clearBuffers(u16 flag, SColor color, f32 depth, u8 stencil)
 		logMessage(ELL_ERROR, "clearBuffers: not in render !!");
 		return;
 	}
-	// The back buffer with the driver's depth-stencil texture is the target until render
-	// targets of textures exist.
-	if ((flag & ECBF_COLOR) && FrameBackBuffer)
+	const float colour[4] = { color.getRed() / 255.0f, color.getGreen() / 255.0f, color.getBlue() / 255.0f,
+		color.getAlpha() / 255.0f };
+	if (DrawingToBackBuffer)
 	{
-		const float colour[4] = { color.getRed() / 255.0f, color.getGreen() / 255.0f, color.getBlue() / 255.0f,
-			color.getAlpha() / 255.0f };
-		Kit->clearColor(FrameBackBuffer, 0, colour);
+		// The back buffer changes every frame, so it is looked up at the clear.
+		if ((flag & ECBF_COLOR) && FrameBackBuffer)
+			Kit->clearColor(FrameBackBuffer, 0, colour);
+		if ((flag & (ECBF_DEPTH | ECBF_STENCIL)) && DepthStencil)
+			Kit->clearDepthStencil(DepthStencil, 0, (flag & ECBF_DEPTH) != 0, depth, (flag & ECBF_STENCIL) != 0, stencil);
+		return;
 	}
-	if ((flag & (ECBF_DEPTH | ECBF_STENCIL)) && DepthStencil)
-		Kit->clearDepthStencil(DepthStencil, 0, (flag & ECBF_DEPTH) != 0, depth, (flag & ECBF_STENCIL) != 0, stencil);
+	if (flag & ECBF_COLOR)
+		for (u32 i = 0; i < ColorTargetCount; ++i)
+			Kit->clearColor(ColorTargets[i].get(), ColorTargetSlices[i] * ColorTargets[i]->getDesc().mipLevels, colour);
+	if ((flag & (ECBF_DEPTH | ECBF_STENCIL)) && DepthTarget)
+		Kit->clearDepthStencil(DepthTarget.get(), 0, (flag & ECBF_DEPTH) != 0, depth, (flag & ECBF_STENCIL) != 0, stencil);
 }
 
 IImage* CRdD3D12Driver::createScreenShot(ECOLOR_FORMAT format, E_RENDER_TARGET target)
@@ -476,22 +489,6 @@ u32 CRdD3D12Driver::getOcclusionQueryResult(scene::ISceneNode* node) const
 	return 0;
 }
 
-IRenderTarget* CRdD3D12Driver::addRenderTarget()
-{
-	notImplemented("addRenderTarget");
-	return 0;
-}
-
-void CRdD3D12Driver::removeRenderTarget(IRenderTarget* renderTarget)
-{
-	notImplemented("removeRenderTarget");
-}
-
-void CRdD3D12Driver::removeAllRenderTargets()
-{
-	notImplemented("removeAllRenderTargets");
-}
-
 void CRdD3D12Driver::makeColorKeyTexture(video::ITexture* texture, video::SColor color, bool zeroTexels) const
 {
 	notImplemented("makeColorKeyTexture");
@@ -505,18 +502,6 @@ void CRdD3D12Driver::makeColorKeyTexture(video::ITexture* texture, core::positio
 void CRdD3D12Driver::makeNormalMapTexture(video::ITexture* texture, f32 amplitude) const
 {
 	notImplemented("makeNormalMapTexture");
-}
-
-bool CRdD3D12Driver::setRenderTargetEx(IRenderTarget* target, u16 clearFlag, SColor clearColor, f32 clearDepth, u8 clearStencil)
-{
-	notImplemented("setRenderTargetEx");
-	return false;
-}
-
-bool CRdD3D12Driver::setRenderTarget(ITexture* texture, u16 clearFlag, SColor clearColor, f32 clearDepth, u8 clearStencil)
-{
-	notImplemented("setRenderTarget");
-	return false;
 }
 
 void CRdD3D12Driver::setViewPort(const core::rect<s32>& area)
@@ -647,12 +632,6 @@ ECOLOR_FORMAT CRdD3D12Driver::getColorFormat() const
 
 const core::dimension2d<u32>& CRdD3D12Driver::getScreenSize() const
 {
-	return Inner->getScreenSize();
-}
-
-const core::dimension2d<u32>& CRdD3D12Driver::getCurrentRenderTargetSize() const
-{
-	notImplemented("getCurrentRenderTargetSize");
 	return Inner->getScreenSize();
 }
 

@@ -67,6 +67,10 @@ public:
 	//! texture cache; null for a format render targets cannot have.
 	ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name, ECOLOR_FORMAT format,
 		u32 kind, u32 sampleCount);
+	//! True while the back buffer (not a texture target) is the current target.
+	bool isDrawingToBackBuffer() const { return DrawingToBackBuffer; }
+	//! The depth textures setRenderTarget made, one per size and sample count.
+	u32 getDepthTextureCount() const { return DepthTextures.size(); }
 	//! Fills every level and face of a texture with the colour; float formats take it as
 	//! normalised channels. Always true.
 	bool clearTexture(ITexture* texture, SColor colour);
@@ -223,6 +227,20 @@ private:
 	bool AllowZWriteOnTransparent = false;
 	io::IAttributes* EmptyAttributes = nullptr;
 	SLight DefaultLight;
+
+	// Render targets. The list holds the targets' creation references; the texture target is
+	// one of them. The depth textures are grabbed, so emptying the cache cannot free them.
+	core::array<IRenderTarget*> RenderTargets;
+	IRenderTarget* TextureTarget = nullptr;
+	core::array<ITexture*> DepthTextures;
+	IRenderTarget* CurrentTarget = nullptr;
+	core::dimension2d<u32> CurrentTargetSize;
+	bool DrawingToBackBuffer = true;
+	//! The kit textures the current texture target draws to, held while current.
+	rdkit::RefPtr<rdkit::ITexture> ColorTargets[8];
+	u32 ColorTargetSlices[8] = {};
+	u32 ColorTargetCount = 0;
+	rdkit::RefPtr<rdkit::ITexture> DepthTarget;
 };
 
 } // namespace video
