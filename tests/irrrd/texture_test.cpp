@@ -709,3 +709,35 @@ TEST_F(TextureTest, RenderTargetObjectsPickCubeFacesAndOwnTheirList)
 	ASSERT_TRUE(driver->endScene());
 	EXPECT_EQ(pixelOf(flat, 0, 0, 0), 0xFF010101u);
 }
+
+TEST_F(TextureTest, CopyTextureResolvesMultisampledTargets)
+{
+	ITexture* msaa = driver->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "msaa", ECF_A8R8G8B8, ETT_2D, 4);
+	ITexture* single = driver->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "single", ECF_A8R8G8B8, ETT_2D, 1);
+	ITexture* other = driver->addRenderTargetTexture(core::dimension2d<u32>(4, 4), "other", ECF_A8R8G8B8, ETT_2D, 1);
+	ITexture* depth = driver->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "depth", ECF_D24S8, ETT_2D, 4);
+	ASSERT_TRUE(msaa && single && other && depth);
+	driver->clearTexture(single, SColor(0, 0, 0, 0));
+
+	ASSERT_TRUE(driver->beginScene(0));
+	EXPECT_TRUE(driver->setRenderTarget(msaa, ECBF_COLOR, SColor(255, 200, 100, 50)));
+	EXPECT_TRUE(driver->copyTexture(msaa, single)) << "a resolve answers true";
+	EXPECT_FALSE(driver->isDrawingToBackBuffer()) << "a resolve leaves the target alone";
+
+	// A drawn copy leaves the back buffer current, whatever was current before.
+	EXPECT_FALSE(driver->copyTexture(single, other));
+	EXPECT_TRUE(driver->isDrawingToBackBuffer());
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(pixelOf(single, 0, 0, 0), 0xFFC86432u);
+	EXPECT_EQ(pixelOf(single, 0, 7, 7), 0xFFC86432u);
+
+	EXPECT_FALSE(driver->copyTexture(depth, single));
+	EXPECT_TRUE(log.saw("CRdD3D12Driver::copyTexture: depth textures cannot be copied"));
+
+	// The copy target goes with every other target and comes back when needed.
+	driver->removeAllRenderTargets();
+	ASSERT_TRUE(driver->beginScene(0));
+	EXPECT_FALSE(driver->copyTexture(single, other));
+	EXPECT_TRUE(driver->isDrawingToBackBuffer());
+	ASSERT_TRUE(driver->endScene());
+}

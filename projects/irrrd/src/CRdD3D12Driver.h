@@ -67,6 +67,10 @@ public:
 	//! texture cache; null for a format render targets cannot have.
 	ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name, ECOLOR_FORMAT format,
 		u32 kind, u32 sampleCount);
+	//! Copies source into destination: a multisampled source is resolved (true); otherwise the
+	//! source is drawn scaled over the destination (false), and the back buffer is the
+	//! current target afterwards, whatever was current before.
+	bool copyTexture(ITexture* source, ITexture* destination);
 	//! True while the back buffer (not a texture target) is the current target.
 	bool isDrawingToBackBuffer() const { return DrawingToBackBuffer; }
 	//! The depth textures setRenderTarget made, one per size and sample count.
@@ -232,6 +236,7 @@ private:
 	// one of them. The depth textures are grabbed, so emptying the cache cannot free them.
 	core::array<IRenderTarget*> RenderTargets;
 	IRenderTarget* TextureTarget = nullptr;
+	IRenderTarget* CopyTarget = nullptr; //!< made on first use, again after its removal
 	core::array<ITexture*> DepthTextures;
 	IRenderTarget* CurrentTarget = nullptr;
 	core::dimension2d<u32> CurrentTargetSize;

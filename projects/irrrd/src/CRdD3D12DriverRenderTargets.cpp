@@ -6,6 +6,7 @@
 #include "CRdRenderTarget.h"
 
 #include <CNullDriverExt.h>
+#include <IImage.h>
 
 namespace irr
 {
@@ -31,6 +32,8 @@ void CRdD3D12Driver::removeRenderTarget(IRenderTarget* renderTarget)
 				setRenderTargetEx(nullptr, 0);
 			if (TextureTarget == renderTarget)
 				TextureTarget = nullptr;
+			if (CopyTarget == renderTarget)
+				CopyTarget = nullptr;
 			RenderTargets.erase(i);
 			renderTarget->drop();
 			return;
@@ -45,6 +48,7 @@ void CRdD3D12Driver::removeAllRenderTargets()
 		RenderTargets[i]->drop();
 	RenderTargets.clear();
 	TextureTarget = nullptr;
+	CopyTarget = nullptr;
 }
 
 bool CRdD3D12Driver::setRenderTarget(ITexture* texture, u16 clearFlag, SColor clearColor, f32 clearDepth, u8 clearStencil)
@@ -124,6 +128,36 @@ bool CRdD3D12Driver::setRenderTargetEx(IRenderTarget* target, u16 clearFlag, SCo
 	CurrentTarget = target;
 	clearBuffers(clearFlag, clearColor, clearDepth, clearStencil);
 	return true;
+}
+
+bool CRdD3D12Driver::copyTexture(ITexture* source, ITexture* destination)
+{
+	CRdD3D12Texture* from = dynamic_cast<CRdD3D12Texture*>(source);
+	CRdD3D12Texture* to = dynamic_cast<CRdD3D12Texture*>(destination);
+	if (!from || !to || !Kit)
+	{
+		logMessage(ELL_ERROR, "CRdD3D12Driver::copyTexture: not a texture of this driver");
+		return false;
+	}
+	// Neither a resolve nor a colour draw can copy depth.
+	if (IImage::isDepthFormat(from->getColorFormat()) || IImage::isDepthFormat(to->getColorFormat()))
+	{
+		logMessage(ELL_ERROR, "CRdD3D12Driver::copyTexture: depth textures cannot be copied");
+		return false;
+	}
+	if (from->getSampleCount() != to->getSampleCount())
+	{
+		Kit->resolveTexture(to->getKitTexture(), 0, from->getKitTexture(), 0, rdkit::Format::UNKNOWN);
+		return true;
+	}
+	if (!CopyTarget)
+		CopyTarget = addRenderTarget();
+	CopyTarget->setTexture(destination, nullptr);
+	setRenderTargetEx(CopyTarget, 0, SColor(0xff000000), 1.f, 0);
+	draw2DImage(source, core::rect<s32>(0, 0, to->getSize().Width, to->getSize().Height),
+		core::rect<s32>(0, 0, from->getSize().Width, from->getSize().Height), nullptr, nullptr, false);
+	setRenderTarget(nullptr, 0, SColor(0xff000000), 1.f, 0);
+	return false;
 }
 
 const core::dimension2d<u32>& CRdD3D12Driver::getCurrentRenderTargetSize() const
