@@ -111,7 +111,7 @@ ITexture* CRdD3D12Driver::createDeviceDependentTexture(const io::path& name, IIm
 {
 	ECOLOR_FORMAT uploadFormat;
 	rdkit::Format kitFormat;
-	if (!image || !Kit)
+	if (!image || !Kit || !Inner)
 	{
 		logMessage(ELL_ERROR, "createDeviceDependentTexture: no image or no GPU device");
 		return nullptr;
@@ -199,7 +199,7 @@ ITexture* CRdD3D12Driver::createDeviceDependentTextureCubemap(const io::path& na
 		return nullptr;
 	}
 	const core::dimension2d<u32> size = images[0]->getDimension();
-	if (size.Width == 0 || size.Height == 0 || !Kit)
+	if (size.Width == 0 || size.Height == 0 || !Kit || !Inner)
 	{
 		logMessage(ELL_ERROR, "createDeviceDependentTextureCubemap: image %s has no pixels", name.c_str());
 		return nullptr;
