@@ -19,3 +19,15 @@ TEST(Library, NullDeviceLoadsImages)
 	image->drop();
 	device->drop();
 }
+
+TEST(Library, UserEventsAndJoysticksHaveTheFullLayout)
+{
+	EXPECT_EQ(18, SEvent::SJoystickEvent::NUMBER_OF_AXES);
+	SEvent event;
+	event.EventType = EET_USER_EVENT;
+	// A frame message: the marker and a frame number, each as wide as a pointer.
+	event.UserEvent.UserData1 = 0x7000;
+	event.UserEvent.UserData2 = static_cast<size_t>(0x123456789ull);
+	EXPECT_EQ(sizeof(void*), sizeof(event.UserEvent.UserData2));
+	EXPECT_EQ(static_cast<size_t>(0x123456789ull), event.UserEvent.UserData2);
+}
