@@ -1,0 +1,312 @@
+// The window controller's input translation: hand-made SDL events in, engine events and the
+// engine's input state out. No window is needed.
+#include "RdInputTranslator.h"
+#include "RyEventReceiver.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace irr;
+
+namespace
+{
+// Keeps every posted event and hands it on to the engine's input state, as the device does.
+struct CRecordingReceiver : public IEventReceiver
+{
+	bool OnEvent(const SEvent& event) override
+	{
+		events.push_back(event);
+		return state.OnEvent(event);
+	}
+	std::vector<SEvent> events;
+	SRyEventReceiver state;
+};
+
+SDL_Event mouseButton(bool down, Uint8 button, Sint32 x, Sint32 y)
+{
+	SDL_Event e;
+	SDL_zero(e);
+	e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+	e.button.button = button;
+	e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+	e.button.x = x;
+	e.button.y = y;
+	return e;
+}
+
+SDL_Event keyEvent(bool down, SDL_Scancode scancode, Uint16 mod = KMOD_NONE)
+{
+	SDL_Event e;
+	SDL_zero(e);
+	e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+	e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+	e.key.keysym.scancode = scancode;
+	e.key.keysym.sym = SDL_SCANCODE_TO_KEYCODE(scancode);
+	// The letters and digits carry their character as key code, as on a plain layout.
+	if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+		e.key.keysym.sym = SDLK_a + (scancode - SDL_SCANCODE_A);
+	else if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+		e.key.keysym.sym = SDLK_1 + (scancode - SDL_SCANCODE_1);
+	else if (scancode == SDL_SCANCODE_ESCAPE)
+		e.key.keysym.sym = SDLK_ESCAPE;
+	else if (scancode == SDL_SCANCODE_SPACE)
+		e.key.keysym.sym = SDLK_SPACE;
+	e.key.keysym.mod = mod;
+	return e;
+}
+
+class InputTranslatorTest : public ::testing::Test
+{
+protected:
+	void SetUp() override { SDL_SetModState(KMOD_NONE); }
+	void TearDown() override { SDL_SetModState(KMOD_NONE); }
+
+	CRecordingReceiver receiver;
+	RdInputTranslator translator{&receiver};
+};
+} // namespace
+
+TEST_F(InputTranslatorTest, MouseButtonsUseTheLibraryMasksAndCaptureWhileHeld)
+{
+	SDL_SetModState(KMOD_LSHIFT);
+	struct SStep
+	{
+		bool down;
+		Uint8 button;
+		EMOUSE_INPUT_EVENT kind;
+		u32 buttons;
+		int clicks;
+	};
+	// Left, then right, then middle held: right is bit 2 and middle bit 4, unlike SDL's order.
+	const SStep steps[] = {
+		{true, SDL_BUTTON_LEFT, EMIE_LMOUSE_PRESSED_DOWN, 1, 1},
+		{true, SDL_BUTTON_RIGHT, EMIE_RMOUSE_PRESSED_DOWN, 3, 2},
+		{true, SDL_BUTTON_MIDDLE, EMIE_MMOUSE_PRESSED_DOWN, 7, 3},
+		{false, SDL_BUTTON_RIGHT, EMIE_RMOUSE_LEFT_UP, 5, 2},
+		{false, SDL_BUTTON_LEFT, EMIE_LMOUSE_LEFT_UP, 4, 1},
+		{false, SDL_BUTTON_MIDDLE, EMIE_MMOUSE_LEFT_UP, 0, 0},
+		// A stray button-up (pressed outside the window) does not drive the count below 0.
+		{false, SDL_BUTTON_LEFT, EMIE_LMOUSE_LEFT_UP, 0, 0},
+	};
+	s32 x = 10;
+	for (const SStep& step : steps)
+	{
+		SCOPED_TRACE(int(step.kind));
+		EXPECT_EQ(0, translator.onMessage(mouseButton(step.down, step.button, x, -3)));
+		ASSERT_FALSE(receiver.events.empty());
+		const SEvent& out = receiver.events.back();
+		ASSERT_EQ(EET_MOUSE_INPUT_EVENT, out.EventType);
+		EXPECT_EQ(step.kind, out.MouseInput.Event);
+		EXPECT_EQ(step.buttons, out.MouseInput.ButtonStates);
+		EXPECT_EQ(x, out.MouseInput.X);
+		EXPECT_EQ(-3, out.MouseInput.Y);
+		EXPECT_EQ(0.f, out.MouseInput.Wheel);
+		EXPECT_TRUE(out.MouseInput.Shift);
+		EXPECT_FALSE(out.MouseInput.Control);
+		EXPECT_EQ(step.clicks, translator.getClickCount());
+		EXPECT_EQ(step.buttons, receiver.state.mouseButtons);
+		EXPECT_EQ(u32(step.kind), receiver.state.mouseEvent);
+		EXPECT_EQ(x, receiver.state.mouseX);
+		EXPECT_TRUE(receiver.state.mouseShift);
+		++x;
+	}
+	EXPECT_EQ(sizeof(steps) / sizeof(steps[0]), receiver.events.size());
+
+	// The extra buttons make no event of their own but show in the states of the next one.
+	EXPECT_EQ(1, translator.onMessage(mouseButton(true, SDL_BUTTON_X1, 0, 0)));
+	EXPECT_EQ(sizeof(steps) / sizeof(steps[0]), receiver.events.size());
+	translator.onMessage(mouseButton(true, SDL_BUTTON_LEFT, 0, 0));
+	EXPECT_EQ(u32(EMBSM_LEFT | EMBSM_EXTRA1), receiver.events.back().MouseInput.ButtonStates);
+	EXPECT_EQ(1, translator.getClickCount());
+}
+
+TEST_F(InputTranslatorTest, MoveAndWheel)
+{
+	SDL_SetModState(KMOD_RCTRL);
+	SDL_Event move;
+	SDL_zero(move);
+	move.type = SDL_MOUSEMOTION;
+	move.motion.x = 320;
+	move.motion.y = 200;
+	move.motion.state = SDL_BUTTON_RMASK | SDL_BUTTON_MMASK | SDL_BUTTON_X2MASK;
+	EXPECT_EQ(0, translator.onMessage(move));
+	ASSERT_EQ(1u, receiver.events.size());
+	EXPECT_EQ(EMIE_MOUSE_MOVED, receiver.events[0].MouseInput.Event);
+	EXPECT_EQ(u32(EMBSM_RIGHT | EMBSM_MIDDLE | EMBSM_EXTRA2), receiver.events[0].MouseInput.ButtonStates);
+	EXPECT_TRUE(receiver.events[0].MouseInput.Control);
+	EXPECT_EQ(320, receiver.state.mouseX);
+	EXPECT_EQ(200, receiver.state.mouseY);
+
+	struct SWheel
+	{
+		Sint32 y;
+		Uint32 direction;
+		f32 expected;
+	};
+	const SWheel wheels[] = {{1, SDL_MOUSEWHEEL_NORMAL, 1.f}, {-3, SDL_MOUSEWHEEL_NORMAL, -3.f},
+	                         {2, SDL_MOUSEWHEEL_FLIPPED, -2.f}};
+	for (const SWheel& w : wheels)
+	{
+		SDL_Event wheel;
+		SDL_zero(wheel);
+		wheel.type = SDL_MOUSEWHEEL;
+		wheel.wheel.y = w.y;
+		wheel.wheel.preciseY = float(w.y) * 0.5f; // must not be used: whole notches only
+		wheel.wheel.direction = w.direction;
+		wheel.wheel.mouseX = 17;
+		wheel.wheel.mouseY = 41;
+		EXPECT_EQ(0, translator.onMessage(wheel));
+		const SEvent& out = receiver.events.back();
+		EXPECT_EQ(EMIE_MOUSE_WHEEL, out.MouseInput.Event);
+		EXPECT_EQ(w.expected, out.MouseInput.Wheel);
+		EXPECT_EQ(17, out.MouseInput.X);
+		EXPECT_EQ(41, out.MouseInput.Y);
+		// The buttons held by the last move are still held.
+		EXPECT_EQ(u32(EMBSM_RIGHT | EMBSM_MIDDLE | EMBSM_EXTRA2), out.MouseInput.ButtonStates);
+		EXPECT_EQ(w.expected, receiver.state.mouseWheel);
+		EXPECT_EQ(u32(EMIE_MOUSE_WHEEL), receiver.state.mouseEvent);
+	}
+}
+
+TEST_F(InputTranslatorTest, KeyTable)
+{
+	const struct
+	{
+		SDL_Scancode scancode;
+		EKEY_CODE key;
+	} cases[] = {
+		{SDL_SCANCODE_A, KEY_KEY_A},         {SDL_SCANCODE_Z, KEY_KEY_Z},
+		{SDL_SCANCODE_1, KEY_KEY_1},         {SDL_SCANCODE_9, KEY_KEY_9},
+		{SDL_SCANCODE_0, KEY_KEY_0},         {SDL_SCANCODE_F1, KEY_F1},
+		{SDL_SCANCODE_F12, KEY_F12},         {SDL_SCANCODE_F13, KEY_F13},
+		{SDL_SCANCODE_F24, KEY_F24},         {SDL_SCANCODE_KP_1, KEY_NUMPAD1},
+		{SDL_SCANCODE_KP_9, KEY_NUMPAD9},    {SDL_SCANCODE_KP_0, KEY_NUMPAD0},
+		{SDL_SCANCODE_ESCAPE, KEY_ESCAPE},   {SDL_SCANCODE_RETURN, KEY_RETURN},
+		{SDL_SCANCODE_SPACE, KEY_SPACE},     {SDL_SCANCODE_LEFT, KEY_LEFT},
+		{SDL_SCANCODE_PAGEDOWN, KEY_NEXT},   {SDL_SCANCODE_MINUS, KEY_MINUS},
+		{SDL_SCANCODE_EQUALS, KEY_PLUS},     {SDL_SCANCODE_KP_MINUS, KEY_SUBTRACT},
+		{SDL_SCANCODE_LSHIFT, KEY_LSHIFT},   {SDL_SCANCODE_RSHIFT, KEY_RSHIFT},
+		{SDL_SCANCODE_LCTRL, KEY_LCONTROL},  {SDL_SCANCODE_RCTRL, KEY_RCONTROL},
+		{SDL_SCANCODE_RALT, KEY_RMENU},      {SDL_SCANCODE_UNKNOWN, KEY_KEY_CODES_COUNT},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.key, rdKeyCodeOfScancode(c.scancode)) << SDL_GetScancodeName(c.scancode);
+}
+
+TEST_F(InputTranslatorTest, KeysCarryModifiersAndTypedCharacters)
+{
+	struct SCase
+	{
+		SDL_Scancode scancode;
+		Uint16 mod;
+		EKEY_CODE key;
+		bool shift;
+		bool control;
+		wchar_t typed;
+	};
+	const SCase cases[] = {
+		{SDL_SCANCODE_A, KMOD_NONE, KEY_KEY_A, false, false, L'a'},
+		{SDL_SCANCODE_A, KMOD_LSHIFT, KEY_KEY_A, true, false, L'A'},
+		{SDL_SCANCODE_A, KMOD_CAPS, KEY_KEY_A, false, false, L'A'},
+		{SDL_SCANCODE_C, KMOD_LCTRL, KEY_KEY_C, false, true, wchar_t(3)},
+		{SDL_SCANCODE_5, KMOD_NONE, KEY_KEY_5, false, false, L'5'},
+		{SDL_SCANCODE_SPACE, KMOD_NONE, KEY_SPACE, false, false, L' '},
+		{SDL_SCANCODE_ESCAPE, KMOD_NONE, KEY_ESCAPE, false, false, wchar_t(27)},
+		{SDL_SCANCODE_RCTRL, KMOD_RCTRL, KEY_RCONTROL, false, true, 0},
+		{SDL_SCANCODE_LCTRL, KMOD_LCTRL, KEY_LCONTROL, false, true, 0},
+		{SDL_SCANCODE_LEFT, KMOD_RSHIFT, KEY_LEFT, true, false, 0},
+		// AltGr with a key: no Control, whatever the layout reports besides.
+		{SDL_SCANCODE_Q, KMOD_RALT | KMOD_LCTRL, KEY_KEY_Q, false, false, 0},
+		{SDL_SCANCODE_E, KMOD_MODE, KEY_KEY_E, false, false, 0},
+		{SDL_SCANCODE_RALT, KMOD_RALT, KEY_RMENU, false, false, 0},
+	};
+	for (const SCase& c : cases)
+	{
+		SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+		for (bool down : {true, false})
+		{
+			receiver.events.clear();
+			EXPECT_EQ(0, translator.onMessage(keyEvent(down, c.scancode, c.mod)));
+			ASSERT_EQ(1u, receiver.events.size());
+			const SEvent& out = receiver.events[0];
+			ASSERT_EQ(EET_KEY_INPUT_EVENT, out.EventType);
+			EXPECT_EQ(c.key, out.KeyInput.Key);
+			EXPECT_EQ(down, out.KeyInput.PressedDown);
+			EXPECT_EQ(c.shift, out.KeyInput.Shift);
+			EXPECT_EQ(c.control, out.KeyInput.Control);
+			EXPECT_EQ(c.typed, out.KeyInput.Char);
+			EXPECT_EQ(down ? 1 : 0, receiver.state.keys[c.key]);
+			EXPECT_EQ(c.shift ? 1 : 0, receiver.state.keys[KEY_SHIFT]);
+		}
+	}
+}
+
+TEST_F(InputTranslatorTest, SystemKeysAndOtherEventsMakeNoEvent)
+{
+	SDL_Event text;
+	SDL_zero(text);
+	text.type = SDL_TEXTINPUT;
+	text.text.text[0] = 'x';
+	SDL_Event quit;
+	SDL_zero(quit);
+	quit.type = SDL_QUIT;
+	const SDL_Event ignored[] = {
+		keyEvent(true, SDL_SCANCODE_A, KMOD_LALT),  // the system menu's accelerators
+		keyEvent(false, SDL_SCANCODE_A, KMOD_LALT),
+		keyEvent(true, SDL_SCANCODE_LALT, KMOD_LALT),
+		keyEvent(true, SDL_SCANCODE_F10),
+		keyEvent(true, SDL_SCANCODE_UNKNOWN),
+		keyEvent(true, SDL_SCANCODE_AUDIONEXT),
+		text,
+		quit,
+	};
+	for (const SDL_Event& e : ignored)
+		EXPECT_EQ(1, translator.onMessage(e)) << e.type;
+	EXPECT_TRUE(receiver.events.empty());
+	for (u8 key : receiver.state.keys)
+		EXPECT_EQ(0, key);
+}
+
+TEST_F(InputTranslatorTest, EscapeStaysHeldUntilReleased)
+{
+	translator.onMessage(keyEvent(true, SDL_SCANCODE_ESCAPE));
+	// Other keys and the mouse do not touch Escape's entry.
+	translator.onMessage(keyEvent(true, SDL_SCANCODE_A));
+	translator.onMessage(keyEvent(false, SDL_SCANCODE_A));
+	translator.onMessage(mouseButton(true, SDL_BUTTON_LEFT, 1, 1));
+	EXPECT_EQ(1, receiver.state.keys[KEY_ESCAPE]);
+	EXPECT_EQ(0, receiver.state.keys[KEY_KEY_A]);
+	translator.onMessage(keyEvent(false, SDL_SCANCODE_ESCAPE));
+	EXPECT_EQ(0, receiver.state.keys[KEY_ESCAPE]);
+}
+
+TEST_F(InputTranslatorTest, OutsideFrameMessageBecomesUserEvent)
+{
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_EVENTS)) << SDL_GetError();
+	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+	const size_t frames[] = {0, 1234, SIZE_MAX};
+	for (size_t frame : frames)
+		ASSERT_TRUE(rdPostUserMessage(RD_USER_MESSAGE_FRAME, frame));
+	// Any pair passes through unchanged, full width.
+	ASSERT_TRUE(rdPostUserMessage(SIZE_MAX - 1, 7));
+
+	SDL_Event e;
+	while (SDL_PollEvent(&e))
+		EXPECT_EQ(0, translator.onMessage(e));
+	SDL_QuitSubSystem(SDL_INIT_EVENTS);
+
+	ASSERT_EQ(4u, receiver.events.size());
+	for (size_t i = 0; i < 3; ++i)
+	{
+		ASSERT_EQ(EET_USER_EVENT, receiver.events[i].EventType);
+		EXPECT_EQ(RD_USER_MESSAGE_FRAME, receiver.events[i].UserEvent.UserData1);
+		EXPECT_EQ(frames[i], receiver.events[i].UserEvent.UserData2);
+	}
+	EXPECT_EQ(SIZE_MAX - 1, receiver.events[3].UserEvent.UserData1);
+	EXPECT_EQ(7u, receiver.events[3].UserEvent.UserData2);
+	// The input state keeps nothing of user events.
+	EXPECT_EQ(0u, receiver.state.mouseEvent);
+}
