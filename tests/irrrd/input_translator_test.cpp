@@ -1,5 +1,7 @@
 // The window controller's input translation: hand-made SDL events in, engine events and the
 // engine's input state out. No window is needed.
+#include "CIrrDeviceNull.h"
+#include "MainVisualController.h"
 #include "RdInputTranslator.h"
 #include "RyEventReceiver.h"
 
@@ -309,4 +311,40 @@ TEST_F(InputTranslatorTest, OutsideFrameMessageBecomesUserEvent)
 	EXPECT_EQ(7u, receiver.events[3].UserEvent.UserData2);
 	// The input state keeps nothing of user events.
 	EXPECT_EQ(0u, receiver.state.mouseEvent);
+}
+
+// The device's controller posts through the device, whose user receiver sees the events.
+TEST(MainVisualControllerTest, PostsThroughTheDeviceToItsReceiver)
+{
+	CIrrDeviceNull* device = createDeviceNull(SIrrlichtCreationParameters());
+	ASSERT_NE(nullptr, device);
+	CRecordingReceiver receiver;
+	device->setEventReceiver(&receiver);
+
+	MainVisualController controller(device);
+	EXPECT_TRUE(controller.isEnabled());
+	controller.disable();
+	EXPECT_FALSE(controller.isEnabled());
+	controller.enable();
+	EXPECT_EQ(0, controller.onDeviceCreated());
+
+	SDL_Event user;
+	SDL_zero(user);
+	user.type = RD_USER_MESSAGE_EVENT;
+	user.user.data1 = reinterpret_cast<void*>(RD_USER_MESSAGE_FRAME);
+	user.user.data2 = reinterpret_cast<void*>(size_t(42));
+	EXPECT_EQ(0, controller.onMessage(user));
+	EXPECT_EQ(0, controller.onMessage(keyEvent(true, SDL_SCANCODE_ESCAPE)));
+	SDL_Event text;
+	SDL_zero(text);
+	text.type = SDL_TEXTINPUT;
+	EXPECT_EQ(1, controller.onMessage(text));
+
+	ASSERT_EQ(2u, receiver.events.size());
+	EXPECT_EQ(EET_USER_EVENT, receiver.events[0].EventType);
+	EXPECT_EQ(42u, receiver.events[0].UserEvent.UserData2);
+	EXPECT_EQ(1, receiver.state.keys[KEY_ESCAPE]);
+
+	device->setEventReceiver(nullptr);
+	device->drop();
 }
