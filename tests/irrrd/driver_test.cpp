@@ -1,12 +1,9 @@
 // The video driver's frame on lavapipe: scenes begin and end on the device manager, clear with
 // flags, and screenshots read the cleared pixels; misuse and stubs answer as specified.
 #include "CRdD3D12Driver.h"
-#include "GpuTestSupport.h"
+#include "DriverTestSupport.h"
 
 #include <CIrrDeviceStub.h>
-#include <CLogger.h>
-#include <IEventReceiver.h>
-#include <IFileSystem.h>
 #include <IImage.h>
 
 using namespace irr;
@@ -14,58 +11,10 @@ using namespace irr::video;
 
 namespace
 {
-//! Keeps every log text the driver writes.
-class LogRecorder : public IEventReceiver
-{
-public:
-	bool OnEvent(const SEvent& event) override
-	{
-		if (event.EventType == EET_LOG_TEXT_EVENT)
-			texts.push_back(event.LogEvent.Text);
-		return true;
-	}
-	bool saw(const std::string& text) const
-	{
-		for (const std::string& t : texts)
-			if (t == text)
-				return true;
-		return false;
-	}
-	std::vector<std::string> texts;
-};
-
-class DriverTest : public ::testing::Test
+class DriverTest : public DriverFixture
 {
 protected:
-	void SetUp() override
-	{
-		DeviceManagerSettings settings;
-		settings.width = 64;
-		settings.height = 64;
-		settings.enableDebugLayer = true;
-		settings.errorCallback = &errors;
-		ASSERT_EQ(manager.openWindowAndDevice(settings, "Ryno"), RD_S_OK);
-		logger = new CLogger(&log);
-		logger->setLogLevel(ELL_INFORMATION);
-		CRdD3D12Driver::setLogger(logger);
-		fileSystem = io::createFileSystem();
-		driver = new CRdD3D12Driver(&manager);
-		// The driver sends kit errors to the log; this test fails on them instead.
-		manager.getDevice()->setErrorCallback(&errors);
-		SIrrlichtCreationParameters params;
-		params.WindowSize = core::dimension2d<u32>(64, 64);
-		ASSERT_TRUE(driver->initDriver(params, fileSystem));
-	}
-	void TearDown() override
-	{
-		if (driver)
-			driver->drop();
-		manager.teardown();
-		CRdD3D12Driver::setLogger(nullptr);
-		fileSystem->drop();
-		logger->drop();
-		EXPECT_TRUE(errors.messages.empty());
-	}
+	DriverTest() : DriverFixture(64) {}
 
 	//! Every pixel of a screenshot, or empty without one.
 	std::vector<u32> screenshot()
@@ -81,13 +30,6 @@ protected:
 		image->drop();
 		return pixels;
 	}
-
-	RecordingErrorCallback errors;
-	DeviceManager manager;
-	LogRecorder log;
-	CLogger* logger = nullptr;
-	io::IFileSystem* fileSystem = nullptr;
-	CRdD3D12Driver* driver = nullptr;
 };
 
 bool allEqual(const std::vector<u32>& pixels, u32 value)

@@ -4,13 +4,10 @@
 #include "CRdD3D12Driver.h"
 #include "CRdD3D12Texture.h"
 #include "CRdRenderTarget.h"
-#include "GpuTestSupport.h"
+#include "DriverTestSupport.h"
 #include "RdMipFilter.h"
 
 #include <CIrrDeviceStub.h>
-#include <CLogger.h>
-#include <IEventReceiver.h>
-#include <IFileSystem.h>
 #include <IImage.h>
 
 #include <cstring>
@@ -22,56 +19,10 @@ using namespace irr::video;
 
 namespace
 {
-class LogRecorder : public IEventReceiver
-{
-public:
-	bool OnEvent(const SEvent& event) override
-	{
-		if (event.EventType == EET_LOG_TEXT_EVENT)
-			texts.push_back(event.LogEvent.Text);
-		return true;
-	}
-	bool saw(const std::string& text) const
-	{
-		for (const std::string& t : texts)
-			if (t == text)
-				return true;
-		return false;
-	}
-	std::vector<std::string> texts;
-};
-
-class TextureTest : public ::testing::Test
+class TextureTest : public DriverFixture
 {
 protected:
-	void SetUp() override
-	{
-		DeviceManagerSettings settings;
-		settings.width = 32;
-		settings.height = 32;
-		settings.enableDebugLayer = true;
-		settings.errorCallback = &errors;
-		ASSERT_EQ(manager.openWindowAndDevice(settings, "Ryno"), RD_S_OK);
-		logger = new CLogger(&log);
-		logger->setLogLevel(ELL_INFORMATION);
-		CRdD3D12Driver::setLogger(logger);
-		fileSystem = io::createFileSystem();
-		driver = new CRdD3D12Driver(&manager);
-		manager.getDevice()->setErrorCallback(&errors);
-		SIrrlichtCreationParameters params;
-		params.WindowSize = core::dimension2d<u32>(32, 32);
-		ASSERT_TRUE(driver->initDriver(params, fileSystem));
-	}
-	void TearDown() override
-	{
-		if (driver)
-			driver->drop();
-		manager.teardown();
-		CRdD3D12Driver::setLogger(nullptr);
-		fileSystem->drop();
-		logger->drop();
-		EXPECT_TRUE(errors.messages.empty());
-	}
+	TextureTest() : DriverFixture(32) {}
 
 	//! An image whose bytes follow a pattern that is a valid number in every format.
 	IImage* makeImage(ECOLOR_FORMAT format, u32 width, u32 height, u32 slices = 1, u32 seed = 1)
@@ -107,13 +58,6 @@ protected:
 					+ std::to_string(expected[i]);
 		return "";
 	}
-
-	RecordingErrorCallback errors;
-	DeviceManager manager;
-	LogRecorder log;
-	CLogger* logger = nullptr;
-	io::IFileSystem* fileSystem = nullptr;
-	CRdD3D12Driver* driver = nullptr;
 };
 
 u32 pixelOf(ITexture* texture, u32 mip, u32 x, u32 y)
