@@ -1,6 +1,7 @@
 // The repaired DDS loader: 8-bit volumes, DXT blocks, masked RGB, and hostile headers.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
+#include "TestNullDriver.h"
 
 #include "../tools/DdsWriter.h"
 
@@ -15,19 +16,6 @@ using ryno_test::writeDds;
 
 namespace
 {
-
-class LogCatcher : public IEventReceiver
-{
-public:
-	bool OnEvent(const SEvent& event) override
-	{
-		if (event.EventType != EET_LOG_TEXT_EVENT)
-			return false;
-		Lines.push_back(event.LogEvent.Text);
-		return true;
-	}
-	std::vector<std::string> Lines;
-};
 
 class DdsLoader : public ::testing::Test
 {
@@ -70,7 +58,7 @@ protected:
 	}
 	IrrlichtDevice* Device = nullptr;
 	IVideoDriver* Driver = nullptr;
-	LogCatcher Log;
+	TestLogCapture Log;
 };
 
 DdsDescription luminanceVolume(uint32_t side, uint32_t depth)
@@ -269,7 +257,7 @@ TEST_F(DdsLoader, TruncatedAndHostileFilesAreRefused)
 	Log.Lines.clear();
 	EXPECT_EQ(nullptr, load(cases[3].bytes));
 	bool named = false;
-	for (const std::string& line : Log.Lines)
-		named = named || line.find("CImageLoaderDDS::loadImage: file is truncated") != std::string::npos;
+	for (const TestLogCapture::Line& line : Log.Lines)
+		named = named || line.Text.find("CImageLoaderDDS::loadImage: file is truncated") != std::string::npos;
 	EXPECT_TRUE(named);
 }

@@ -2,6 +2,7 @@
 // accepts for images.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
+#include "TestNullDriver.h"
 
 #include <cstring>
 #include <string>
@@ -12,22 +13,6 @@ using namespace irr::video;
 
 namespace
 {
-
-// Collects the library logger's lines so tests can check the exact warning texts.
-class LogCatcher : public IEventReceiver
-{
-public:
-	bool OnEvent(const SEvent& event) override
-	{
-		if (event.EventType != EET_LOG_TEXT_EVENT)
-			return false;
-		Lines.push_back(event.LogEvent.Text);
-		Levels.push_back(event.LogEvent.Level);
-		return true;
-	}
-	std::vector<std::string> Lines;
-	std::vector<ELOG_LEVEL> Levels;
-};
 
 class ImageFormats : public ::testing::Test
 {
@@ -50,7 +35,7 @@ protected:
 	}
 	IrrlichtDevice* Device = nullptr;
 	IVideoDriver* Driver = nullptr;
-	LogCatcher Log;
+	TestLogCapture Log;
 };
 
 struct FormatRow
@@ -168,7 +153,7 @@ TEST_F(ImageFormats, CreateImageAcceptsEveryKnownFormat)
 		EXPECT_EQ(0x5A, static_cast<u8*>(copy->lock())[0]);
 		copy->drop();
 	}
-	EXPECT_TRUE(Log.Lines.empty()) << Log.Lines.front();
+	EXPECT_TRUE(Log.Lines.empty()) << Log.Lines.front().Text;
 }
 
 TEST_F(ImageFormats, ImagesTooLargeToAddressAreRefused)
@@ -191,13 +176,12 @@ TEST_F(ImageFormats, DeprecatedCopyWarnsThenRefusesRenderTargetOnlyFormats)
 	{
 		SCOPED_TRACE(ColorFormatNames[format]);
 		Log.Lines.clear();
-		Log.Levels.clear();
 		EXPECT_EQ(nullptr, Driver->createImage(format, source));
 		ASSERT_EQ(2u, Log.Lines.size());
-		EXPECT_EQ("Deprecated method, please create an empty image instead and use copyTo().", Log.Lines[0]);
-		EXPECT_EQ("Could not create IImage, format only supported for render target textures.", Log.Lines[1]);
-		EXPECT_EQ(ELL_WARNING, Log.Levels[0]);
-		EXPECT_EQ(ELL_WARNING, Log.Levels[1]);
+		EXPECT_EQ("Deprecated method, please create an empty image instead and use copyTo().", Log.Lines[0].Text);
+		EXPECT_EQ("Could not create IImage, format only supported for render target textures.", Log.Lines[1].Text);
+		EXPECT_EQ(ELL_WARNING, Log.Lines[0].Level);
+		EXPECT_EQ(ELL_WARNING, Log.Lines[1].Level);
 	}
 
 	const ECOLOR_FORMAT accepted[] = {ECF_R5G6B5, ECF_A16B16G16R16F, ECF_R32F, ECF_A32B32G32R32F, ECF_R8, ECF_R16};
@@ -210,7 +194,7 @@ TEST_F(ImageFormats, DeprecatedCopyWarnsThenRefusesRenderTargetOnlyFormats)
 		EXPECT_EQ(format, copy->getColorFormat());
 		copy->drop();
 		ASSERT_EQ(1u, Log.Lines.size());
-		EXPECT_EQ("Deprecated method, please create an empty image instead and use copyTo().", Log.Lines[0]);
+		EXPECT_EQ("Deprecated method, please create an empty image instead and use copyTo().", Log.Lines[0].Text);
 	}
 	source->drop();
 }
