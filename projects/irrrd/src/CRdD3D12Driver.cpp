@@ -156,7 +156,7 @@ bool CRdD3D12Driver::initDriver(const SIrrlichtCreationParameters& params, io::I
 		logMessage(ELL_ERROR, "CRdD3D12Driver::initDriver: GPU resources could not be created");
 		return false;
 	}
-	return true;
+	return initDrawPath() && initShaders();
 }
 
 void CRdD3D12Driver::notImplemented(const char* operation) const

@@ -195,7 +195,36 @@ public:
 	virtual void convertColor(const void* sP, ECOLOR_FORMAT sF, s32 sN, void* dP, ECOLOR_FORMAT dF) const override;
 	virtual bool queryTextureFormat(ECOLOR_FORMAT format) const override;
 
+	// ---- Draw path and render states ----
+	//! The state the next draw is recorded with; material renderers write shaders and
+	//! constant buffers into it.
+	rdkit::SDrawState& getDrawCallState() { return DrawState; }
+	//! The material record to blend, depth, stencil, rasterizer and sampler state.
+	void setBasicRenderStates(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderstates);
+	//! The kit's factor for an engine blend factor (one, with a warning, for an unknown one).
+	rdkit::BlendFactor getBlend(E_BLEND_FACTOR factor) const;
+	bool isSeparateAlphaBlendEnabled() const { return SeparateAlphaBlend; }
+	// ---- end of the draw path ----
+
+	// ---- Shaders and material renderers ----
+	//! The register a material texture layer binds to: the shader's pairing of sampler and
+	//! texture for a shader material, the layer itself otherwise. Stage 0 pixel, 1 vertex.
+	s32 getMaterialTextureSlot(s32 materialType, u32 stage, u32 layer) const;
+	// ---- end of shaders and material renderers ----
+
 private:
+	// ---- Draw path members ----
+	//! Input layouts, samplers and the draw state's defaults; false when any failed.
+	bool initDrawPath();
+	rdkit::SDrawState DrawState;
+	bool SeparateAlphaBlend = false;
+	// ---- end of draw path members ----
+
+	// ---- Shader members ----
+	//! The built-in shaders and material renderers; false when any failed.
+	bool initShaders();
+	// ---- end of shader members ----
+
 	//! The image in the upload format, sharing the caller's image when it already is (grabbed
 	//! either way); volumes are converted slice by slice.
 	IImage* makeUploadImage(IImage* image, ECOLOR_FORMAT uploadFormat);

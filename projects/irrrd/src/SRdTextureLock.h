@@ -2,6 +2,8 @@
 #ifndef RD_S_RD_TEXTURE_LOCK_H_INCLUDED
 #define RD_S_RD_TEXTURE_LOCK_H_INCLUDED
 
+#include "SRdTextureLockInfo.h"
+
 #include <ITexture.h>
 #include <irrTypes.h>
 
@@ -9,15 +11,6 @@ namespace irr
 {
 namespace video
 {
-
-//! What the caller of lockTexture sees: the locked level's size, row pitch and bytes.
-struct SRdTextureLockInfo
-{
-	u32 width = 0;
-	u32 height = 0;
-	u32 rowPitch = 0;
-	void* data = nullptr;
-};
 
 //! One lock, owned by whoever locked until it is handed to unlockTexture.
 struct SRdTextureLock

@@ -145,6 +145,12 @@ public:
 	void writeConstantBuffer(IBuffer* buffer, const void* data, size_t size) override;
 	bool readBuffer(IBuffer* buffer, void* memory, size_t size, size_t offset) override;
 
+	IShader* createShader(const SShaderDesc& desc, const void* code, size_t size) override;
+	ISampler* createSampler(const SSamplerDesc& desc) override;
+	IInputLayout* createInputLayout(const SVertexAttributeDesc* attributes, uint32_t count) override;
+	void draw(const SDrawState& state, const SDrawArguments& args) override;
+	void drawIndexed(const SDrawState& state, const SDrawArguments& args) override;
+
 	IFence* createFence(bool signaled) override;
 	uint64_t executeCommandList(const SExecuteDesc* desc) override;
 	bool waitForSubmission(uint64_t submission, uint64_t timeoutNs) override;

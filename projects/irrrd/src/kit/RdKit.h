@@ -161,6 +161,209 @@ public:
 	virtual const SBufferDesc& getDesc() const = 0;
 };
 
+//! Shader stages; the numbers are the codes the video driver passes.
+enum class ShaderType : uint32_t { Vertex = 0, Geometry = 3, Pixel = 4 };
+
+struct SShaderDesc
+{
+	ShaderType type = ShaderType::Vertex;
+	int32_t reserved = -1;
+	const char* debugName = nullptr; //!< the module's first entry point is the one used
+};
+
+//! A compiled stage: SPIR-V words as the shader compiler emits them, with the HLSL semantic of
+//! every stage input and output (UserSemantic decorations). Stages are linked by semantic when a
+//! pipeline is made: vertex inputs to the input layout's attributes, geometry and pixel inputs to
+//! the outputs of the stage before them.
+class IShader : public IResource
+{
+public:
+	virtual const SShaderDesc& getDesc() const = 0;
+	//! Never reused while the kit lives, so caches may key on it instead of on the address.
+	virtual uint64_t getUniqueId() const = 0;
+};
+
+enum class SamplerAddress : uint8_t { Clamp = 0, Wrap = 1, Border = 2 };
+
+//! 32 bytes without holes, so that callers may compare and order descriptions as raw bytes.
+struct SSamplerDesc
+{
+	float borderColor[4] = { 1, 1, 1, 1 };
+	float mipBias = 0;
+	float maxAnisotropy = 1; //!< above 1 selects anisotropic filtering
+	uint8_t addressU = 0, addressV = 0, addressW = 0; //!< SamplerAddress codes
+	uint8_t minFilter = 1, magFilter = 1, mipFilter = 1; //!< 1 linear, 0 point
+	uint8_t comparison = 0; //!< compares against the reference with less-or-equal
+	uint8_t reserved = 0;
+};
+static_assert(sizeof(SSamplerDesc) == 32, "sampler descriptions are compared as 32 raw bytes");
+
+class ISampler : public IResource
+{
+public:
+	virtual const SSamplerDesc& getDesc() const = 0;
+};
+
+struct SVertexAttributeDesc
+{
+	const char* semanticName = nullptr; //!< matched without regard to letter case
+	uint32_t semanticIndex = 0;
+	Format format = Format::UNKNOWN;
+	uint32_t offset = 0;
+};
+
+class IInputLayout : public IResource
+{
+public:
+	virtual uint32_t getAttributeCount() const = 0;
+	virtual const SVertexAttributeDesc& getAttribute(uint32_t index) const = 0;
+};
+
+enum class PrimitiveType : uint8_t { PointList, TriangleList, TriangleStrip };
+
+// Blend, depth-stencil and rasterizer codes keep Direct3D's numbering, which the driver's
+// material mapping is written in.
+enum class BlendFactor : uint8_t
+{
+	Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5, InvSrcAlpha = 6, DstAlpha = 7,
+	InvDstAlpha = 8, DstColor = 9, InvDstColor = 10, SrcAlphaSaturate = 11, ConstantColor = 14,
+	InvConstantColor = 15
+};
+enum class BlendOp : uint8_t { Add = 1, Subtract = 2, ReverseSubtract = 3, Min = 4, Max = 5 };
+enum class ComparisonFunc : uint8_t
+{
+	Never = 1, Less = 2, Equal = 3, LessOrEqual = 4, Greater = 5, NotEqual = 6, GreaterOrEqual = 7, Always = 8
+};
+enum class StencilOp : uint8_t
+{
+	Keep = 1, Zero = 2, Replace = 3, IncrementAndClamp = 4, DecrementAndClamp = 5, Invert = 6,
+	IncrementAndWrap = 7, DecrementAndWrap = 8
+};
+enum class FillMode : uint8_t { Solid, Wireframe };
+enum class CullMode : uint8_t { None, Front, Back };
+//! Colour write mask bits.
+enum ColorMask : uint8_t { ColorRed = 1, ColorGreen = 2, ColorBlue = 4, ColorAlpha = 8, ColorAll = 15 };
+
+struct SBlendTarget
+{
+	bool enable = false;
+	BlendFactor srcBlend = BlendFactor::One;
+	BlendFactor destBlend = BlendFactor::Zero;
+	BlendOp blendOp = BlendOp::Add;
+	BlendFactor srcBlendAlpha = BlendFactor::One;
+	BlendFactor destBlendAlpha = BlendFactor::Zero;
+	BlendOp blendOpAlpha = BlendOp::Add;
+	uint8_t colorWriteMask = ColorAll;
+};
+
+struct SBlendState
+{
+	SBlendTarget targets[8];
+	bool alphaToCoverage = false;
+};
+
+struct SStencilFace
+{
+	StencilOp failOp = StencilOp::Keep;
+	StencilOp depthFailOp = StencilOp::Keep;
+	StencilOp passOp = StencilOp::Keep;
+	ComparisonFunc func = ComparisonFunc::Always;
+};
+
+struct SDepthStencilState
+{
+	bool depthTest = true;
+	bool depthWrite = true;
+	ComparisonFunc depthFunc = ComparisonFunc::Less;
+	bool stencilEnable = false;
+	uint8_t stencilReadMask = 0xff;
+	uint8_t stencilWriteMask = 0xff;
+	uint8_t stencilRef = 0;
+	SStencilFace frontFace;
+	SStencilFace backFace;
+};
+
+struct SRasterState
+{
+	FillMode fillMode = FillMode::Solid;
+	CullMode cullMode = CullMode::Back;
+	bool frontCounterClockwise = false;
+	bool depthClip = true;
+	bool scissorEnable = false;
+	bool multisample = false;
+	bool antialiasedLine = false;
+	int32_t depthBias = 0;
+	float slopeScaledDepthBias = 0;
+};
+
+struct SViewport
+{
+	float x = 0, y = 0, width = 0, height = 0, minDepth = 0, maxDepth = 1;
+};
+
+struct SRect
+{
+	int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+//! Resources one stage reads, by register (tN, sN, bN). Pointers are not counted: a draw takes
+//! its own references to what it records.
+struct SStageBindings
+{
+	static const uint32_t MaxTextures = 32;
+	static const uint32_t MaxSamplers = 16;
+	static const uint32_t MaxConstantBuffers = 14;
+
+	IShader* shader = nullptr;
+	ITexture* textures[MaxTextures] = {};
+	//! Reads the texture through a view of this format (UNKNOWN: the texture's own), e.g. the
+	//! sRGB form of an 8-bit colour texture.
+	Format textureFormats[MaxTextures] = {};
+	ISampler* samplers[MaxSamplers] = {};
+	IBuffer* constantBuffers[MaxConstantBuffers] = {};
+};
+
+//! Where a draw renders to; a colour target's slice selects a cube face or array layer.
+struct SFramebufferDesc
+{
+	ITexture* colorTargets[8] = {};
+	uint32_t colorSlices[8] = {};
+	uint32_t colorCount = 0;
+	ITexture* depthTarget = nullptr;
+};
+
+//! Everything a draw needs. The kit makes (and caches) the pipeline from it.
+struct SDrawState
+{
+	PrimitiveType primitiveType = PrimitiveType::TriangleList;
+	IInputLayout* inputLayout = nullptr;
+	IBuffer* vertexBuffer = nullptr;
+	uint32_t vertexStride = 0;
+	IBuffer* indexBuffer = nullptr;
+	Format indexFormat = Format::R16_UINT;
+	SStageBindings vertex;
+	SStageBindings geometry;
+	SStageBindings pixel;
+	SFramebufferDesc framebuffer;
+	SViewport viewport;
+	SRect scissor; //!< used while the rasterizer's scissor is on; else the whole target
+	SBlendState blend;
+	float blendFactor[4] = { 0, 0, 0, 0 };
+	SDepthStencilState depthStencil;
+	SRasterState raster;
+};
+
+//! Direct3D conventions: clip space y up, clockwise front faces, depth 0..1. startVertex is the
+//! first vertex in the buffer; the vertex id (SV_VertexID) still counts from 0 for it.
+struct SDrawArguments
+{
+	uint32_t vertexCount = 0; //!< vertices, or indices for an indexed draw
+	uint32_t instanceCount = 1;
+	uint32_t startIndex = 0;
+	uint32_t startVertex = 0;
+	uint32_t startInstance = 0;
+};
+
 //! Signalled when the work submitted with it has finished.
 class IFence : public IResource
 {
@@ -196,6 +399,12 @@ struct SStatistics
 	uint32_t pendingReleases = 0;  //!< dropped objects waiting for the GPU
 	uint32_t uploadChunks = 0;     //!< staging memory blocks held for uploads
 	uint64_t submissions = 0;
+	uint32_t liveShaders = 0;
+	uint32_t samplers = 0;        //!< samplers made, including those still cached
+	uint32_t pipelines = 0;       //!< pipelines made, including those still cached
+	uint64_t draws = 0;           //!< draws recorded
+	uint32_t lastDrawInstances = 0;
+	uint32_t lastDrawVertexCount = 0;
 };
 
 typedef void (*DeviceLostHandler)(int result, void* user);
@@ -246,6 +455,15 @@ public:
 	virtual void writeConstantBuffer(IBuffer* buffer, const void* data, size_t size) = 0;
 	//! The buffer's contents (for a constant buffer, its newest version).
 	virtual bool readBuffer(IBuffer* buffer, void* memory, size_t size, size_t offset = 0) = 0;
+
+	//! code: SPIR-V words; size in bytes.
+	virtual IShader* createShader(const SShaderDesc& desc, const void* code, size_t size) = 0;
+	virtual ISampler* createSampler(const SSamplerDesc& desc) = 0;
+	virtual IInputLayout* createInputLayout(const SVertexAttributeDesc* attributes, uint32_t count) = 0;
+	//! Records a draw (inside the render pass its framebuffer needs). A state the kit cannot
+	//! draw with (no vertex shader, no target, unlinkable stages) is reported and nothing drawn.
+	virtual void draw(const SDrawState& state, const SDrawArguments& args) = 0;
+	virtual void drawIndexed(const SDrawState& state, const SDrawArguments& args) = 0;
 
 	virtual IFence* createFence(bool signaled) = 0;
 	//! Closes the recorded commands, submits them and opens a fresh list. Answers the
