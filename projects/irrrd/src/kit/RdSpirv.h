@@ -46,6 +46,12 @@ void splitSemantic(const std::string& semantic, std::string& name, uint32_t& ind
 //! Sets the Location decoration of a variable that already has one. False when it has none.
 bool setLocation(std::vector<uint32_t>& words, uint32_t variableId, uint32_t location);
 
+//! Gives the entry point a float output decorated BuiltIn PointSize that holds 1.0 at every
+//! return of the entry function, or for a geometry stage at every emitted vertex (point lists
+//! then rasterise one-pixel points, as Direct3D draws them). A module that already declares PointSize is left unchanged. False for words
+//! that are not a readable module.
+bool addPointSizeOutput(std::vector<uint32_t>& words);
+
 } // namespace spirv
 } // namespace rdkit
 
