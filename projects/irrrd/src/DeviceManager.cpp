@@ -30,6 +30,11 @@ bool isInputEvent(Uint32 type)
 	case SDL_MOUSEBUTTONDOWN:
 	case SDL_MOUSEBUTTONUP:
 	case SDL_MOUSEWHEEL:
+	case SDL_JOYAXISMOTION:
+	case SDL_JOYHATMOTION:
+	case SDL_JOYBUTTONDOWN:
+	case SDL_JOYBUTTONUP:
+	case SDL_JOYDEVICEREMOVED:
 		return true;
 	default:
 		// Outside programs talk to the engine through user events.
@@ -332,7 +337,8 @@ long DeviceManager::handleMessage(const SDL_Event& event)
 
 bool DeviceManager::drainMessages()
 {
-	if (m_sdlVideo)
+	// Headless there is no window, but outside messages and joysticks still use the queue.
+	if (m_sdlVideo || SDL_WasInit(SDL_INIT_EVENTS))
 	{
 		SDL_Event event;
 		while (SDL_PollEvent(&event))

@@ -26,6 +26,11 @@ public:
 	bool isEnabled() const override { return m_enabled; }
 
 	const RdInputTranslator& getTranslator() const { return m_translator; }
+	//! Joystick 0's events are translated from now on.
+	bool activateJoysticks(irr::core::array<irr::SJoystickInfo>& joystickInfo)
+	{
+		return m_translator.activateJoysticks(joystickInfo);
+	}
 
 private:
 	// Hands translated events to the device.

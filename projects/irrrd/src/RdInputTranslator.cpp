@@ -132,12 +132,27 @@ bool rdPostUserMessage(size_t first, size_t second)
 }
 
 RdInputTranslator::RdInputTranslator(IEventReceiver* receiver)
-	: m_receiver(receiver)
+	: m_receiver(receiver), m_joystick(receiver)
 {
+}
+
+void RdInputTranslator::forgetLostCapture()
+{
+	// The system ends a capture on its own (another window took the focus): the buttons held
+	// then are released where this window never hears of it, so the count starts again.
+	if (m_clickCount <= 0 || m_capturedWindow == 0)
+		return;
+	SDL_Window* window = SDL_GetWindowFromID(m_capturedWindow);
+	if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_CAPTURE))
+	{
+		m_clickCount = 0;
+		m_capturedWindow = 0;
+	}
 }
 
 long RdInputTranslator::onMessage(const SDL_Event& event)
 {
+	forgetLostCapture();
 	switch (event.type)
 	{
 	case SDL_MOUSEBUTTONDOWN:
@@ -188,7 +203,7 @@ long RdInputTranslator::onMessage(const SDL_Event& event)
 		return 0;
 	}
 	default:
-		return 1;
+		return m_joystick.onMessage(event);
 	}
 }
 
@@ -218,14 +233,18 @@ long RdInputTranslator::onMouseButton(const SDL_MouseButtonEvent& button, bool d
 	const bool canCapture = SDL_WasInit(SDL_INIT_VIDEO) != 0;
 	if (down)
 	{
-		if (++m_clickCount == 1 && canCapture)
-			SDL_CaptureMouse(SDL_TRUE);
+		if (++m_clickCount == 1 && canCapture && SDL_CaptureMouse(SDL_TRUE) == 0)
+		{
+			SDL_Window* captured = SDL_GetMouseFocus();
+			m_capturedWindow = captured ? SDL_GetWindowID(captured) : 0;
+		}
 	}
 	else if (--m_clickCount < 1)
 	{
 		m_clickCount = 0;
-		if (canCapture)
+		if (canCapture && m_capturedWindow != 0)
 			SDL_CaptureMouse(SDL_FALSE);
+		m_capturedWindow = 0;
 	}
 
 	SEvent out;

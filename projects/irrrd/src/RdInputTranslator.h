@@ -2,6 +2,8 @@
 #ifndef RD_INPUT_TRANSLATOR_H_INCLUDED
 #define RD_INPUT_TRANSLATOR_H_INCLUDED
 
+#include "RdJoystickInput.h"
+
 #include <IEventReceiver.h>
 #include <SDL2/SDL_events.h>
 #include <cstddef>
@@ -33,16 +35,27 @@ public:
 	//! Mouse buttons pressed and not yet released; the mouse is captured while positive.
 	int getClickCount() const { return m_clickCount; }
 
+	//! Joystick 0's events from now on (see RdJoystickInput::activate).
+	bool activateJoysticks(irr::core::array<irr::SJoystickInfo>& joystickInfo)
+	{
+		return m_joystick.activate(joystickInfo);
+	}
+	const RdJoystickInput& getJoystick() const { return m_joystick; }
+
 private:
 	long onMouseButton(const SDL_MouseButtonEvent& button, bool down);
 	long onKey(const SDL_KeyboardEvent& key);
 	void post(const irr::SEvent& event);
 	void fillModifiers(irr::SEvent::SMouseInput& mouse) const;
+	void forgetLostCapture();
 
 	irr::IEventReceiver* m_receiver;
 	//! The engine-library button bits of the buttons held, as the last event left them.
 	irr::u32 m_buttons = 0;
 	int m_clickCount = 0;
+	//! The window whose capture this translator took, 0 when none.
+	Uint32 m_capturedWindow = 0;
+	RdJoystickInput m_joystick;
 };
 
 #endif
