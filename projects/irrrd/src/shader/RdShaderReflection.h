@@ -89,6 +89,9 @@ struct SRdShaderReflection
 	uint32_t comparisonSamplerMask = 0;
 	int32_t textureSlots[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
 	std::vector<SShaderIOParam> outputs; //!< position first, then by register
+	//! Problems met while reflecting that do not stop it ("Unsupported Type=%d for shader struct
+	//! member %s", "sampler/texture lookup error: ..."), for the driver to log as errors.
+	std::vector<std::string> errors;
 
 	//! Index of the variable, or -1.
 	int32_t findVariable(const char* name) const;
