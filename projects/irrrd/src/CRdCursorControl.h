@@ -31,6 +31,9 @@ public:
 	void changeIcon(irr::gui::ECURSOR_ICON iconId, const irr::gui::SCursorSprite& sprite) override;
 	irr::core::dimension2di getSupportedIconSize() const override;
 
+	//! The window is gone (the device was closed): positions answer as without a window.
+	void forgetWindow() { m_window = nullptr; }
+
 private:
 	void updatePosition();
 	//! The window's current size: it changes with resizes and full-screen switches.

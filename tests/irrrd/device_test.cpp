@@ -1,0 +1,331 @@
+// The device on lavapipe: what it builds, its stubs, and SDL events pushed into its queue
+// arriving at the user's receiver as the specified engine events and input state, together
+// with outside frame numbers from its socket and joystick 0. Under a virtual X server, the
+// window's placement and caption.
+#include "CRdD3D12Device.h"
+#include "DeviceManager.h"
+#include "RdInputTranslator.h"
+#include "RyEventReceiver.h"
+
+#include <ICursorControl.h>
+#include <IVideoDriver.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace irr;
+
+namespace
+{
+// Keeps log texts and input events; input also goes to the engine's input state.
+struct CRecordingReceiver : public IEventReceiver
+{
+	bool OnEvent(const SEvent& event) override
+	{
+		if (event.EventType == EET_LOG_TEXT_EVENT)
+		{
+			logTexts.push_back(event.LogEvent.Text);
+			return true;
+		}
+		events.push_back(event);
+		return state.OnEvent(event);
+	}
+	bool logged(const std::string& text) const
+	{
+		for (const std::string& t : logTexts)
+			if (t == text)
+				return true;
+		return false;
+	}
+	std::vector<std::string> logTexts;
+	std::vector<SEvent> events;
+	SRyEventReceiver state;
+};
+
+bool sendText(const std::string& path, const std::string& text)
+{
+	const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	sockaddr_un address;
+	std::memset(&address, 0, sizeof(address));
+	address.sun_family = AF_UNIX;
+	std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+	const bool sent = sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+		sizeof(address)) == ssize_t(text.size());
+	close(fd);
+	return sent;
+}
+
+SDL_Event keyEvent(bool down, SDL_Scancode scancode, SDL_Keycode sym)
+{
+	SDL_Event e;
+	SDL_zero(e);
+	e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+	e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+	e.key.keysym.scancode = scancode;
+	e.key.keysym.sym = sym;
+	return e;
+}
+
+SDL_Event buttonEvent(bool down, Uint8 button, Sint32 x, Sint32 y)
+{
+	SDL_Event e;
+	SDL_zero(e);
+	e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+	e.button.button = button;
+	e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+	e.button.x = x;
+	e.button.y = y;
+	return e;
+}
+
+class DeviceTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		SIrrlichtCreationParameters params;
+		params.WindowSize = core::dimension2d<u32>(64, 64);
+		params.EventReceiver = &receiver;
+		device = createDeviceD3D12(params);
+		ASSERT_NE(nullptr, device);
+		rd = static_cast<CRdD3D12Device*>(device);
+	}
+	void TearDown() override
+	{
+		if (device)
+			device->drop();
+	}
+
+	void push(SDL_Event e) { ASSERT_EQ(1, SDL_PushEvent(&e)) << SDL_GetError(); }
+
+	CRecordingReceiver receiver;
+	IrrlichtDevice* device = nullptr;
+	CRdD3D12Device* rd = nullptr;
+};
+} // namespace
+
+TEST_F(DeviceTest, BuildsTheLibraryServicesOnItsDriver)
+{
+	ASSERT_NE(nullptr, device->getVideoDriver());
+	EXPECT_NE(nullptr, device->getSceneManager());
+	EXPECT_NE(nullptr, device->getGUIEnvironment());
+	EXPECT_NE(nullptr, device->getFileSystem());
+	EXPECT_NE(nullptr, device->getTimer());
+	EXPECT_NE(nullptr, device->getLogger());
+	EXPECT_NE(nullptr, device->getOSOperator());
+	EXPECT_NE(nullptr, device->getCursorControl());
+	EXPECT_EQ(&receiver, device->getEventReceiver());
+	EXPECT_EQ(core::dimension2d<u32>(64, 64), device->getVideoDriver()->getScreenSize());
+	EXPECT_EQ(gui::ECI_NORMAL, device->getCursorControl()->getActiveIcon());
+	EXPECT_TRUE(device->isWindowActive());
+	EXPECT_FALSE(device->isWindowMinimized());
+	EXPECT_FALSE(device->isFullscreen());
+	EXPECT_EQ(500u, rd->getDoubleClickTime());
+	rd->setDoubleClickTime(321);
+	EXPECT_EQ(321u, rd->getDoubleClickTime());
+	EXPECT_TRUE(device->run());
+
+	// A frame through the driver on the device's own manager.
+	ASSERT_TRUE(device->getVideoDriver()->beginScene(video::ECBF_COLOR, video::SColor(255, 1, 2, 3)));
+	ASSERT_TRUE(device->getVideoDriver()->endScene());
+}
+
+TEST_F(DeviceTest, StubsLogAndAnswerTheirNeutralValue)
+{
+	struct SStub
+	{
+		const char* name;
+		bool neutral;
+	};
+	const SStub stubs[] = {
+		{"getVideoModeList", device->getVideoModeList() == nullptr},
+		{"getColorFormat", device->getColorFormat() == video::ECF_R8G8B8},
+		{"getVersion", device->getVersion() == nullptr},
+		{"getWindowPosition", device->getWindowPosition() == core::position2di(-1, -1)},
+		{"getType", device->getType() == CRdD3D12Device::DeviceType},
+		{"setGammaRamp", !device->setGammaRamp(1, 1, 1, 0, 0)},
+	};
+	for (const SStub& stub : stubs)
+	{
+		EXPECT_TRUE(stub.neutral) << stub.name;
+		EXPECT_TRUE(receiver.logged(std::string("NOT IMPLEMENTED: CRdD3D12Device::") + stub.name)) << stub.name;
+	}
+	device->setResizable(true);
+	device->setWindowSize(core::dimension2d<u32>(10, 10));
+	device->minimizeWindow();
+	device->maximizeWindow();
+	device->clearSystemMessages();
+	for (const char* name : {"setResizable", "setWindowSize", "minimizeWindow", "maximizeWindow", "clearSystemMessages"})
+		EXPECT_TRUE(receiver.logged(std::string("NOT IMPLEMENTED: CRdD3D12Device::") + name)) << name;
+	// The window size stub changed nothing.
+	EXPECT_EQ(core::dimension2d<u32>(64, 64), device->getVideoDriver()->getScreenSize());
+	EXPECT_FALSE(device->isWindowMinimized());
+}
+
+TEST_F(DeviceTest, PushedEventsReachTheReceiverAndInputState)
+{
+	SDL_SetModState(KMOD_NONE);
+	push(keyEvent(true, SDL_SCANCODE_A, SDLK_a));
+	push(buttonEvent(true, SDL_BUTTON_RIGHT, 5, 6));
+	push(buttonEvent(true, SDL_BUTTON_MIDDLE, 7, 8));
+	SDL_Event wheel;
+	SDL_zero(wheel);
+	wheel.type = SDL_MOUSEWHEEL;
+	wheel.wheel.y = 1;
+	wheel.wheel.mouseX = 30;
+	wheel.wheel.mouseY = 40;
+	push(wheel);
+	ASSERT_TRUE(rdPostUserMessage(0x7000, 99));
+	ASSERT_TRUE(device->run());
+
+	ASSERT_EQ(5u, receiver.events.size());
+	EXPECT_EQ(EET_KEY_INPUT_EVENT, receiver.events[0].EventType);
+	EXPECT_EQ(KEY_KEY_A, receiver.events[0].KeyInput.Key);
+	EXPECT_EQ(L'a', receiver.events[0].KeyInput.Char);
+	EXPECT_EQ(1, receiver.state.keys[KEY_KEY_A]);
+	// The library's masks: right 2, middle 4.
+	EXPECT_EQ(EMIE_RMOUSE_PRESSED_DOWN, receiver.events[1].MouseInput.Event);
+	EXPECT_EQ(u32(EMBSM_RIGHT), receiver.events[1].MouseInput.ButtonStates);
+	EXPECT_EQ(2u, receiver.events[1].MouseInput.ButtonStates);
+	EXPECT_EQ(EMIE_MMOUSE_PRESSED_DOWN, receiver.events[2].MouseInput.Event);
+	EXPECT_EQ(6u, receiver.events[2].MouseInput.ButtonStates);
+	EXPECT_EQ(EMIE_MOUSE_WHEEL, receiver.events[3].MouseInput.Event);
+	EXPECT_EQ(1.f, receiver.events[3].MouseInput.Wheel);
+	EXPECT_EQ(30, receiver.state.mouseX);
+	EXPECT_EQ(40, receiver.state.mouseY);
+	EXPECT_EQ(1.f, receiver.state.mouseWheel);
+	EXPECT_EQ(6u, receiver.state.mouseButtons);
+	EXPECT_EQ(EET_USER_EVENT, receiver.events[4].EventType);
+	EXPECT_EQ(0x7000u, receiver.events[4].UserEvent.UserData1);
+	EXPECT_EQ(99u, receiver.events[4].UserEvent.UserData2);
+
+	push(keyEvent(false, SDL_SCANCODE_A, SDLK_a));
+	ASSERT_TRUE(device->run());
+	EXPECT_EQ(0, receiver.state.keys[KEY_KEY_A]);
+}
+
+TEST_F(DeviceTest, FrameNumbersSentToTheSocketArriveAsUserEvents)
+{
+	const RdFrameMessageSocket& socket = rd->getFrameMessageSocket();
+	ASSERT_TRUE(socket.isOpen());
+	const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+	ASSERT_NE(nullptr, runtime);
+	EXPECT_EQ(std::string(runtime) + "/ryno_frame", socket.getPath());
+	const std::string path = socket.getPath();
+
+	ASSERT_TRUE(sendText(path, "1234"));
+	ASSERT_TRUE(sendText(path, "12x4"));
+	ASSERT_TRUE(device->run());
+	ASSERT_EQ(1u, receiver.events.size());
+	EXPECT_EQ(EET_USER_EVENT, receiver.events[0].EventType);
+	EXPECT_EQ(RD_USER_MESSAGE_FRAME, receiver.events[0].UserEvent.UserData1);
+	EXPECT_EQ(1234u, receiver.events[0].UserEvent.UserData2);
+
+	device->drop();
+	device = nullptr;
+	EXPECT_NE(0, access(path.c_str(), F_OK)) << "the socket file goes with the device";
+}
+
+TEST_F(DeviceTest, JoystickZeroArrivesOnceActivated)
+{
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_JOYSTICK)) << SDL_GetError();
+	if (SDL_NumJoysticks() != 0)
+	{
+		SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+		GTEST_SKIP() << "a real joystick is attached";
+	}
+	ASSERT_EQ(0, SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 4, 1));
+	SDL_Joystick* stick = SDL_JoystickOpen(0);
+	ASSERT_NE(nullptr, stick);
+
+	core::array<SJoystickInfo> infos;
+	ASSERT_TRUE(device->activateJoysticks(infos));
+	ASSERT_EQ(1u, infos.size());
+	SDL_JoystickSetVirtualAxis(stick, 2, -1500);
+	SDL_JoystickSetVirtualButton(stick, 3, SDL_PRESSED);
+	ASSERT_TRUE(device->run());
+	ASSERT_FALSE(receiver.events.empty());
+	EXPECT_EQ(EET_JOYSTICK_INPUT_EVENT, receiver.events.back().EventType);
+	EXPECT_EQ(-1500, receiver.state.joystick.Axis[2]);
+	EXPECT_EQ(1u << 3, receiver.state.joystick.ButtonStates);
+
+	device->drop();
+	device = nullptr;
+	SDL_JoystickClose(stick);
+	SDL_JoystickDetachVirtual(0);
+	SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+TEST_F(DeviceTest, ClosedDeviceStopsRunningAndItsDriverStaysSafe)
+{
+	video::IVideoDriver* driver = device->getVideoDriver();
+	device->closeDevice();
+	EXPECT_FALSE(device->run());
+	EXPECT_FALSE(device->run());
+	EXPECT_FALSE(rd->getFrameMessageSocket().isOpen());
+	EXPECT_FALSE(device->isWindowActive());
+	// The driver outlives the window and GPU objects: it refuses frames instead of using them.
+	EXPECT_EQ(driver, device->getVideoDriver());
+	EXPECT_FALSE(driver->beginScene());
+	EXPECT_EQ(nullptr, driver->createScreenShot());
+	core::array<SJoystickInfo> infos;
+	EXPECT_FALSE(device->activateJoysticks(infos));
+	// The cursor no longer reaches for the window.
+	device->getCursorControl()->setPosition(3, 4);
+	EXPECT_EQ(core::position2di(-1, -1), device->getCursorControl()->getPosition());
+}
+
+// Under a virtual X server (1280 x 1024): a window of its own, centred, with its caption.
+class DeviceWindowTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (DeviceManager::isHeadlessEnvironment())
+			GTEST_SKIP() << "needs a display";
+	}
+	IrrlichtDevice* create(u32 width, u32 height, s32 x, s32 y)
+	{
+		SIrrlichtCreationParameters params;
+		params.WindowSize = core::dimension2d<u32>(width, height);
+		params.WindowPosition = core::position2di(x, y);
+		return createDeviceD3D12(params);
+	}
+};
+
+TEST_F(DeviceWindowTest, CentredPlacedAndCaptioned)
+{
+	const core::dimension2d<s32> desktop = rdDesktopSize();
+	EXPECT_EQ(core::dimension2d<s32>(1280, 1024), desktop);
+	const struct
+	{
+		u32 width, height;
+		s32 x, y, expectedX, expectedY;
+	} cases[] = {
+		{320, 240, -1, -1, 480, 392},
+		{1400, 200, -1, -1, 0, 412}, // wider than the screen: at 0
+		{100, 100, 50, -1, 50, 462},
+	};
+	for (const auto& c : cases)
+	{
+		IrrlichtDevice* device = create(c.width, c.height, c.x, c.y);
+		ASSERT_NE(nullptr, device);
+		SDL_Window* window = static_cast<CRdD3D12Device*>(device)->getDeviceManager()->getWindow();
+		ASSERT_NE(nullptr, window);
+		int x = 0, y = 0;
+		SDL_GetWindowPosition(window, &x, &y);
+		EXPECT_EQ(c.expectedX, x) << c.width;
+		EXPECT_EQ(c.expectedY, y) << c.width;
+		EXPECT_STREQ("Ryno", SDL_GetWindowTitle(window));
+		device->setWindowCaption(L"Gr\u00fc\u00dfe \u20ac \U0001F600");
+		EXPECT_STREQ("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x98\x80", SDL_GetWindowTitle(window));
+		EXPECT_TRUE(device->run());
+		device->drop();
+	}
+}
