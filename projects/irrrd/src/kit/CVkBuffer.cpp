@@ -120,14 +120,32 @@ void CVkDevice::writeConstantBuffer(IBuffer* ibuffer, const void* data, size_t s
 	SUploadSlice slice;
 	if (!m_upload->allocate(buffer->getDesc().byteSize, m_properties.limits.minUniformBufferOffsetAlignment, slice))
 		return;
-	// A shorter write keeps the rest of the previous version.
-	if (buffer->m_hasVersion && size < buffer->getDesc().byteSize)
-		std::memcpy(slice.mapped, buffer->m_version.mapped, buffer->getDesc().byteSize);
-	else if (size < buffer->getDesc().byteSize)
-		std::memset(slice.mapped, 0, buffer->getDesc().byteSize);
-	std::memcpy(slice.mapped, data, size);
+	// A shorter write keeps the rest of the previous contents (zero at first).
+	buffer->m_contents.resize(buffer->getDesc().byteSize, 0);
+	std::memcpy(buffer->m_contents.data(), data, size);
+	std::memcpy(slice.mapped, buffer->m_contents.data(), buffer->m_contents.size());
 	buffer->m_version = slice;
+	buffer->m_versionSubmission = getRecordingSubmission();
 	buffer->m_hasVersion = true;
+}
+
+bool CVkDevice::currentConstantVersion(CVkBuffer* buffer, SUploadSlice& slice)
+{
+	if (!buffer->m_hasVersion)
+		return false;
+	if (buffer->m_versionSubmission != getRecordingSubmission())
+	{
+		// Written for an earlier submission: its ring memory may be reused once that one is
+		// done, so this submission reads a fresh copy of the same contents.
+		SUploadSlice fresh;
+		if (!m_upload->allocate(buffer->m_contents.size(), m_properties.limits.minUniformBufferOffsetAlignment, fresh))
+			return false;
+		std::memcpy(fresh.mapped, buffer->m_contents.data(), buffer->m_contents.size());
+		buffer->m_version = fresh;
+		buffer->m_versionSubmission = getRecordingSubmission();
+	}
+	slice = buffer->m_version;
+	return true;
 }
 
 bool CVkDevice::readBuffer(IBuffer* ibuffer, void* memory, size_t size, size_t offset)
@@ -141,9 +159,9 @@ bool CVkDevice::readBuffer(IBuffer* ibuffer, void* memory, size_t size, size_t o
 	}
 	if (buffer->getDesc().isConstantBuffer)
 	{
-		// The newest version is in host memory already.
+		// The newest contents are in host memory already.
 		if (buffer->m_hasVersion)
-			std::memcpy(memory, buffer->m_version.mapped + offset, size);
+			std::memcpy(memory, buffer->m_contents.data() + offset, size);
 		else
 			std::memset(memory, 0, size);
 		return true;

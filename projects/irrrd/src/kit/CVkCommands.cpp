@@ -9,7 +9,11 @@ namespace rdkit
 VkCommandBuffer CVkDevice::commandBuffer()
 {
 	if (m_recording)
+	{
+		// Transfers, clears, barriers and submission happen outside rendering.
+		endRendering();
 		return m_recording;
+	}
 	const uint64_t completed = getCompletedSubmission();
 	SCommandSlot* slot = nullptr;
 	for (SCommandSlot& candidate : m_commandSlots)
@@ -203,6 +207,16 @@ void CVkDevice::runGarbageCollection()
 			vkDestroyBuffer(m_device, entry.buffer, nullptr);
 		if (entry.memory)
 			vkFreeMemory(m_device, entry.memory, nullptr);
+		if (entry.pipeline)
+			vkDestroyPipeline(m_device, entry.pipeline, nullptr);
+		if (entry.pipelineLayout)
+			vkDestroyPipelineLayout(m_device, entry.pipelineLayout, nullptr);
+		if (entry.setLayout)
+			vkDestroyDescriptorSetLayout(m_device, entry.setLayout, nullptr);
+		if (entry.module)
+			vkDestroyShaderModule(m_device, entry.module, nullptr);
+		if (entry.sampler)
+			vkDestroySampler(m_device, entry.sampler, nullptr);
 		m_releases.pop_front();
 	}
 }

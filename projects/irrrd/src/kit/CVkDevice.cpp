@@ -36,6 +36,18 @@ bool hasInstanceExtension(const char* name)
 	return false;
 }
 
+bool hasDeviceExtension(VkPhysicalDevice physical, const char* name)
+{
+	uint32_t count = 0;
+	vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr);
+	std::vector<VkExtensionProperties> extensions(count);
+	vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, extensions.data());
+	for (const VkExtensionProperties& extension : extensions)
+		if (std::strcmp(extension.extensionName, name) == 0)
+			return true;
+	return false;
+}
+
 void defaultDeviceLost(int result, void*)
 {
 	std::fprintf(stderr, "GPU device lost (VkResult %d). Terminating the process.\n", result);
@@ -188,13 +200,40 @@ bool CVkDevice::createLogicalDevice()
 	enabled.features.depthClamp = has.depthClamp;
 	enabled.features.wideLines = has.wideLines;
 
+	m_features = enabled.features;
+
+	// Declared textures nobody bound read zero through null descriptors where the GPU has them.
+	VkPhysicalDeviceRobustness2FeaturesEXT supportedRobustness = { VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT };
+	VkPhysicalDeviceRobustness2FeaturesEXT enabledRobustness = { VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT };
+	std::vector<const char*> extensions;
+	if (hasDeviceExtension(m_physical, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME))
+	{
+		VkPhysicalDeviceFeatures2 query = { VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2 };
+		query.pNext = &supportedRobustness;
+		vkGetPhysicalDeviceFeatures2(m_physical, &query);
+		if (supportedRobustness.nullDescriptor)
+		{
+			enabledRobustness.nullDescriptor = VK_TRUE;
+			enabled13.pNext = &enabledRobustness;
+			extensions.push_back(VK_EXT_ROBUSTNESS_2_EXTENSION_NAME);
+			m_nullDescriptor = true;
+		}
+	}
+
+	// Shaders from the HLSL compiler carry their semantics as decoration strings.
+	for (const char* name : { VK_GOOGLE_HLSL_FUNCTIONALITY_1_EXTENSION_NAME, VK_GOOGLE_DECORATE_STRING_EXTENSION_NAME })
+		if (hasDeviceExtension(m_physical, name))
+			extensions.push_back(name);
+	// Stage outputs and inputs match as Direct3D matches them: a wider output may feed a
+	// narrower input.
+	enabled13.maintenance4 = supported13.maintenance4;
+
 	const float priority = 1.0f;
 	VkDeviceQueueCreateInfo queue = { VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO };
 	queue.queueFamilyIndex = m_queueFamily;
 	queue.queueCount = 1;
 	queue.pQueuePriorities = &priority;
 
-	std::vector<const char*> extensions;
 	if (m_desc.enableSwapChain)
 		extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
 
@@ -234,6 +273,7 @@ CVkDevice::~CVkDevice()
 		if (m_recording)
 			executeCommandList(nullptr);
 		vkDeviceWaitIdle(m_device);
+		releaseDrawResources();
 		// Everything is idle: releases queued for work never submitted go as well.
 		m_completed = UINT64_MAX;
 		runGarbageCollection();
@@ -386,6 +426,12 @@ SStatistics CVkDevice::getStatistics() const
 	stats.pendingReleases = uint32_t(m_releases.size());
 	stats.uploadChunks = m_upload ? m_upload->getChunkCount() : 0;
 	stats.submissions = m_submitted;
+	stats.liveShaders = m_liveShaders;
+	stats.samplers = m_samplersMade;
+	stats.pipelines = m_pipelinesMade;
+	stats.draws = m_draws;
+	stats.lastDrawInstances = m_lastDrawInstances;
+	stats.lastDrawVertexCount = m_lastDrawVertexCount;
 	return stats;
 }
 

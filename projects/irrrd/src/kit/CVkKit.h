@@ -5,6 +5,7 @@
 #define RD_CVK_KIT_H_INCLUDED
 
 #include "RdKit.h"
+#include "RdSpirv.h"
 
 #include <vulkan/vulkan.h>
 
@@ -27,6 +28,11 @@ struct SDeferredRelease
 	VkImageView view = VK_NULL_HANDLE;
 	VkBuffer buffer = VK_NULL_HANDLE;
 	VkDeviceMemory memory = VK_NULL_HANDLE;
+	VkPipeline pipeline = VK_NULL_HANDLE;
+	VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+	VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+	VkShaderModule module = VK_NULL_HANDLE;
+	VkSampler sampler = VK_NULL_HANDLE;
 };
 
 //! A block of host-visible memory handed out in slices.
@@ -79,6 +85,11 @@ public:
 	VkImageAspectFlags getAspect() const;
 	VkImageSubresourceLayers getLayers(uint32_t subresource) const;
 	VkExtent3D getMipExtent(uint32_t mip) const;
+	//! The view shaders read: the texture's own, or one of another format (the sRGB form of an
+	//! 8-bit colour texture). Null when such a view cannot be made.
+	VkImageView getSampledView(Format format);
+	//! A 2-D view of mip 0 of one layer (a cube face), all aspects, for rendering into.
+	VkImageView getAttachmentView(uint32_t slice);
 
 	CVkDevice* m_device;
 	STextureDesc m_desc;
@@ -86,6 +97,12 @@ public:
 	VkImage m_image = VK_NULL_HANDLE;
 	VkDeviceMemory m_memory = VK_NULL_HANDLE;
 	VkImageView m_view = VK_NULL_HANDLE;
+	struct SExtraView
+	{
+		uint32_t key;
+		VkImageView view;
+	};
+	std::vector<SExtraView> m_extraViews;
 };
 
 class CVkBuffer final : public IBuffer
@@ -100,10 +117,83 @@ public:
 	std::string m_name;
 	VkBuffer m_buffer = VK_NULL_HANDLE;
 	VkDeviceMemory m_memory = VK_NULL_HANDLE;
-	//! Constant buffers: where the newest version lives (in the upload ring).
+	//! Constant buffers: where the newest version lives (in the upload ring), the recording it
+	//! was put there for, and the contents themselves. A draw of a later recording copies the
+	//! contents into the ring again, so a version is only read by the submission that made it
+	//! and its ring memory is never reused under a draw.
 	SUploadSlice m_version;
+	uint64_t m_versionSubmission = 0;
+	std::vector<uint8_t> m_contents;
 	bool m_hasVersion = false;
 };
+
+//! One resource a shader declares: its binding in the stage's set and what it is.
+struct SShaderBinding
+{
+	uint32_t binding = 0;
+	uint32_t count = 1;
+	VkDescriptorType type = VK_DESCRIPTOR_TYPE_SAMPLER;
+	VkImageViewType viewType = VK_IMAGE_VIEW_TYPE_2D; //!< of a sampled image
+	bool multisampled = false;                         //!< a sampled image of several samples
+	uint32_t blockSize = 0;                            //!< of a constant buffer
+};
+
+class CVkShader final : public IShader
+{
+public:
+	CVkShader(CVkDevice* device, const SShaderDesc& desc);
+	~CVkShader() override;
+	const SShaderDesc& getDesc() const override { return m_desc; }
+	uint64_t getUniqueId() const override { return m_id; }
+
+	CVkDevice* m_device;
+	SShaderDesc m_desc;
+	std::string m_name;
+	uint64_t m_id = 0;
+	VkShaderStageFlagBits m_stage = VK_SHADER_STAGE_VERTEX_BIT;
+	uint32_t m_set = 0;
+	std::vector<uint32_t> m_words;
+	spirv::SModuleInterface m_interface;
+	bool m_writesPointSize = false;
+	std::vector<SShaderBinding> m_bindings;
+	uint32_t m_dynamicBuffers = 0;
+	bool m_hasSeparateSamplers = false;
+	VkShaderModule m_module = VK_NULL_HANDLE;
+	VkDescriptorSetLayout m_setLayout = VK_NULL_HANDLE;
+};
+
+class CVkSampler final : public ISampler
+{
+public:
+	CVkSampler(CVkDevice* device, const SSamplerDesc& desc);
+	~CVkSampler() override;
+	const SSamplerDesc& getDesc() const override { return m_desc; }
+	//! The same sampler with point filtering, for formats that cannot be filtered linearly.
+	VkSampler getPointSampler();
+	bool isLinear() const { return m_desc.minFilter || m_desc.magFilter || m_desc.mipFilter || m_desc.maxAnisotropy > 1; }
+
+	CVkDevice* m_device;
+	SSamplerDesc m_desc;
+	VkSampler m_sampler = VK_NULL_HANDLE;
+	VkSampler m_pointSampler = VK_NULL_HANDLE;
+};
+
+class CVkInputLayout final : public IInputLayout
+{
+public:
+	CVkInputLayout(CVkDevice* device, const SVertexAttributeDesc* attributes, uint32_t count);
+	~CVkInputLayout() override;
+	uint32_t getAttributeCount() const override { return uint32_t(m_attributes.size()); }
+	const SVertexAttributeDesc& getAttribute(uint32_t index) const override { return m_attributes[index]; }
+
+	CVkDevice* m_device;
+	uint64_t m_id = 0;
+	std::vector<SVertexAttributeDesc> m_attributes;
+	std::vector<std::string> m_semantics; //!< upper-cased names the attributes point at
+};
+
+class CPipelineCache;
+class CDescriptorAllocator;
 
 class CVkFence final : public IFence
 {
@@ -184,10 +274,32 @@ public:
 		void** mapped);
 	void setDebugName(VkObjectType type, uint64_t handle, const char* name);
 
+	//! Ends the dynamic rendering the draws opened, if any; everything recorded outside draws
+	//! goes through commandBuffer(), which calls this first.
+	void endRendering();
+	//! Unique ids of shaders and input layouts; never reused.
+	uint64_t nextObjectId() { return ++m_lastObjectId; }
+	//! Forgets the pipelines and linked modules made with a shader or input layout that is gone.
+	void forgetPipelinesOf(uint64_t objectId);
+	//! The ring slice of a constant buffer's newest contents that the submission being recorded
+	//! may read; false when it was never written.
+	bool currentConstantVersion(CVkBuffer* buffer, SUploadSlice& slice);
+	//! Whether the format can be sampled with linear filtering.
+	bool canFilterLinear(VkFormat format);
+
 	VkDevice m_device = VK_NULL_HANDLE;
+	VkPhysicalDevice m_physical = VK_NULL_HANDLE;
 	VkPhysicalDeviceProperties m_properties = {};
+	VkPhysicalDeviceFeatures m_features = {};
+	bool m_nullDescriptor = false;
 	uint32_t m_liveTextures = 0;
 	uint32_t m_liveBuffers = 0;
+	uint32_t m_liveShaders = 0;
+	uint32_t m_samplersMade = 0;
+	uint32_t m_pipelinesMade = 0;
+	uint64_t m_draws = 0;
+	uint32_t m_lastDrawInstances = 0;
+	uint32_t m_lastDrawVertexCount = 0;
 
 private:
 	struct SCommandSlot
@@ -206,7 +318,6 @@ private:
 	IErrorCallback* m_errorCallback;
 	VkInstance m_instance = VK_NULL_HANDLE;
 	VkDebugUtilsMessengerEXT m_messenger = VK_NULL_HANDLE;
-	VkPhysicalDevice m_physical = VK_NULL_HANDLE;
 	VkPhysicalDeviceMemoryProperties m_memoryProperties = {};
 	uint32_t m_queueFamily = 0;
 	VkQueue m_queue = VK_NULL_HANDLE;
@@ -221,6 +332,66 @@ private:
 	bool m_injectDeviceLost = false;
 	bool m_debugUtils = false;
 	PFN_vkSetDebugUtilsObjectNameEXT m_setObjectName = nullptr;
+	uint64_t m_lastObjectId = 0;
+
+	// Drawing (CVkDraw.cpp).
+	struct SRenderingState
+	{
+		bool open = false;
+		uint32_t colorCount = 0;
+		VkImageView colorViews[8] = {};
+		VkImage colorImages[8] = {};
+		VkFormat colorFormats[8] = {};
+		VkImageView depthView = VK_NULL_HANDLE;
+		VkImage depthImage = VK_NULL_HANDLE;
+		VkFormat depthFormat = VK_FORMAT_UNDEFINED;
+		bool hasStencil = false;
+		VkExtent2D extent = { 0, 0 };
+		VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
+	};
+	//! The descriptor set a stage had at its last draw, reused while nothing in it changes.
+	struct SBoundSet
+	{
+		VkDescriptorSet set = VK_NULL_HANDLE;
+		uint64_t shaderId = 0;
+		uint64_t submission = 0;
+		std::vector<uint64_t> contents;
+	};
+	//! A zero texture for unbound textures where the GPU has no null descriptors.
+	struct SNullImage
+	{
+		VkImageViewType type;
+		VkImage image = VK_NULL_HANDLE;
+		VkDeviceMemory memory = VK_NULL_HANDLE;
+		VkImageView view = VK_NULL_HANDLE;
+	};
+	bool prepareDrawResources();
+	bool prepareNullImages(const CVkShader& shader);
+	bool beginRendering(const SFramebufferDesc& framebuffer);
+	void drawCommon(const SDrawState& state, const SDrawArguments& args, bool indexed);
+	bool bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, CVkShader* shader, VkPipelineLayout layout,
+		uint32_t stageIndex);
+	VkImageView nullImageView(VkImageViewType type);
+	VkFormatFeatureFlags formatFeatures(VkFormat format);
+	void releaseDrawResources();
+
+	SRenderingState m_rendering;
+	CPipelineCache* m_pipelines = nullptr;
+	CDescriptorAllocator* m_descriptors = nullptr;
+	SBoundSet m_boundSets[3];
+	VkPipeline m_boundPipeline = VK_NULL_HANDLE;
+	uint64_t m_boundPipelineSubmission = 0;
+	VkSampler m_defaultSampler = VK_NULL_HANDLE;
+	VkSampler m_defaultPointSampler = VK_NULL_HANDLE;
+	std::vector<SNullImage> m_nullImages;
+	VkBuffer m_zeroBuffer = VK_NULL_HANDLE;
+	VkDeviceMemory m_zeroMemory = VK_NULL_HANDLE;
+	std::vector<std::pair<VkFormat, VkFormatFeatureFlags>> m_formatFeatures;
+	std::vector<std::string> m_reportedBindings;
+	std::vector<uint64_t> m_scratchContents;
+	std::vector<VkDescriptorImageInfo> m_scratchImages;
+	std::vector<VkDescriptorBufferInfo> m_scratchBuffers;
+	std::vector<VkWriteDescriptorSet> m_scratchWrites;
 };
 
 } // namespace rdkit

@@ -36,6 +36,12 @@ CVkTexture::CVkTexture(CVkDevice* device, const STextureDesc& desc)
 
 CVkTexture::~CVkTexture()
 {
+	for (const SExtraView& extra : m_extraViews)
+	{
+		SDeferredRelease view;
+		view.view = extra.view;
+		m_device->deferRelease(view);
+	}
 	SDeferredRelease release;
 	release.image = m_image;
 	release.view = m_view;
@@ -71,6 +77,70 @@ VkExtent3D CVkTexture::getMipExtent(uint32_t mip) const
 		std::max(1u, m_desc.getDepth() >> mip) };
 }
 
+namespace
+{
+//! 8-bit colour formats are made mutable so that they can be read through their sRGB form.
+bool hasSrgbTwin(Format format)
+{
+	return format == Format::R8G8B8A8_UNORM || format == Format::B8G8R8A8_UNORM
+		|| format == Format::R8G8B8A8_UNORM_SRGB || format == Format::B8G8R8A8_UNORM_SRGB;
+}
+
+bool areSrgbTwins(Format a, Format b)
+{
+	auto base = [](Format f) {
+		if (f == Format::R8G8B8A8_UNORM_SRGB)
+			return Format::R8G8B8A8_UNORM;
+		if (f == Format::B8G8R8A8_UNORM_SRGB)
+			return Format::B8G8R8A8_UNORM;
+		return f;
+	};
+	return hasSrgbTwin(a) && base(a) == base(b);
+}
+} // namespace
+
+VkImageView CVkTexture::getSampledView(Format format)
+{
+	if (format == Format::UNKNOWN || format == m_desc.format)
+		return m_view;
+	if (!areSrgbTwins(format, m_desc.format))
+		return VK_NULL_HANDLE;
+	const uint32_t key = 0x80000000u | uint32_t(format);
+	for (const SExtraView& extra : m_extraViews)
+		if (extra.key == key)
+			return extra.view;
+	VkImageViewCreateInfo view = { VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO };
+	view.image = m_image;
+	view.viewType = viewTypeOf(m_desc);
+	view.format = toVkFormat(format);
+	view.subresourceRange = { VK_IMAGE_ASPECT_COLOR_BIT, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS };
+	VkImageView created = VK_NULL_HANDLE;
+	if (!m_device->check(vkCreateImageView(m_device->m_device, &view, nullptr, &created), "vkCreateImageView"))
+		return VK_NULL_HANDLE;
+	m_extraViews.push_back({ key, created });
+	return created;
+}
+
+VkImageView CVkTexture::getAttachmentView(uint32_t slice)
+{
+	if (slice >= m_desc.getArraySize())
+		return VK_NULL_HANDLE;
+	const uint32_t key = slice;
+	for (const SExtraView& extra : m_extraViews)
+		if (extra.key == key)
+			return extra.view;
+	VkImageViewCreateInfo view = { VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO };
+	view.image = m_image;
+	view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+	view.format = toVkFormat(m_desc.format);
+	view.subresourceRange = { getAspect(), 0, 1, slice, 1 };
+	VkImageView created = VK_NULL_HANDLE;
+	if (!m_device->check(vkCreateImageView(m_device->m_device, &view, nullptr, &created), "vkCreateImageView"))
+		return VK_NULL_HANDLE;
+	m_extraViews.push_back({ key, created });
+	return created;
+}
+
 ITexture* CVkDevice::createTexture(const STextureDesc& desc)
 {
 	const char* name = desc.debugName ? desc.debugName : "";
@@ -97,7 +167,8 @@ ITexture* CVkDevice::createTexture(const STextureDesc& desc)
 
 	VkImageCreateInfo image = { VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO };
 	image.imageType = dimension == TextureDimension::Texture3D ? VK_IMAGE_TYPE_3D : VK_IMAGE_TYPE_2D;
-	image.flags = desc.isCubeMap ? VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT : 0;
+	image.flags = (desc.isCubeMap ? VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT : 0)
+		| (hasSrgbTwin(desc.format) ? VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT : 0);
 	image.format = toVkFormat(desc.format);
 	image.extent = { desc.width, desc.height, desc.getDepth() };
 	image.mipLevels = desc.mipLevels;

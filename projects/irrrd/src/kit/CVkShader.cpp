@@ -1,0 +1,230 @@
+// Shaders: SPIR-V modules with their stage interface (for linking by semantic) and the
+// resources they declare (for the stage's descriptor set), read when the shader is made.
+#include "CVkKit.h"
+
+#include <spirv_cross/spirv_cross.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace rdkit
+{
+namespace
+{
+const uint32_t SpirvMagic = 0x07230203u;
+const int32_t BuiltInPointSize = 1;
+
+struct SStageInfo
+{
+	VkShaderStageFlagBits stage;
+	uint32_t set;
+	uint32_t executionModel;
+};
+
+bool stageInfo(ShaderType type, SStageInfo& info)
+{
+	switch (type)
+	{
+	case ShaderType::Vertex: info = { VK_SHADER_STAGE_VERTEX_BIT, 0, 0 }; return true;
+	case ShaderType::Geometry: info = { VK_SHADER_STAGE_GEOMETRY_BIT, 1, 3 }; return true;
+	case ShaderType::Pixel: info = { VK_SHADER_STAGE_FRAGMENT_BIT, 2, 4 }; return true;
+	}
+	return false;
+}
+
+VkImageViewType viewTypeOf(const spirv_cross::SPIRType& type, bool& supported)
+{
+	supported = true;
+	const bool arrayed = type.image.arrayed;
+	switch (type.image.dim)
+	{
+	case spv::Dim1D: return arrayed ? VK_IMAGE_VIEW_TYPE_1D_ARRAY : VK_IMAGE_VIEW_TYPE_1D;
+	case spv::Dim2D: return arrayed ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
+	case spv::Dim3D: return VK_IMAGE_VIEW_TYPE_3D;
+	case spv::DimCube: return arrayed ? VK_IMAGE_VIEW_TYPE_CUBE_ARRAY : VK_IMAGE_VIEW_TYPE_CUBE;
+	default: supported = false; return VK_IMAGE_VIEW_TYPE_2D;
+	}
+}
+} // namespace
+
+CVkShader::CVkShader(CVkDevice* device, const SShaderDesc& desc)
+	: m_device(device), m_desc(desc), m_name(desc.debugName ? desc.debugName : "")
+{
+	m_desc.debugName = m_name.c_str();
+	m_id = m_device->nextObjectId();
+	m_device->grab();
+	++m_device->m_liveShaders;
+}
+
+CVkShader::~CVkShader()
+{
+	m_device->forgetPipelinesOf(m_id);
+	SDeferredRelease release;
+	release.module = m_module;
+	release.setLayout = m_setLayout;
+	if (m_module || m_setLayout)
+		m_device->deferRelease(release);
+	--m_device->m_liveShaders;
+	m_device->drop();
+}
+
+IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size_t size)
+{
+	const char* name = desc.debugName ? desc.debugName : "";
+	SStageInfo stage;
+	if (!stageInfo(desc.type, stage))
+	{
+		error(__FILE__, __LINE__, "createShader '%s': unknown stage %u", name, unsigned(desc.type));
+		return nullptr;
+	}
+	if (!code || size < 20 || size % 4 != 0 || static_cast<const uint32_t*>(code)[0] != SpirvMagic)
+	{
+		error(__FILE__, __LINE__, "createShader '%s': the code is not a SPIR-V module (%zu bytes)", name, size);
+		return nullptr;
+	}
+	if (desc.type == ShaderType::Geometry && !m_features.geometryShader)
+	{
+		error(__FILE__, __LINE__, "createShader '%s': the GPU has no geometry shaders", name);
+		return nullptr;
+	}
+
+	RefPtr<CVkShader> shader = RefPtr<CVkShader>::adopt(new CVkShader(this, desc));
+	shader->m_stage = stage.stage;
+	shader->m_set = stage.set;
+	shader->m_words.assign(static_cast<const uint32_t*>(code), static_cast<const uint32_t*>(code) + size / 4);
+	if (!spirv::readInterface(shader->m_words.data(), shader->m_words.size(), shader->m_interface))
+	{
+		error(__FILE__, __LINE__, "createShader '%s': the SPIR-V module cannot be read", name);
+		return nullptr;
+	}
+	if (shader->m_interface.executionModel != stage.executionModel)
+	{
+		error(__FILE__, __LINE__, "createShader '%s': the module's entry point is of stage %u, not %u", name,
+			shader->m_interface.executionModel, stage.executionModel);
+		return nullptr;
+	}
+	for (const spirv::SInterfaceVariable& variable : shader->m_interface.variables)
+		if (variable.storage == spirv::StorageClass::Output && variable.builtIn == BuiltInPointSize)
+			shader->m_writesPointSize = true;
+
+	// The resources it declares, each at its set and binding.
+	try
+	{
+		spirv_cross::Compiler reflection(shader->m_words.data(), shader->m_words.size());
+		const spirv_cross::ShaderResources resources = reflection.get_shader_resources();
+		auto add = [&](const spirv_cross::Resource& resource, VkDescriptorType type) -> bool {
+			const uint32_t set = reflection.get_decoration(resource.id, spv::DecorationDescriptorSet);
+			SShaderBinding binding;
+			binding.binding = reflection.get_decoration(resource.id, spv::DecorationBinding);
+			binding.type = type;
+			const spirv_cross::SPIRType& resourceType = reflection.get_type(resource.type_id);
+			if (!resourceType.array.empty())
+			{
+				if (resourceType.array.size() > 1 || !resourceType.array_size_literal[0] || resourceType.array[0] == 0)
+				{
+					error(__FILE__, __LINE__, "createShader '%s': resource '%s' is an array the kit cannot bind", name,
+						resource.name.c_str());
+					return false;
+				}
+				binding.count = resourceType.array[0];
+			}
+			if (set != stage.set)
+			{
+				error(__FILE__, __LINE__, "createShader '%s': resource '%s' is in descriptor set %u; the stage reads set %u",
+					name, resource.name.c_str(), set, stage.set);
+				return false;
+			}
+			if (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)
+			{
+				bool supported = false;
+				binding.viewType = viewTypeOf(resourceType, supported);
+				binding.multisampled = resourceType.image.ms;
+				if (!supported)
+				{
+					error(__FILE__, __LINE__, "createShader '%s': texture '%s' has a dimension the kit cannot bind", name,
+						resource.name.c_str());
+					return false;
+				}
+			}
+			if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC)
+				binding.blockSize = uint32_t(reflection.get_declared_struct_size(reflection.get_type(resource.base_type_id)));
+			shader->m_bindings.push_back(binding);
+			return true;
+		};
+		bool ok = true;
+		for (const spirv_cross::Resource& r : resources.separate_images)
+			ok = ok && add(r, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE);
+		for (const spirv_cross::Resource& r : resources.separate_samplers)
+			ok = ok && add(r, VK_DESCRIPTOR_TYPE_SAMPLER);
+		for (const spirv_cross::Resource& r : resources.sampled_images)
+			ok = ok && add(r, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER);
+		for (const spirv_cross::Resource& r : resources.uniform_buffers)
+			ok = ok && add(r, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC);
+		if (!resources.storage_buffers.empty() || !resources.storage_images.empty()
+			|| !resources.push_constant_buffers.empty())
+		{
+			error(__FILE__, __LINE__, "createShader '%s': storage buffers, storage images and push constants are not "
+				"supported", name);
+			ok = false;
+		}
+		if (!ok)
+			return nullptr;
+	}
+	catch (const std::exception& e)
+	{
+		error(__FILE__, __LINE__, "createShader '%s': the module cannot be reflected: %s", name, e.what());
+		return nullptr;
+	}
+	std::sort(shader->m_bindings.begin(), shader->m_bindings.end(),
+		[](const SShaderBinding& a, const SShaderBinding& b) { return a.binding < b.binding; });
+	for (size_t i = 0; i < shader->m_bindings.size(); ++i)
+	{
+		const SShaderBinding& binding = shader->m_bindings[i];
+		if (i > 0 && shader->m_bindings[i - 1].binding + shader->m_bindings[i - 1].count > binding.binding)
+		{
+			error(__FILE__, __LINE__, "createShader '%s': two resources share binding %u", name, binding.binding);
+			return nullptr;
+		}
+		if (binding.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC)
+			shader->m_dynamicBuffers += binding.count;
+		if (binding.type == VK_DESCRIPTOR_TYPE_SAMPLER)
+			shader->m_hasSeparateSamplers = true;
+	}
+	if (shader->m_dynamicBuffers * 3 > m_properties.limits.maxDescriptorSetUniformBuffersDynamic)
+	{
+		error(__FILE__, __LINE__, "createShader '%s': %u constant buffers are more than the GPU binds", name,
+			shader->m_dynamicBuffers);
+		return nullptr;
+	}
+
+	std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
+	for (const SShaderBinding& binding : shader->m_bindings)
+	{
+		VkDescriptorSetLayoutBinding b = {};
+		b.binding = binding.binding;
+		b.descriptorType = binding.type;
+		b.descriptorCount = binding.count;
+		b.stageFlags = stage.stage;
+		layoutBindings.push_back(b);
+	}
+	VkDescriptorSetLayoutCreateInfo layout = { VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO };
+	layout.bindingCount = uint32_t(layoutBindings.size());
+	layout.pBindings = layoutBindings.data();
+	if (!check(vkCreateDescriptorSetLayout(m_device, &layout, nullptr, &shader->m_setLayout),
+			"createShader: vkCreateDescriptorSetLayout"))
+		return nullptr;
+
+	VkShaderModuleCreateInfo module = { VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO };
+	module.codeSize = shader->m_words.size() * 4;
+	module.pCode = shader->m_words.data();
+	if (!check(vkCreateShaderModule(m_device, &module, nullptr, &shader->m_module), "createShader: vkCreateShaderModule"))
+		return nullptr;
+	setDebugName(VK_OBJECT_TYPE_SHADER_MODULE, uint64_t(shader->m_module), name);
+
+	CVkShader* result = shader.get();
+	result->grab();
+	return result;
+}
+
+} // namespace rdkit
