@@ -248,3 +248,397 @@ TEST_F(KitDrawTest, PipelinesAreCachedByState)
 	EXPECT_EQ(device->getStatistics().pipelines, first + 1);
 	EXPECT_EQ(device->getStatistics().draws, 6u);
 }
+
+// Source alpha blending mixes a half-transparent red into blue; without blending red replaces it.
+TEST_F(KitDrawTest, BlendStateChangesTheResult)
+{
+	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, 0x80FF0000);
+	for (bool blend : { false, true })
+	{
+		SCOPED_TRACE(blend ? "blended" : "opaque");
+		clear(target, 0, 0, 1, 1);
+		SDrawState state = baseState();
+		SBlendTarget& t = state.blend.targets[0];
+		t.enable = blend;
+		t.srcBlend = BlendFactor::SrcAlpha;
+		t.destBlend = BlendFactor::InvSrcAlpha;
+		t.srcBlendAlpha = BlendFactor::One;
+		t.destBlendAlpha = BlendFactor::Zero;
+		drawVertices(state, quad);
+		const uint32_t pixel = at(read(target), 32, 32);
+		if (blend)
+		{
+			EXPECT_NEAR(channel(pixel, 0), 128, 1);
+			EXPECT_EQ(channel(pixel, 1), 0);
+			EXPECT_NEAR(channel(pixel, 2), 127, 1);
+		}
+		else
+			EXPECT_EQ(pixel, rgba(255, 0, 0, 128));
+	}
+	// The blend colour is dynamic: constant-colour factors take the draw's colour.
+	clear(target, 0, 0, 0, 1);
+	SDrawState state = baseState();
+	state.blend.targets[0] = SBlendTarget();
+	state.blend.targets[0].enable = true;
+	state.blend.targets[0].srcBlend = BlendFactor::ConstantColor;
+	state.blend.targets[0].destBlend = BlendFactor::Zero;
+	state.blendFactor[0] = 0.0f;
+	state.blendFactor[1] = 1.0f;
+	state.blendFactor[2] = 0.5f;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, White));
+	const uint32_t pixel = at(read(target), 10, 10);
+	EXPECT_EQ(channel(pixel, 0), 0);
+	EXPECT_EQ(channel(pixel, 1), 255);
+	EXPECT_NEAR(channel(pixel, 2), 128, 1);
+	// Only the written channels change.
+	clear(target, 0, 0, 0, 0);
+	state = baseState();
+	state.blend.targets[0].colorWriteMask = ColorGreen | ColorAlpha;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, White));
+	EXPECT_EQ(at(read(target), 10, 10), rgba(0, 255, 0, 255));
+}
+
+// Depth 0..1 with a less test: the nearer triangle stays in front whatever the order, a draw
+// without depth writes leaves the depth alone, and depth below 0 is clipped unless clipping is
+// off (then clamped).
+TEST_F(KitDrawTest, DepthTestWritesAndRange)
+{
+	STextureDesc desc;
+	desc.width = desc.height = Size;
+	desc.format = Format::D24_UNORM_S8_UINT;
+	desc.isRenderTarget = true;
+	desc.debugName = "depth";
+	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	ASSERT_TRUE(depth);
+	device->clearDepthStencil(depth.get(), 0, true, 1.0f, true, 0);
+	SDrawState state = baseState();
+	state.framebuffer.depthTarget = depth.get();
+	state.depthStencil.depthTest = true;
+	state.depthStencil.depthWrite = true;
+	state.depthStencil.depthFunc = ComparisonFunc::Less;
+	// Near red on the left half, then far green over everything.
+	drawVertices(state, rectangle(-1, -1, 0, 1, 0.2f, Red));
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.6f, Green));
+	std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(at(pixels, 10, 32), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 50, 32), rgba(0, 255, 0));
+
+	// Blue without depth writes at 0.1, then yellow at 0.15: yellow wins, as blue wrote no depth.
+	state.depthStencil.depthWrite = false;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.1f, Blue));
+	state.depthStencil.depthWrite = true;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.15f, 0xFFFFFF00));
+	pixels = read(target);
+	EXPECT_EQ(at(pixels, 10, 32), rgba(255, 255, 0));
+	EXPECT_EQ(at(pixels, 50, 32), rgba(255, 255, 0));
+
+	// Behind the near plane of Direct3D's 0..1 range: clipped; with depth clip off, clamped to 0.
+	state.depthStencil.depthFunc = ComparisonFunc::LessOrEqual;
+	drawVertices(state, rectangle(-1, -1, 1, 1, -0.5f, White));
+	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 255, 0));
+	state.raster.depthClip = false;
+	drawVertices(state, rectangle(-1, -1, 1, 1, -0.5f, White));
+	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 255, 255));
+}
+
+// Stencil: a triangle writes 1 (colour masked off), then a full-screen draw passes only where
+// the stencil equals 1.
+TEST_F(KitDrawTest, StencilMasksTheSecondDraw)
+{
+	STextureDesc desc;
+	desc.width = desc.height = Size;
+	desc.format = Format::D24_UNORM_S8_UINT;
+	desc.isRenderTarget = true;
+	desc.debugName = "depth-stencil";
+	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	ASSERT_TRUE(depth);
+	device->clearDepthStencil(depth.get(), 0, true, 1.0f, true, 0);
+	SDrawState state = baseState();
+	state.framebuffer.depthTarget = depth.get();
+	state.depthStencil.depthTest = false;
+	state.depthStencil.stencilEnable = true;
+	state.depthStencil.stencilRef = 1;
+	state.depthStencil.frontFace.passOp = state.depthStencil.backFace.passOp = StencilOp::Replace;
+	state.blend.targets[0].colorWriteMask = 0;
+	drawVertices(state, rectangle(-1, 0, 0, 1, 0.5f, White)); // upper-left quadrant
+	state.blend.targets[0].colorWriteMask = ColorAll;
+	state.depthStencil.frontFace.passOp = state.depthStencil.backFace.passOp = StencilOp::Keep;
+	state.depthStencil.frontFace.func = state.depthStencil.backFace.func = ComparisonFunc::Equal;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	const std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(count(pixels, rgba(255, 0, 0)), 32u * 32u);
+	EXPECT_EQ(at(pixels, 10, 10), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 50, 10), rgba(0, 0, 0));
+	EXPECT_EQ(at(pixels, 10, 50), rgba(0, 0, 0));
+	// Another reference passes nowhere: the reference is the draw's, not the pipeline's.
+	clear(target, 0, 0, 0, 1);
+	state.depthStencil.stencilRef = 2;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	EXPECT_EQ(count(read(target), rgba(255, 0, 0)), 0u);
+}
+
+// Each draw reads the constant-buffer contents written before it, not the last ones; contents
+// written in an earlier frame stay readable after the upload memory has been reused.
+TEST_F(KitDrawTest, ConstantWrittenBetweenTwoDrawsAffectsOnlyTheSecond)
+{
+	RefPtr<IShader> psConstant = makeShader(ShaderType::Pixel, ::psConstant, sizeof(::psConstant), "psConstant");
+	RefPtr<IBuffer> constants = RefPtr<IBuffer>::adopt(device->createConstantBuffer(16, "colour"));
+	ASSERT_TRUE(psConstant && constants);
+	SDrawState state = baseState();
+	state.pixel.shader = psConstant.get();
+	state.pixel.constantBuffers[1] = constants.get();
+	const float red[4] = { 1, 0, 0, 1 }, blue[4] = { 0, 0, 1, 1 };
+	device->writeConstantBuffer(constants.get(), red, sizeof(red));
+	drawVertices(state, rectangle(-1, -1, 0, 1, 0.5f, White));
+	device->writeConstantBuffer(constants.get(), blue, sizeof(blue));
+	drawVertices(state, rectangle(0, -1, 1, 1, 0.5f, White));
+	std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(at(pixels, 10, 32), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 50, 32), rgba(0, 0, 255));
+
+	// Frames later, after uploads have cycled through the staging memory, blue is still there.
+	std::vector<uint8_t> filler(3u << 20, 0x55);
+	SBufferDesc desc;
+	desc.byteSize = uint32_t(filler.size());
+	desc.isVertexBuffer = true;
+	RefPtr<IBuffer> big = RefPtr<IBuffer>::adopt(device->createBuffer(desc));
+	for (int frame = 0; frame < 6; ++frame)
+	{
+		device->writeBuffer(big.get(), filler.data(), filler.size());
+		device->waitForSubmission(device->executeCommandList(), ~0ull);
+	}
+	clear(target, 0, 0, 0, 1);
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, White));
+	EXPECT_EQ(at(read(target), 32, 32), rgba(0, 0, 255));
+
+	// An unbound constant buffer reads zero.
+	state.pixel.constantBuffers[1] = nullptr;
+	clear(target, 1, 1, 1, 1);
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, White));
+	EXPECT_EQ(at(read(target), 32, 32), rgba(0, 0, 0, 0));
+}
+
+// Two instances: the second is one unit (half the target) to the right.
+TEST_F(KitDrawTest, TwoInstancesDrawTwice)
+{
+	RefPtr<IShader> vsInstanced = makeShader(ShaderType::Vertex, ::vsInstanced, sizeof(::vsInstanced), "vsInstanced");
+	ASSERT_TRUE(vsInstanced);
+	SDrawState state = baseState();
+	state.vertex.shader = vsInstanced.get();
+	drawVertices(state, rectangle(-1, 0, -0.5f, 1, 0.5f, White), 2);
+	const std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(count(pixels, rgba(255, 255, 255)), 2u * 16u * 32u);
+	EXPECT_EQ(at(pixels, 8, 8), rgba(255, 255, 255));
+	EXPECT_EQ(at(pixels, 40, 8), rgba(255, 255, 255));
+	EXPECT_EQ(at(pixels, 24, 8), rgba(0, 0, 0));
+	EXPECT_EQ(device->getStatistics().lastDrawInstances, 2u);
+}
+
+// A point list draws one pixel per point, although the vertex shader writes no point size.
+TEST_F(KitDrawTest, PointListDrawsOnePixelPerPoint)
+{
+	SDrawState state = baseState();
+	state.primitiveType = PrimitiveType::PointList;
+	const uint32_t xs[] = { 3, 30, 61 }, ys[] = { 5, 40, 62 };
+	std::vector<SVertex> points;
+	for (int i = 0; i < 3; ++i)
+		points.push_back(vertex(clipX(xs[i]), clipY(ys[i]), 0.5f, Green));
+	drawVertices(state, points);
+	const std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(count(pixels, rgba(0, 255, 0)), 3u);
+	for (int i = 0; i < 3; ++i)
+		EXPECT_EQ(at(pixels, xs[i], ys[i]), rgba(0, 255, 0)) << i;
+}
+
+// The vertex buffer is read from the start vertex on, yet the vertex id starts at 0 there.
+TEST_F(KitDrawTest, StartVertexKeepsTheVertexIdFromZero)
+{
+	RefPtr<IShader> vsVertexId = makeShader(ShaderType::Vertex, ::vsVertexId, sizeof(::vsVertexId), "vsVertexId");
+	ASSERT_TRUE(vsVertexId);
+	SDrawState state = baseState();
+	state.vertex.shader = vsVertexId.get();
+	state.primitiveType = PrimitiveType::PointList;
+	const std::vector<SVertex> points = { vertex(clipX(1), clipY(1), 0.5f, White), vertex(clipX(2), clipY(2), 0.5f, White),
+		vertex(clipX(7), clipY(9), 0.5f, White), vertex(clipX(8), clipY(9), 0.5f, White) };
+	drawVertices(state, points, 1, 2);
+	const std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(at(pixels, 7, 9), rgba(0, 255, 0));
+	EXPECT_EQ(at(pixels, 8, 9), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 1, 1), rgba(0, 0, 0));
+	EXPECT_EQ(at(pixels, 2, 2), rgba(0, 0, 0));
+}
+
+// A vertex shader and a pixel shader whose inputs are declared in another order than the
+// vertex shader's outputs link by semantic.
+TEST_F(KitDrawTest, StagesLinkBySemanticNotByOrder)
+{
+	RefPtr<IShader> psSwapped = makeShader(ShaderType::Pixel, ::psSwapped, sizeof(::psSwapped), "psSwapped");
+	ASSERT_TRUE(psSwapped);
+	SDrawState state = baseState();
+	state.pixel.shader = psSwapped.get();
+	// Colour (1, 0.5, ...) and texture coordinate (0.25, 1) everywhere.
+	std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, 0xFFFF8000);
+	for (SVertex& v : quad)
+	{
+		v.u = 0.25f;
+		v.v = 1.0f;
+	}
+	drawVertices(state, quad);
+	const uint32_t pixel = at(read(target), 32, 32);
+	EXPECT_EQ(channel(pixel, 0), 255);
+	EXPECT_NEAR(channel(pixel, 1), 128, 1);
+	EXPECT_NEAR(channel(pixel, 2), 64, 1);
+	EXPECT_EQ(channel(pixel, 3), 255);
+}
+
+namespace
+{
+RefPtr<ITexture> makeQuadrantTexture(IDevice* device, Format format = Format::R8G8B8A8_UNORM)
+{
+	STextureDesc desc;
+	desc.width = desc.height = 2;
+	desc.format = format;
+	desc.debugName = "quadrants";
+	RefPtr<ITexture> texture = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	// Red, green on the top row; blue, grey (0x80) below.
+	const uint32_t texels[4] = { rgba(255, 0, 0), rgba(0, 255, 0), rgba(0, 0, 255), rgba(128, 128, 128) };
+	if (texture)
+		device->writeTexture(texture.get(), 0, texels, 8, 0);
+	return texture;
+}
+
+RefPtr<ISampler> makePointSampler(IDevice* device)
+{
+	SSamplerDesc desc;
+	desc.minFilter = desc.magFilter = desc.mipFilter = 0;
+	return RefPtr<ISampler>::adopt(device->createSampler(desc));
+}
+} // namespace
+
+// A texture and a sampler at their registers, read in the pixel shader; read through its sRGB
+// form, the grey texel comes out linear; a Direct3D 9 combined sampler reads the pair at its
+// register.
+TEST_F(KitDrawTest, TextureAndSamplerReadInThePixelShader)
+{
+	RefPtr<IShader> psTexture = makeShader(ShaderType::Pixel, ::psTexture, sizeof(::psTexture), "psTexture");
+	RefPtr<IShader> psCombined = makeShader(ShaderType::Pixel, ::psCombined, sizeof(::psCombined), "psCombined");
+	RefPtr<ITexture> texture = makeQuadrantTexture(device);
+	RefPtr<ISampler> point = makePointSampler(device);
+	ASSERT_TRUE(psTexture && psCombined && texture && point);
+	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, White);
+
+	SDrawState state = baseState();
+	state.pixel.shader = psTexture.get();
+	state.pixel.textures[0] = texture.get();
+	state.pixel.samplers[0] = point.get();
+	drawVertices(state, quad);
+	std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(at(pixels, 10, 10), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 50, 10), rgba(0, 255, 0));
+	EXPECT_EQ(at(pixels, 10, 50), rgba(0, 0, 255));
+	EXPECT_EQ(at(pixels, 50, 50), rgba(128, 128, 128));
+
+	state.pixel.textureFormats[0] = Format::R8G8B8A8_UNORM_SRGB;
+	drawVertices(state, quad);
+	pixels = read(target);
+	EXPECT_NEAR(channel(at(pixels, 50, 50), 0), 55, 1); // sRGB 128 is linear 0.2158
+	EXPECT_EQ(at(pixels, 10, 10), rgba(255, 0, 0));
+
+	clear(target, 0, 0, 0, 1);
+	state = baseState();
+	state.pixel.shader = psCombined.get();
+	state.pixel.textures[2] = texture.get();
+	state.pixel.samplers[2] = point.get();
+	drawVertices(state, quad);
+	pixels = read(target);
+	EXPECT_EQ(at(pixels, 50, 10), rgba(0, 255, 0));
+	EXPECT_EQ(at(pixels, 10, 50), rgba(0, 0, 255));
+	EXPECT_EQ(device->getStatistics().samplers, 1u);
+}
+
+// A declared texture nobody bound reads zero; a cube texture where the shader declares a 2-D
+// one is reported and reads zero too.
+TEST_F(KitDrawTest, UnboundOrMismatchedTextureReadsZero)
+{
+	RefPtr<IShader> psTexture = makeShader(ShaderType::Pixel, ::psTexture, sizeof(::psTexture), "psTexture");
+	ASSERT_TRUE(psTexture);
+	SDrawState state = baseState();
+	state.pixel.shader = psTexture.get();
+	clear(target, 1, 1, 1, 1);
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, White));
+	EXPECT_EQ(at(read(target), 32, 32), rgba(0, 0, 0, 0));
+
+	STextureDesc desc;
+	desc.width = desc.height = 2;
+	desc.isCubeMap = true;
+	desc.depthOrArraySize = 6;
+	desc.format = Format::R8G8B8A8_UNORM;
+	desc.debugName = "cube";
+	RefPtr<ITexture> cube = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	ASSERT_TRUE(cube);
+	const float white[4] = { 1, 1, 1, 1 };
+	device->clearTextureFloat(cube.get(), white);
+	state.pixel.textures[0] = cube.get();
+	clear(target, 1, 1, 1, 1);
+	errors.expectErrors = true;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, White));
+	const std::vector<std::string> reported = errors.take();
+	ASSERT_EQ(reported.size(), 1u);
+	EXPECT_NE(reported[0].find("another dimension"), std::string::npos) << reported[0];
+	errors.expectErrors = false;
+	EXPECT_EQ(at(read(target), 32, 32), rgba(0, 0, 0, 0));
+}
+
+// A D24S8 depth texture read with a linear sampler: the GPU cannot filter it linearly, so it is
+// read with point filtering (the validation layer stays quiet) and gives the cleared depth.
+TEST_F(KitDrawTest, DepthTextureReadWithALinearSampler)
+{
+	RefPtr<IShader> psDepth = makeShader(ShaderType::Pixel, ::psDepth, sizeof(::psDepth), "psDepth");
+	SSamplerDesc linearDesc;
+	RefPtr<ISampler> linear = RefPtr<ISampler>::adopt(device->createSampler(linearDesc));
+	STextureDesc desc;
+	desc.width = desc.height = 8;
+	desc.format = Format::D24_UNORM_S8_UINT;
+	desc.isRenderTarget = true;
+	desc.debugName = "shadow";
+	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	ASSERT_TRUE(psDepth && linear && depth);
+	device->clearDepthStencil(depth.get(), 0, true, 0.5f, true, 0);
+	SDrawState state = baseState();
+	state.pixel.shader = psDepth.get();
+	state.pixel.textures[1] = depth.get();
+	state.pixel.samplers[1] = linear.get();
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, White));
+	EXPECT_NEAR(channel(at(read(target), 32, 32), 0), 128, 1);
+}
+
+// Rendering into one face of a cube leaves the others alone; a 4-sample target resolves to the
+// colour inside the triangle.
+TEST_F(KitDrawTest, CubeFaceAndMultisampledTargets)
+{
+	RefPtr<ITexture> cube = makeTarget(Format::R8G8B8A8_UNORM, 1, true);
+	ASSERT_TRUE(cube);
+	clear(cube, 0, 0, 0, 1);
+	SDrawState state = baseState();
+	state.framebuffer.colorTargets[0] = cube.get();
+	state.framebuffer.colorSlices[0] = 3;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Green));
+	EXPECT_EQ(count(read(cube, 3), rgba(0, 255, 0)), Size * Size);
+	EXPECT_EQ(count(read(cube, 2), rgba(0, 0, 0)), Size * Size);
+
+	RefPtr<ITexture> multi = makeTarget(Format::R8G8B8A8_UNORM, 4);
+	ASSERT_TRUE(multi);
+	clear(multi, 0, 0, 0, 1);
+	state = baseState();
+	state.framebuffer.colorTargets[0] = multi.get();
+	drawVertices(state, { vertex(-1, 1, 0.5f, Red), vertex(0, 1, 0.5f, Red), vertex(-1, 0, 0.5f, Red) });
+	device->resolveTexture(target.get(), 0, multi.get(), 0);
+	const std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(at(pixels, 4, 4), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 50, 50), rgba(0, 0, 0));
+	// Along the diagonal edge some pixels are partly covered.
+	uint32_t partial = 0;
+	for (uint32_t p : pixels)
+		partial += channel(p, 0) > 0 && channel(p, 0) < 255;
+	EXPECT_GT(partial, 0u);
+}
