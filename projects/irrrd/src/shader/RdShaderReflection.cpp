@@ -393,18 +393,7 @@ SRdShaderReflection* CReflector::run(rdkit::IDevice* kit, std::string& errorText
 	std::stable_sort(Result->samplers.begin(), Result->samplers.end(), byName);
 	std::stable_sort(Result->textures.begin(), Result->textures.end(), byName);
 
-	for (const SShaderSampler& s : Result->samplers)
-	{
-		const SShaderTexture* t = Result->findTexture(s.name.c_str());
-		if (!t)
-			continue;
-		if (s.registerIndex < 0 || s.registerIndex > 7 || t->registerIndex < 0)
-			Result->errors.push_back(format("sampler/texture lookup error: out of bound: sampler_index=%d texture_index=%d",
-				s.registerIndex, t->registerIndex));
-		else
-			Result->textureSlots[s.registerIndex] = t->registerIndex;
-	}
-
+	rdBuildTextureSlots(*Result);
 	addOutputs();
 	Result = nullptr;
 	return result.release();
@@ -431,6 +420,21 @@ uint32_t rdShaderNameHash(const char* name)
 	for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); c && *c; ++c)
 		hash = hash * 33u + *c;
 	return hash;
+}
+
+void rdBuildTextureSlots(SRdShaderReflection& reflection)
+{
+	for (const SShaderSampler& s : reflection.samplers)
+	{
+		const SShaderTexture* t = reflection.findTexture(s.name.c_str());
+		if (!t)
+			continue;
+		if (s.registerIndex < 0 || s.registerIndex > 7 || t->registerIndex < 0)
+			reflection.errors.push_back(format("sampler/texture lookup error: out of bound: sampler_index=%d texture_index=%d",
+				s.registerIndex, t->registerIndex));
+		else
+			reflection.textureSlots[s.registerIndex] = t->registerIndex;
+	}
 }
 
 int32_t SRdShaderReflection::findVariable(const char* name) const

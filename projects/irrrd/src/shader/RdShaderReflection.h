@@ -105,6 +105,11 @@ uint32_t rdShaderNameHash(const char* name);
 //! buffer. Null (with the reason in errorText) when the code cannot be read.
 SRdShaderReflection* rdReflectShader(const void* code, size_t size, rdkit::IDevice* kit, std::string& errorText);
 
+//! Fills the texture slot table from samplers and textures of the same name (a sampler
+//! register outside 0-7 or a negative texture register adds the lookup error to errors). Part
+//! of rdReflectShader; the tables must be sorted by name.
+void rdBuildTextureSlots(SRdShaderReflection& reflection);
+
 //! One warning of the point-sprite generator, as the driver logs it.
 typedef void (*RdShaderWarning)(const char* message, void* user);
 

@@ -169,8 +169,34 @@ private:
 				++depth;
 			else if (Text[i] == '}' && --depth == 0)
 				return i + 1;
+			else if (depth == 0 && Text[i] == '<')
+			{
+				i = skipAnnotations(i);
+				continue;
+			}
 			else if (Text[i] == ';' && depth == 0)
 				return i + 1; // a declaration without a body
+			++i;
+		}
+		return Text.size();
+	}
+
+	//! The position after the annotation block `< ... >` that starts at i.
+	size_t skipAnnotations(size_t i) const
+	{
+		int angle = 0;
+		while (i < Text.size())
+		{
+			const size_t skipped = skipCommentOrString(i);
+			if (skipped != i)
+			{
+				i = skipped;
+				continue;
+			}
+			if (Text[i] == '<')
+				++angle;
+			else if (Text[i] == '>' && --angle == 0)
+				return i + 1;
 			++i;
 		}
 		return Text.size();
