@@ -4,7 +4,9 @@
 // window's placement and caption.
 #include "CRdD3D12Device.h"
 #include "DeviceManager.h"
+#include "MyEventReceiver.h"
 #include "RdInputTranslator.h"
+#include "RyEngineContext.h"
 #include "RyEventReceiver.h"
 
 #include <ICursorControl.h>
@@ -230,6 +232,27 @@ TEST_F(DeviceTest, FrameNumbersSentToTheSocketArriveAsUserEvents)
 	device->drop();
 	device = nullptr;
 	EXPECT_NE(0, access(path.c_str(), F_OK)) << "the socket file goes with the device";
+}
+
+// The whole path as the engine runs it: SDL queue, device, the process's receiver with its
+// sticky Escape and outside frame, then the chained receiver.
+TEST_F(DeviceTest, EscapeStaysPressedAndTheOutsideFrameIsKept)
+{
+	ryGetEngineContext()->initialised = 1;
+	device->setEventReceiver(ryGetEventReceiver());
+	rySetChainedReceiver(&receiver);
+	EXPECT_EQ(0, ryEscapeKeyEverPressed());
+	push(keyEvent(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+	push(keyEvent(false, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+	ASSERT_TRUE(sendText(rd->getFrameMessageSocket().getPath(), "1234"));
+	ASSERT_TRUE(device->run());
+	EXPECT_EQ(1, ryEscapeKeyEverPressed());
+	EXPECT_EQ(0, ryGetEventReceiver()->getKeyState(KEY_ESCAPE));
+	EXPECT_EQ(1234, ryGetSyncFrame());
+	EXPECT_EQ(3u, receiver.events.size()) << "every event also reaches the chained receiver";
+	rySetChainedReceiver(nullptr);
+	device->setEventReceiver(&receiver);
+	ryGetEngineContext()->initialised = 0;
 }
 
 TEST_F(DeviceTest, JoystickZeroArrivesOnceActivated)
