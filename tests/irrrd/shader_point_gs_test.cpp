@@ -86,6 +86,14 @@ TEST(PointGeometryShader, PointSizeOutputFeedsTheQuadSize)
 	EXPECT_FALSE(compile(gs.source, ERdShaderStage::Geometry, "GSmain", nullptr, nullptr, &error).empty()) << error;
 }
 
+TEST(PointGeometryShader, ScalarTexcoordZeroGetsNoSpriteCoordinates)
+{
+	const SRdPointShaderSource gs = build({ param("SV_POSITION", 0, 0xf), param("TEXCOORD", 0, 0x1) });
+	EXPECT_EQ(0u, gs.source.find(std::string(StructPrefix) + "float1 T0 : TEXCOORD0;\n};\ncbuffer")) << gs.source;
+	std::string error;
+	EXPECT_FALSE(compile(gs.source, ERdShaderStage::Geometry, "GSmain", nullptr, nullptr, &error).empty()) << error;
+}
+
 TEST(PointGeometryShader, UnusualSignaturesWarnAndAreNotCached)
 {
 	struct

@@ -103,7 +103,9 @@ SRdPointShaderSource rdBuildPointGeometryShader(const SRdShaderReflection& verte
 				std::snprintf(text, sizeof(text), "getPointGeometryShader: TexCoord Index %d > 9 ", index);
 				warning(text);
 			}
-			withT0 = withT0 || index == 0;
+			// The template writes T0.xy: a one-component TEXCOORD0 keeps its value instead of
+			// failing to compile.
+			withT0 = withT0 || (index == 0 && countBits(p.mask) >= 2);
 		}
 		else if (equalsNoCase(p.semanticName, "COLOR"))
 		{
