@@ -204,6 +204,15 @@ TEST(ShaderCompiler, EffectSyntaxIsStrippedKeepingLines)
 	ASSERT_FALSE(words.empty()) << error;
 	EXPECT_EQ("", validate(words));
 
+	// Every truncation of it (unclosed blocks, strings, comments, annotations) keeps size and lines.
+	for (size_t cut = 0; cut <= source.size(); ++cut)
+	{
+		const std::string part = source.substr(0, cut);
+		const std::string out = rdStripEffectSyntax(part);
+		ASSERT_EQ(part.size(), out.size()) << cut;
+		ASSERT_EQ(std::count(part.begin(), part.end(), '\n'), std::count(out.begin(), out.end(), '\n')) << cut;
+	}
+
 	// Code that merely looks similar is left alone.
 	const std::string plain = "Texture2D texture0;\nfloat techniqueCount;\n/* texture T; */\n";
 	EXPECT_EQ(plain, rdStripEffectSyntax(plain));

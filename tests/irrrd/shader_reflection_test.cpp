@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 using namespace irr::video;
 using shadertest::compile;
@@ -72,6 +73,9 @@ TEST(ShaderReflection, ConstantPackingMatchesDirect3D)
 			{ { "m", 0, 44, F, MC }, { "r", 48, 44, F, MR } } },
 		{ "non-square matrices", "float4x3 c; row_major float4x3 r; float2x4 n;", "float4(c[0] + r[3], 1) + n[1]", 176,
 			{ { "c", 0, 48, F, MC }, { "r", 48, 60, F, MR }, { "n", 112, 56, F, MC } } },
+		{ "matrix arrays", "float4x4 bones[2]; float3x3 n[2];", "bones[1][0] + float4(n[1][2], 1)", 224,
+			{ { "bones", 0, 128, F, MC }, { "bones[0]", 0, 64, F, MC }, { "bones[1]", 64, 64, F, MC },
+				{ "n", 128, 92, F, MC }, { "n[0]", 128, 48, F, MC }, { "n[1]", 176, 48, F, MC } } },
 		{ "bool is stored as uint", "bool f; float g;", "f ? g : 0", 16, { { "f", 0, 4, U, S }, { "g", 4, 4, F, S } } },
 		{ "integers", "int i; uint u; int2 v;", "float4(i, u, v)", 16,
 			{ { "i", 0, 4, I, S }, { "u", 4, 4, U, S }, { "v", 8, 8, I, V } } },
@@ -311,6 +315,16 @@ TEST(ShaderReflection, UnreadableCodeIsRefused)
 
 	const std::vector<uint32_t> words = compile(pixelShaderWith("float4 a;", "a"), ERdShaderStage::Pixel);
 	ASSERT_FALSE(words.empty());
+	// Damaged words never get as far as the reflection library.
+	std::mt19937 random(7);
+	for (int round = 0; round < 300; ++round)
+	{
+		std::vector<uint32_t> damaged = words;
+		for (int k = 0; k < 3; ++k)
+			damaged[5 + random() % (damaged.size() - 5)] ^= 1u << (random() % 32);
+		SRdShaderReflection* r = rdReflectShader(damaged.data(), damaged.size() * 4, nullptr, error);
+		delete r;
+	}
 	for (size_t cut : { words.size() / 2, words.size() - 3 })
 	{
 		error.clear();

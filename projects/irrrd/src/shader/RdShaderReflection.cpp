@@ -3,6 +3,7 @@
 #include "RdShaderBindings.h"
 #include "RdSpirv.h"
 
+#include <spirv-tools/libspirv.hpp>
 #include <spirv_cross/spirv_cross.hpp>
 
 #include <algorithm>
@@ -478,7 +479,11 @@ SRdShaderReflection* rdReflectShader(const void* code, size_t size, rdkit::IDevi
 	}
 	std::vector<uint32_t> words(size / 4);
 	std::memcpy(words.data(), code, size);
-	if (words[0] != 0x07230203u)
+	// Code may come from a cache file: the reflection library trusts its input, the validator
+	// does not, so nothing malformed gets past it.
+	spvtools::SpirvTools validator(SPV_ENV_VULKAN_1_1);
+	validator.SetMessageConsumer([](spv_message_level_t, const char*, const spv_position_t&, const char*) {});
+	if (words[0] != 0x07230203u || !validator.Validate(words))
 	{
 		errorText = "Could not reflect shader";
 		return nullptr;
