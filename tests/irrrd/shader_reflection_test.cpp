@@ -315,16 +315,24 @@ TEST(ShaderReflection, UnreadableCodeIsRefused)
 
 	const std::vector<uint32_t> words = compile(pixelShaderWith("float4 a;", "a"), ERdShaderStage::Pixel);
 	ASSERT_FALSE(words.empty());
-	// Damaged words never get as far as the reflection library.
+	EXPECT_TRUE(rdIsValidShaderCode(words.data(), words.size() * 4));
+	EXPECT_FALSE(rdIsValidShaderCode(garbage, sizeof(garbage)));
+	EXPECT_FALSE(rdIsValidShaderCode(words.data(), words.size() * 4 - 4));
+
+	// Damaged words never get as far as the reflection library (which ends the process on some).
 	std::mt19937 random(7);
+	int refused = 0;
 	for (int round = 0; round < 300; ++round)
 	{
 		std::vector<uint32_t> damaged = words;
 		for (int k = 0; k < 3; ++k)
 			damaged[5 + random() % (damaged.size() - 5)] ^= 1u << (random() % 32);
 		SRdShaderReflection* r = rdReflectShader(damaged.data(), damaged.size() * 4, nullptr, error);
+		refused += r ? 0 : 1;
+		EXPECT_EQ(r == nullptr, !rdIsValidShaderCode(damaged.data(), damaged.size() * 4));
 		delete r;
 	}
+	EXPECT_GT(refused, 0);
 	for (size_t cut : { words.size() / 2, words.size() - 3 })
 	{
 		error.clear();

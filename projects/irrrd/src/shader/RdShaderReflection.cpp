@@ -469,21 +469,37 @@ const SShaderSampler* SRdShaderReflection::findSampler(const char* name) const
 	return (it != samplers.end() && it->name == name) ? &*it : nullptr;
 }
 
+namespace
+{
+
+bool readValidWords(const void* code, size_t size, std::vector<uint32_t>& words)
+{
+	if (!code || size < 20 || size % 4 != 0)
+		return false;
+	words.resize(size / 4);
+	std::memcpy(words.data(), code, size);
+	if (words[0] != 0x07230203u)
+		return false;
+	spvtools::SpirvTools validator(SPV_ENV_VULKAN_1_1);
+	validator.SetMessageConsumer([](spv_message_level_t, const char*, const spv_position_t&, const char*) {});
+	return validator.Validate(words);
+}
+
+} // namespace
+
+bool rdIsValidShaderCode(const void* code, size_t size)
+{
+	std::vector<uint32_t> words;
+	return readValidWords(code, size, words);
+}
+
 SRdShaderReflection* rdReflectShader(const void* code, size_t size, rdkit::IDevice* kit, std::string& errorText)
 {
 	errorText.clear();
-	if (!code || size < 20 || size % 4 != 0)
-	{
-		errorText = "Could not reflect shader";
-		return nullptr;
-	}
-	std::vector<uint32_t> words(size / 4);
-	std::memcpy(words.data(), code, size);
 	// Code may come from a cache file: the reflection library trusts its input, the validator
 	// does not, so nothing malformed gets past it.
-	spvtools::SpirvTools validator(SPV_ENV_VULKAN_1_1);
-	validator.SetMessageConsumer([](spv_message_level_t, const char*, const spv_position_t&, const char*) {});
-	if (words[0] != 0x07230203u || !validator.Validate(words))
+	std::vector<uint32_t> words;
+	if (!readValidWords(code, size, words))
 	{
 		errorText = "Could not reflect shader";
 		return nullptr;

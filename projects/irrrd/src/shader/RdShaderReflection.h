@@ -101,6 +101,10 @@ struct SRdShaderReflection
 
 uint32_t rdShaderNameHash(const char* name);
 
+//! True when the bytes are a well-formed SPIR-V module for Vulkan 1.1. Code read back from a
+//! cache should pass this before it reaches the kit; rdReflectShader checks it itself.
+bool rdIsValidShaderCode(const void* code, size_t size);
+
 //! Reflects SPIR-V code made by rdCompileShader. With a kit, every constant buffer gets its kit
 //! buffer. Null (with the reason in errorText) when the code cannot be read.
 SRdShaderReflection* rdReflectShader(const void* code, size_t size, rdkit::IDevice* kit, std::string& errorText);
