@@ -26,7 +26,11 @@ const unsigned RdMaxShaderMacros = 39;
 //! "VPOS", "NO_HALFPIXEL" and "SHADER_TYPE", reading includes through the callback (may be
 //! null). On failure false with the compiler's message in errorText ("Shader compilation
 //! failed, too many defines" for more than RdMaxShaderMacros macros, "Shader compilation
-//! failed" when the compiler says nothing).
+//! failed, invalid define name '...'" for a name that is no identifier, "Shader compilation
+//! failed" when the compiler says nothing); the blob is then left as it was. A later macro of
+//! the same name wins, the fixed three last of all. Effect-file syntax (techniques,
+//! sampler_state initialisers, DX9 `texture` declarations) is ignored. An empty or null entry
+//! point means "main".
 bool rdCompileShader(const char* source, const char* entryPoint, ERdShaderStage stage, const SRyEffectMacro* macros,
 	IRyIncludeCallback* include, SRdShaderBlob& code, std::string& errorText);
 
