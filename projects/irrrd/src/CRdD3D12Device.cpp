@@ -110,6 +110,8 @@ CRdD3D12Device::CRdD3D12Device(const SIrrlichtCreationParameters& params)
 	settings.fullscreen = params.Fullscreen;
 	settings.width = extentOf(params.WindowSize.Width);
 	settings.height = extentOf(params.WindowSize.Height);
+	// One display connection serves the size query and the window.
+	const bool videoHeld = !DeviceManager::isHeadlessEnvironment() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 	const core::dimension2d<s32> desktop = rdDesktopSize();
 	settings.windowX = rdWindowCoordinate(params.WindowPosition.X, desktop.Width, settings.width);
 	settings.windowY = rdWindowCoordinate(params.WindowPosition.Y, desktop.Height, settings.height);
@@ -120,7 +122,10 @@ CRdD3D12Device::CRdD3D12Device(const SIrrlichtCreationParameters& params)
 	settings.sampleCount = 1;
 	settings.minFeatureLevel = 0xb000;
 	settings.enableDebugLayer = false;
-	if (Manager->openWindowAndDevice(settings, Caption) < 0)
+	const bool opened = Manager->openWindowAndDevice(settings, Caption) >= 0;
+	if (videoHeld)
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	if (!opened)
 	{
 		delete Manager;
 		Manager = nullptr;

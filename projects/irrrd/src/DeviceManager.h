@@ -79,6 +79,8 @@ public:
 	unsigned getWidth() const { return m_width; }
 	unsigned getHeight() const { return m_height; }
 	void setSyncInterval(unsigned interval) { m_syncInterval = interval; }
+	//! The settings the window and device were opened with.
+	const DeviceManagerSettings& getSettings() const { return m_settings; }
 	//! True once a request to quit was taken; stays true.
 	bool hasQuit() const { return m_quit; }
 
