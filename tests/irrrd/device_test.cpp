@@ -363,3 +363,43 @@ TEST_F(DeviceWindowTest, CentredPlacedAndCaptioned)
 		device->drop();
 	}
 }
+
+// A press captures the mouse; when the system ends the capture behind the window's back (another
+// window took it), the presses counted so far are forgotten and the next press captures again.
+TEST_F(DeviceWindowTest, LostCaptureStartsTheClickCountAgain)
+{
+	SIrrlichtCreationParameters params;
+	params.WindowSize = core::dimension2d<u32>(200, 200);
+	params.WindowPosition = core::position2di(0, 0);
+	IrrlichtDevice* device = createDeviceD3D12(params);
+	ASSERT_NE(nullptr, device);
+	SDL_Window* window = static_cast<CRdD3D12Device*>(device)->getDeviceManager()->getWindow();
+	ASSERT_NE(nullptr, window);
+	SDL_SetWindowInputFocus(window);
+	SDL_WarpMouseInWindow(window, 50, 50);
+	for (int i = 0; i < 20 && !(SDL_GetKeyboardFocus() == window && SDL_GetMouseFocus() == window); ++i)
+	{
+		device->run();
+		SDL_Delay(10);
+	}
+	ASSERT_EQ(window, SDL_GetKeyboardFocus());
+	ASSERT_EQ(window, SDL_GetMouseFocus());
+
+	auto press = [&](bool down) {
+		SDL_Event e = buttonEvent(down, SDL_BUTTON_LEFT, 50, 50);
+		e.button.windowID = SDL_GetWindowID(window);
+		ASSERT_EQ(1, SDL_PushEvent(&e));
+		device->run();
+	};
+	auto captured = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_CAPTURE) != 0; };
+
+	press(true);
+	EXPECT_TRUE(captured());
+	SDL_CaptureMouse(SDL_FALSE); // the system ends the capture; the button-up never comes
+	EXPECT_FALSE(captured());
+	press(true);
+	EXPECT_TRUE(captured()) << "the lost press still counted, so the new one did not capture";
+	press(false);
+	EXPECT_FALSE(captured()) << "one release ends the capture of one counted press";
+	device->drop();
+}
