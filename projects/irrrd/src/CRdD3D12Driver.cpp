@@ -314,7 +314,7 @@ const SExposedVideoData& CRdD3D12Driver::getExposedVideoData()
 
 IGPUProgrammingServices* CRdD3D12Driver::getGPUProgrammingServices()
 {
-	return 0; // the shader services come with the driver's compiler
+	return this;
 }
 
 core::stringc CRdD3D12Driver::getVendorInfo()

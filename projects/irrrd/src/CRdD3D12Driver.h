@@ -7,9 +7,13 @@
 #include "DeviceManager.h"
 #include "RdKit.h"
 #include "SRdTextureLock.h"
+#include "IRyIncludeCallback.h"
+#include "SRdShaderBlob.h"
+#include "SRyEffectMacro.h"
 
 #include <IVideoDriver.h>
 #include <IVideoDriverExternal.h>
+#include <IGPUProgrammingServices.h>
 #include <ILogger.h>
 #include <SIrrCreationParameters.h>
 #include <SLight.h>
@@ -20,8 +24,10 @@ namespace io { class IFileSystem; class IAttributes; }
 namespace video
 {
 class CNullDriverExt;
+class CRdD3D12MaterialRenderer;
+struct SRdShaderReflection;
 
-class CRdD3D12Driver : public IVideoDriver, public IVideoDriverExternal
+class CRdD3D12Driver : public IVideoDriver, public IGPUProgrammingServices, public IVideoDriverExternal
 {
 public:
 	explicit CRdD3D12Driver(DeviceManager* deviceManager);
@@ -207,9 +213,82 @@ public:
 	// ---- end of the draw path ----
 
 	// ---- Shaders and material renderers ----
+	//! The stage shaders and reflections a shader material is made of.
+	struct SMaterialShaders;
+	//! Compile HLSL text to code the driver's shaders are made from. A null source answers
+	//! false. Errors go into errorText when given, else to the log. Vertex targets above 7 and
+	//! pixel and geometry targets above 11 are refused; the target only passes that check.
+	bool compileVertexShader(const c8* source, const c8* entryPoint, E_VERTEX_SHADER_TYPE target,
+		const SRyEffectMacro* macros, IRyIncludeCallback* include, SRdShaderBlob* code, core::stringc* errorText);
+	bool compilePixelShader(const c8* source, const c8* entryPoint, E_PIXEL_SHADER_TYPE target,
+		const SRyEffectMacro* macros, IRyIncludeCallback* include, SRdShaderBlob* code, core::stringc* errorText);
+	bool compileGeometryShader(const c8* source, const c8* entryPoint, u32 target,
+		const SRyEffectMacro* macros, IRyIncludeCallback* include, SRdShaderBlob* code, core::stringc* errorText);
+	//! A shader material from compiled code (sizes in bytes; no geometry code: null and 0). The
+	//! primitive types and vertex count are not read. Answers the new material type, or 0 when
+	//! the shaders cannot be made: 0 is also a built-in type, so callers take any answer below
+	//! getBuiltInMaterialCount() as a failure.
+	s32 addShaderMaterial(const void* vertexCode, u32 vertexSize, const void* pixelCode, u32 pixelSize,
+		const void* geometryCode, u32 geometrySize, scene::E_PRIMITIVE_TYPE inType, scene::E_PRIMITIVE_TYPE outType,
+		u32 verticesOut, IShaderConstantSetCallBack* callback, s32 baseMaterial, s32 userData);
+	//! Swaps the shaders of a shader material type; false for any other type or bad code.
+	bool updateShaderMaterial(s32 materialType, const void* vertexCode, u32 vertexSize, const void* pixelCode,
+		u32 pixelSize, const void* geometryCode, u32 geometrySize);
+	//! Index and size in floats of a constant of a shader material's stage; false (out-parameters
+	//! untouched) for other types or unknown names.
+	bool getVertexShaderConstantInfo(s32 materialType, const c8* name, u32* index, s32* sizeInFloats);
+	bool getPixelShaderConstantInfo(s32 materialType, const c8* name, u32* index, s32* sizeInFloats);
+	//! The register of a texture of a shader material's stage.
+	bool getVertexShaderTextureSlot(s32 materialType, const c8* name, s32* textureRegister);
+	bool getPixelShaderTextureSlot(s32 materialType, const c8* name, s32* textureRegister);
+	//! Logs the constant layout of both stages of a shader material, whatever the log level.
+	bool printShaderConstants(s32 materialType);
 	//! The register a material texture layer binds to: the shader's pairing of sampler and
 	//! texture for a shader material, the layer itself otherwise. Stage 0 pixel, 1 vertex.
 	s32 getMaterialTextureSlot(s32 materialType, u32 stage, u32 layer) const;
+	//! Material types below this number are the built-in ones.
+	u32 getBuiltInMaterialCount() const { return BuiltInMaterialCount; }
+	//! Point-sprite geometry shaders compiled so far; a signature seen before reuses its shader.
+	u32 getPointShadersCompiled() const { return PointShadersCompiled; }
+	//! The driver's own screen passes: a screen-filling strip of four vertices, the copy of a
+	//! texture at the pixel position and a transparent black fill.
+	rdkit::IShader* getScreenVertexShader() const;
+	rdkit::IShader* getCopyPixelShader() const;
+	rdkit::IShader* getSolidPixelShader() const;
+
+	using IGPUProgrammingServices::addHighLevelShaderMaterial;
+	using IGPUProgrammingServices::addHighLevelShaderMaterialFromFiles;
+	//! Compiles both programs (no macros, no includes) and adds them with addShaderMaterial; -1
+	//! when a compilation fails. The geometry program is not used.
+	virtual s32 addHighLevelShaderMaterial(const c8* vertexShaderProgram, const c8* vertexShaderEntryPointName,
+		E_VERTEX_SHADER_TYPE vsCompileTarget, const c8* pixelShaderProgram, const c8* pixelShaderEntryPointName,
+		E_PIXEL_SHADER_TYPE psCompileTarget, const c8* geometryShaderProgram, const c8* geometryShaderEntryPointName,
+		E_GEOMETRY_SHADER_TYPE gsCompileTarget, scene::E_PRIMITIVE_TYPE inType, scene::E_PRIMITIVE_TYPE outType,
+		u32 verticesOut, IShaderConstantSetCallBack* callback, E_MATERIAL_TYPE baseMaterial, s32 userData,
+		E_GPU_SHADING_LANGUAGE shadingLang) override;
+	virtual s32 addHighLevelShaderMaterialFromFiles(const io::path& vertexShaderProgramFileName,
+		const c8* vertexShaderEntryPointName, E_VERTEX_SHADER_TYPE vsCompileTarget,
+		const io::path& pixelShaderProgramFileName, const c8* pixelShaderEntryPointName,
+		E_PIXEL_SHADER_TYPE psCompileTarget, const io::path& geometryShaderProgramFileName,
+		const c8* geometryShaderEntryPointName, E_GEOMETRY_SHADER_TYPE gsCompileTarget,
+		scene::E_PRIMITIVE_TYPE inType, scene::E_PRIMITIVE_TYPE outType, u32 verticesOut,
+		IShaderConstantSetCallBack* callback, E_MATERIAL_TYPE baseMaterial, s32 userData,
+		E_GPU_SHADING_LANGUAGE shadingLang) override;
+	virtual s32 addHighLevelShaderMaterialFromFiles(io::IReadFile* vertexShaderProgram,
+		const c8* vertexShaderEntryPointName, E_VERTEX_SHADER_TYPE vsCompileTarget, io::IReadFile* pixelShaderProgram,
+		const c8* pixelShaderEntryPointName, E_PIXEL_SHADER_TYPE psCompileTarget,
+		io::IReadFile* geometryShaderProgram, const c8* geometryShaderEntryPointName,
+		E_GEOMETRY_SHADER_TYPE gsCompileTarget, scene::E_PRIMITIVE_TYPE inType, scene::E_PRIMITIVE_TYPE outType,
+		u32 verticesOut, IShaderConstantSetCallBack* callback, E_MATERIAL_TYPE baseMaterial, s32 userData,
+		E_GPU_SHADING_LANGUAGE shadingLang) override;
+	//! Assembly programs are not supported: logged, 0.
+	virtual s32 addShaderMaterial(const c8* vertexShaderProgram, const c8* pixelShaderProgram,
+		IShaderConstantSetCallBack* callback, E_MATERIAL_TYPE baseMaterial, s32 userData) override;
+	virtual s32 addShaderMaterialFromFiles(io::IReadFile* vertexShaderProgram, io::IReadFile* pixelShaderProgram,
+		IShaderConstantSetCallBack* callback, E_MATERIAL_TYPE baseMaterial, s32 userData) override;
+	virtual s32 addShaderMaterialFromFiles(const io::path& vertexShaderProgramFileName,
+		const io::path& pixelShaderProgramFileName, IShaderConstantSetCallBack* callback,
+		E_MATERIAL_TYPE baseMaterial, s32 userData) override;
 	// ---- end of shaders and material renderers ----
 
 private:
@@ -223,6 +302,29 @@ private:
 	// ---- Shader members ----
 	//! The built-in shaders and material renderers; false when any failed.
 	bool initShaders();
+	//! Kit shaders and reflections of the stages (geometry optional) and the point-sprite
+	//! shader for the vertex stage's outputs; false after the failing stage's error line.
+	bool createShaders(const void* vertexCode, u32 vertexSize, const void* pixelCode, u32 pixelSize,
+		const void* geometryCode, u32 geometrySize, SMaterialShaders& shaders);
+	//! The geometry shader expanding points to quads for the vertex stage's outputs, from the
+	//! cache when its signature was seen; null when it cannot be made.
+	rdkit::RefPtr<rdkit::IShader> getPointGeometryShader(const SRdShaderReflection& vertexStage);
+	//! The shader material renderer of a type, or null (with the error line) for any other.
+	CRdD3D12MaterialRenderer* getShaderMaterialRenderer(s32 materialType, bool logError) const;
+	bool compileShaderStage(int stage, const c8* source, const c8* entryPoint, const SRyEffectMacro* macros,
+		IRyIncludeCallback* include, SRdShaderBlob* code, core::stringc* errorText);
+	//! The built-in shaders and the point-shader cache; defined with the shader code.
+	struct SShaderState;
+	struct SShaderStateHolder
+	{
+		SShaderStateHolder() = default;
+		SShaderStateHolder(const SShaderStateHolder&) = delete;
+		SShaderStateHolder& operator=(const SShaderStateHolder&) = delete;
+		~SShaderStateHolder();
+		SShaderState* State = nullptr;
+	} Shaders;
+	u32 BuiltInMaterialCount = 0;
+	u32 PointShadersCompiled = 0;
 	// ---- end of shader members ----
 
 	//! The image in the upload format, sharing the caller's image when it already is (grabbed

@@ -150,12 +150,42 @@ bool CRdD3D12Driver::copyTexture(ITexture* source, ITexture* destination)
 		Kit->resolveTexture(to->getKitTexture(), 0, from->getKitTexture(), 0, rdkit::Format::UNKNOWN);
 		return true;
 	}
-	if (!CopyTarget)
-		CopyTarget = addRenderTarget();
-	CopyTarget->setTexture(destination, nullptr);
-	setRenderTargetEx(CopyTarget, 0, SColor(0xff000000), 1.f, 0);
-	draw2DImage(source, core::rect<s32>(0, 0, to->getSize().Width, to->getSize().Height),
-		core::rect<s32>(0, 0, from->getSize().Width, from->getSize().Height), nullptr, nullptr, false);
+	rdkit::ITexture* fromKit = from->getKitTexture();
+	rdkit::ITexture* toKit = to->getKitTexture();
+	if (from == to)
+	{
+		// Reading and drawing one texture at once is undefined; the copy would change nothing.
+	}
+	else if (from->getSize() == to->getSize() && toKit && toKit->getDesc().isRenderTarget && getScreenVertexShader() &&
+		getCopyPixelShader())
+	{
+		// Texel for texel: the screen strip with the copy shader, whatever the 2-D material is.
+		rdkit::SDrawState copy;
+		copy.primitiveType = rdkit::PrimitiveType::TriangleStrip;
+		copy.vertex.shader = getScreenVertexShader();
+		copy.pixel.shader = getCopyPixelShader();
+		copy.pixel.textures[0] = fromKit;
+		copy.framebuffer.colorTargets[0] = toKit;
+		copy.framebuffer.colorCount = 1;
+		copy.viewport.width = f32(to->getSize().Width);
+		copy.viewport.height = f32(to->getSize().Height);
+		copy.depthStencil.depthTest = false;
+		copy.depthStencil.depthWrite = false;
+		copy.raster.cullMode = rdkit::CullMode::None;
+		rdkit::SDrawArguments strip;
+		strip.vertexCount = 4;
+		Kit->draw(copy, strip);
+	}
+	else
+	{
+		// Scaled: the source drawn as a 2-D image over the whole destination.
+		if (!CopyTarget)
+			CopyTarget = addRenderTarget();
+		CopyTarget->setTexture(destination, nullptr);
+		setRenderTargetEx(CopyTarget, 0, SColor(0xff000000), 1.f, 0);
+		draw2DImage(source, core::rect<s32>(0, 0, to->getSize().Width, to->getSize().Height),
+			core::rect<s32>(0, 0, from->getSize().Width, from->getSize().Height), nullptr, nullptr, false);
+	}
 	setRenderTarget(nullptr, 0, SColor(0xff000000), 1.f, 0);
 	return false;
 }
