@@ -378,11 +378,6 @@ IImageWriter* CRdD3D12Driver::getImageWriter(u32 n)
 	return 0;
 }
 
-void CRdD3D12Driver::setMaterial(const SMaterial& material)
-{
-	notImplemented("setMaterial");
-}
-
 ITexture* CRdD3D12Driver::getTexture(const io::path& filename)
 {
 	return Inner->getTexture(filename);
@@ -436,16 +431,6 @@ void CRdD3D12Driver::removeTexture(ITexture* texture)
 void CRdD3D12Driver::removeAllTextures()
 {
 	notImplemented("removeAllTextures");
-}
-
-void CRdD3D12Driver::removeHardwareBuffer(const scene::IMeshBuffer* mb)
-{
-	notImplemented("removeHardwareBuffer");
-}
-
-void CRdD3D12Driver::removeAllHardwareBuffers()
-{
-	notImplemented("removeAllHardwareBuffers");
 }
 
 void CRdD3D12Driver::addOcclusionQuery(scene::ISceneNode* node, const scene::IMesh* mesh)
@@ -514,16 +499,6 @@ const core::rect<s32>& CRdD3D12Driver::getViewPort() const
 	return Inner->getViewPort();
 }
 
-void CRdD3D12Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indexList, u32 primCount, E_VERTEX_TYPE vType, scene::E_PRIMITIVE_TYPE pType, E_INDEX_TYPE iType)
-{
-	notImplemented("drawVertexPrimitiveList");
-}
-
-void CRdD3D12Driver::draw2DVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indexList, u32 primCount, E_VERTEX_TYPE vType, scene::E_PRIMITIVE_TYPE pType, E_INDEX_TYPE iType)
-{
-	notImplemented("draw2DVertexPrimitiveList");
-}
-
 void CRdD3D12Driver::draw3DLine(const core::vector3df& start, const core::vector3df& end, SColor color)
 {
 	notImplemented("draw3DLine");
@@ -537,41 +512,6 @@ void CRdD3D12Driver::draw3DTriangle(const core::triangle3df& triangle, SColor co
 void CRdD3D12Driver::draw3DBox(const core::aabbox3d<f32>& box, SColor color)
 {
 	notImplemented("draw3DBox");
-}
-
-void CRdD3D12Driver::draw2DImage(const video::ITexture* texture, const core::position2d<s32>& destPos)
-{
-	notImplemented("draw2DImage");
-}
-
-void CRdD3D12Driver::draw2DImage(const video::ITexture* texture, const core::position2d<s32>& destPos, const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect, SColor color, bool useAlphaChannelOfTexture)
-{
-	notImplemented("draw2DImage");
-}
-
-void CRdD3D12Driver::draw2DImageBatch(const video::ITexture* texture, const core::position2d<s32>& pos, const core::array<core::rect<s32> >& sourceRects, const core::array<s32>& indices, s32 kerningWidth, const core::rect<s32>* clipRect, SColor color, bool useAlphaChannelOfTexture)
-{
-	notImplemented("draw2DImageBatch");
-}
-
-void CRdD3D12Driver::draw2DImageBatch(const video::ITexture* texture, const core::array<core::position2d<s32> >& positions, const core::array<core::rect<s32> >& sourceRects, const core::rect<s32>* clipRect, SColor color, bool useAlphaChannelOfTexture)
-{
-	notImplemented("draw2DImageBatch");
-}
-
-void CRdD3D12Driver::draw2DImage(const video::ITexture* texture, const core::rect<s32>& destRect, const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect, const video::SColor * const colors, bool useAlphaChannelOfTexture)
-{
-	notImplemented("draw2DImage");
-}
-
-void CRdD3D12Driver::draw2DRectangle(SColor color, const core::rect<s32>& pos, const core::rect<s32>* clip)
-{
-	notImplemented("draw2DRectangle");
-}
-
-void CRdD3D12Driver::draw2DRectangle(const core::rect<s32>& pos, SColor colorLeftUp, SColor colorRightUp, SColor colorLeftDown, SColor colorRightDown, const core::rect<s32>* clip)
-{
-	notImplemented("draw2DRectangle");
 }
 
 void CRdD3D12Driver::draw2DRectangleOutline(const core::recti& pos, SColor color)
@@ -602,11 +542,6 @@ void CRdD3D12Driver::drawStencilShadowVolume(const core::array<core::vector3df>&
 void CRdD3D12Driver::drawStencilShadow(bool clearStencilBuffer, video::SColor leftUpEdge, video::SColor rightUpEdge, video::SColor leftDownEdge, video::SColor rightDownEdge)
 {
 	notImplemented("drawStencilShadow");
-}
-
-void CRdD3D12Driver::drawMeshBuffer(const scene::IMeshBuffer* mb)
-{
-	notImplemented("drawMeshBuffer");
 }
 
 void CRdD3D12Driver::drawMeshBufferNormals(const scene::IMeshBuffer* mb, f32 length, SColor color)
@@ -831,24 +766,9 @@ void CRdD3D12Driver::enableClipPlane(u32 index, bool enable)
 	notImplemented("enableClipPlane");
 }
 
-void CRdD3D12Driver::setMinHardwareBufferVertexCount(u32 count)
-{
-	notImplemented("setMinHardwareBufferVertexCount");
-}
-
 SOverrideMaterial& CRdD3D12Driver::getOverrideMaterial()
 {
 	return Inner->getOverrideMaterial();
-}
-
-SMaterial& CRdD3D12Driver::getMaterial2D()
-{
-	return Inner->getMaterial2D();
-}
-
-void CRdD3D12Driver::enableMaterial2D(bool enable)
-{
-	notImplemented("enableMaterial2D");
 }
 
 void CRdD3D12Driver::setAmbientLight(const SColorf& color)

@@ -10,6 +10,7 @@
 #include "IRyIncludeCallback.h"
 #include "SRdShaderBlob.h"
 #include "SRyEffectMacro.h"
+#include "SRdDrawPath.h"
 
 #include <IVideoDriver.h>
 #include <IVideoDriverExternal.h>
@@ -210,6 +211,61 @@ public:
 	//! The kit's factor for an engine blend factor (one, with a warning, for an unknown one).
 	rdkit::BlendFactor getBlend(E_BLEND_FACTOR factor) const;
 	bool isSeparateAlphaBlendEnabled() const { return SeparateAlphaBlend; }
+	//! The kit's operation for an engine blend operation (add, with a warning, for an unknown one).
+	rdkit::BlendOp getBlendOp(u32 operation) const;
+	//! Material, transforms and bindings for a 3-D draw; false when the renderer refuses the draw.
+	bool setRenderStates3DMode(E_VERTEX_TYPE vertexType, bool hasIndices);
+	void setRenderStates2DMode(bool alpha, bool texture, bool alphaChannel);
+	//! Slot 0-7 of the pixel or vertex stage; the texture is not grabbed.
+	bool setPixelShaderTexture(u32 slot, ITexture* texture);
+	bool setVertexShaderTexture(u32 slot, ITexture* texture);
+	//! Empties the slots from the first one given up to 7.
+	void disablePixelShaderTextures(u32 firstSlot);
+	void disableVertexShaderTextures(u32 firstSlot);
+	//! The stage's textures and samplers into the draw state; stage 0 pixel, 1 vertex.
+	void setStageShaderResources(u32 stage);
+	void setShaderResources();
+	//! The kit's address code (SamplerAddress) for an engine wrap mode.
+	u8 getTextureWrapMode(E_TEXTURE_CLAMP clamp) const;
+	//! The cached kit sampler of a description, made on first use; null when it cannot be made.
+	rdkit::ISampler* getSamplerFromDesc(const rdkit::SSamplerDesc& desc);
+	u32 getSamplerCacheSize() const { return (u32)SamplerCache.size(); }
+	//! The description the next setShaderResources binds for a slot; stage 0 pixel, 1 vertex.
+	const rdkit::SSamplerDesc& getSamplerDesc(u32 stage, u32 slot) const { return SamplerDescs[stage ? 1 : 0][slot & 7]; }
+
+	//! Separate alpha blending of colour target 0 and the stencil, as the engine layer asks.
+	void enableSeparateAlphaBlend(bool enable);
+	void setSeparateAlphaBlendSrc(E_BLEND_FACTOR source);
+	void setSeparateAlphaBlend(E_BLEND_OPERATION operation, E_BLEND_FACTOR source, E_BLEND_FACTOR destination);
+	void setSeparateAlphaBlendColor(SColor colour);
+	void enableStencil(u8 value);
+	void setStencilPassOp(u32 operation);
+	void setStencilFunc(E_COMPARISON_FUNC function);
+	//! Instances of every later draw, times the material's InstanceCount.
+	void setInstanceCount(u32 count);
+
+	//! Copies vertices or indices into the frame rings; the ring, with the first element's
+	//! number in first, or null (with an error when the block is larger than the ring).
+	rdkit::IBuffer* uploadFrameVertices(const void* data, u32 count, E_VERTEX_TYPE type, u32& first);
+	rdkit::IBuffer* uploadFrameIndices(const void* data, u32 count, E_INDEX_TYPE type, u32& first);
+	u32 getFrameVertexOffset() const { return FrameVertexOffset; }
+	u32 getFrameIndexOffset() const { return FrameIndexOffset; }
+	rdkit::IBuffer* getFrameVertexRing() const { return FrameVertices; }
+	rdkit::IBuffer* getFrameIndexRing() const { return FrameIndices; }
+	//! A kit vertex or index buffer holding the data (null for no elements).
+	rdkit::IBuffer* createVertexBuffer(const void* vertices, u32 count, E_VERTEX_TYPE type);
+	rdkit::IBuffer* createIndexBuffer(const void* indices, u32 count, E_INDEX_TYPE type);
+
+	//! Hardware buffers kept for mesh buffers with mapping hints.
+	bool isHardwareBufferRecommended(const scene::IMeshBuffer* mb) const;
+	SRdHardwareBufferLink* getBufferLink(const scene::IMeshBuffer* mb);
+	SRdHardwareBufferLink* createHardwareBuffer(const scene::IMeshBuffer* mb);
+	bool updateHardwareBuffer(SRdHardwareBufferLink* link);
+	bool updateVertexHardwareBuffer(SRdHardwareBufferLink* link);
+	bool updateIndexHardwareBuffer(SRdHardwareBufferLink* link);
+	void drawHardwareBuffer(SRdHardwareBufferLink* link);
+	void deleteHardwareBuffer(SRdHardwareBufferLink* link);
+	u32 getHardwareBufferCount() const { return (u32)HardwareBuffers.size(); }
 	// ---- end of the draw path ----
 
 	// ---- Shaders and material renderers ----
@@ -297,6 +353,54 @@ private:
 	bool initDrawPath();
 	rdkit::SDrawState DrawState;
 	bool SeparateAlphaBlend = false;
+
+	enum E_RENDER_MODE { ERM_NONE, ERM_2D, ERM_3D };
+	//! The renderer of a material type, or null; with the services it is to be handed.
+	IMaterialRenderer* getRendererOf(s32 materialType, IMaterialRendererServices*& services);
+	//! Target 0's alpha blend from the separate settings, or following its colour blend.
+	void applySeparateAlphaBlend();
+	//! Colour and depth targets and the viewport from the current render target.
+	void applyRenderTarget();
+	//! Triangle lists (or points) only; other primitive types are refused with an error.
+	void drawIndexedPrimitive(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+		E_VERTEX_TYPE vertexType, scene::E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType);
+	//! Steps shared by every draw: buffers from the bound hardware buffers or the rings, the
+	//! primitive and the instance count, then one kit draw. Nothing outside a scene.
+	void drawPrimitives(const void* vertices, u32 vertexCount, const void* indices, u32 indexCount,
+		E_VERTEX_TYPE vertexType, E_INDEX_TYPE indexType);
+	rdkit::IBuffer* uploadFrameBlock(rdkit::IBuffer* ring, u32& offset, const void* data, u32 count, u32 size,
+		u32& first, const char* operation);
+	//! Clips a destination and source against a rectangle; false when nothing is left.
+	static bool clipImage(core::position2d<s32>& target, core::position2d<s32>& source, core::dimension2d<s32>& size,
+		const core::rect<s32>& clip);
+	//! A 2-D quad with four colours and texture coordinates, upper left, upper right, lower right,
+	//! lower left.
+	void draw2DQuads(const S3DVertex* vertices, u32 quadCount);
+
+	SMaterial Material;
+	SMaterial LastMaterial;
+	SMaterial InitMaterial2D;
+	SMaterial OverrideMaterial2D;
+	bool OverrideMaterial2DEnabled = false;
+	E_RENDER_MODE RenderMode = ERM_NONE;
+	bool ResetRenderStates = true;
+	ITexture* PixelTextures[8] = {};
+	ITexture* VertexTextures[8] = {};
+	rdkit::SSamplerDesc SamplerDescs[2][8]; //!< pixel stage, then vertex stage
+	RdSamplerCache SamplerCache;
+	rdkit::BlendFactor SeparateAlphaSrc = rdkit::BlendFactor::One;
+	rdkit::BlendFactor SeparateAlphaDest = rdkit::BlendFactor::Zero;
+	rdkit::BlendOp SeparateAlphaOp = rdkit::BlendOp::Add;
+	float SeparateAlphaColour[4] = { 0, 0, 0, 0 };
+	u32 InstanceCount = 1;
+	u32 FrameVertexOffset = 0;
+	u32 FrameIndexOffset = 0;
+	RdHardwareBufferMap HardwareBuffers;
+	u32 MinHardwareBufferVertexCount = 500; //!< the library's default
+	rdkit::IBuffer* BoundVertexBuffer = nullptr; //!< set only inside drawHardwareBuffer
+	rdkit::IBuffer* BoundIndexBuffer = nullptr;
+	rdkit::RefPtr<rdkit::IInputLayout> InputLayouts[3]; //!< standard, two coordinates, tangents
+	CRdDriverRendererServices RendererServices{ this };
 	// ---- end of draw path members ----
 
 	// ---- Shader members ----

@@ -1,0 +1,292 @@
+// The driver's draws on lavapipe, read back: 3-D triangles with Direct3D's winding, untextured
+// and textured 2-D quads with CPU clipping, instanced draws, and the refusals of the draw path.
+#include "CRdD3D12Driver.h"
+#include "DriverTestSupport.h"
+
+#include <CMeshBuffer.h>
+#include <IImage.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace irr;
+using namespace irr::video;
+
+namespace
+{
+const u32 Size = 64;
+
+//! A texture of no size, as a failed or foreign texture may report.
+class SizelessTexture : public ITexture
+{
+public:
+	SizelessTexture() : ITexture("sizeless", ETT_2D) {}
+	void* lock(E_TEXTURE_LOCK_MODE, u32, u32, E_TEXTURE_LOCK_FLAGS) override { return nullptr; }
+	void unlock() override {}
+	void regenerateMipMapLevels(void*, u32) override {}
+};
+
+class DrawPathTest : public DriverFixture
+{
+protected:
+	DrawPathTest() : DriverFixture(Size) {}
+
+	//! The back buffer of the last frame as 0xAARRGGBB words.
+	std::vector<u32> screenshot()
+	{
+		IImage* image = driver->createScreenShot();
+		if (!image)
+			return {};
+		const u32* data = static_cast<const u32*>(image->lock());
+		std::vector<u32> pixels(data, data + Size * Size);
+		image->unlock();
+		image->drop();
+		return pixels;
+	}
+
+	static u32 at(const std::vector<u32>& pixels, u32 x, u32 y) { return pixels.empty() ? 0 : pixels[y * Size + x]; }
+
+	//! A solid, unlit material drawn with identity transforms, so positions are clip space.
+	SMaterial solid()
+	{
+		SMaterial material;
+		material.Lighting = false;
+		driver->setTransform(ETS_WORLD, core::IdentityMatrix);
+		driver->setTransform(ETS_VIEW, core::IdentityMatrix);
+		driver->setTransform(ETS_PROJECTION, core::IdentityMatrix);
+		return material;
+	}
+
+	//! A triangle in clip space around the centre; clockwise on screen unless reversed.
+	void drawTriangle(bool clockwise, SColor colour = SColor(255, 255, 255, 255))
+	{
+		const S3DVertex vertices[3] = {
+			S3DVertex(-0.5f, -0.5f, 0.5f, 0, 0, -1, colour, 0, 0),
+			S3DVertex(0.0f, 0.5f, 0.5f, 0, 0, -1, colour, 0, 0),
+			S3DVertex(0.5f, -0.5f, 0.5f, 0, 0, -1, colour, 0, 0),
+		};
+		const u16 cw[3] = { 0, 1, 2 }, ccw[3] = { 0, 2, 1 };
+		driver->drawVertexPrimitiveList(vertices, 3, clockwise ? cw : ccw, 1, EVT_STANDARD, scene::EPT_TRIANGLES,
+			EIT_16BIT);
+	}
+};
+} // namespace
+
+TEST_F(DrawPathTest, ClockwiseTrianglesDrawAndCounterClockwiseOnesAreCulled)
+{
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	driver->setMaterial(solid());
+	drawTriangle(true);
+	ASSERT_TRUE(driver->endScene());
+	std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 32, 32), 0xFFFFFFFFu);
+	EXPECT_EQ(at(pixels, 32, 44), 0xFFFFFFFFu) << "y points up in clip space: the wide edge is at the bottom";
+	EXPECT_EQ(at(pixels, 32, 12), 0xFF000000u);
+	EXPECT_EQ(at(pixels, 2, 2), 0xFF000000u);
+	EXPECT_EQ(at(pixels, 17, 46), 0xFFFFFFFFu);
+	EXPECT_EQ(at(pixels, 12, 46), 0xFF000000u);
+
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	drawTriangle(false);
+	ASSERT_TRUE(driver->endScene());
+	pixels = screenshot();
+	EXPECT_EQ(at(pixels, 32, 32), 0xFF000000u) << "back faces are culled";
+
+	// Without culling the same triangle draws.
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	SMaterial twoSided = solid();
+	twoSided.BackfaceCulling = false;
+	driver->setMaterial(twoSided);
+	drawTriangle(false, SColor(255, 0, 255, 0));
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(at(screenshot(), 32, 32), 0xFF00FF00u);
+}
+
+TEST_F(DrawPathTest, DepthStatesDecideWhichTriangleStays)
+{
+	// A far red triangle, then a nearer green one with depth test less: green wins. With ZBuffer
+	// greater the nearer one fails instead.
+	const E_COMPARISON_FUNC functions[] = { ECFN_LESSEQUAL, ECFN_GREATER };
+	const u32 expected[] = { 0xFF00FF00u, 0xFFFF0000u };
+	for (u32 i = 0; i < 2; ++i)
+	{
+		ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+		SMaterial material = solid();
+		driver->setMaterial(material);
+		const S3DVertex far[3] = { S3DVertex(-1, -1, 0.8f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+			S3DVertex(-1, 1, 0.8f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+			S3DVertex(1, -1, 0.8f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0) };
+		const u16 indices[3] = { 0, 1, 2 };
+		driver->drawVertexPrimitiveList(far, 3, indices, 1);
+		material.ZBuffer = u8(functions[i]);
+		driver->setMaterial(material);
+		S3DVertex near[3];
+		for (u32 v = 0; v < 3; ++v)
+		{
+			near[v] = far[v];
+			near[v].Pos.Z = 0.2f;
+			near[v].Color = SColor(255, 0, 255, 0);
+		}
+		driver->drawVertexPrimitiveList(near, 3, indices, 1);
+		ASSERT_TRUE(driver->endScene());
+		EXPECT_EQ(at(screenshot(), 4, 32), expected[i]) << i;
+	}
+}
+
+TEST_F(DrawPathTest, UntexturedRectanglesShowTheirVertexColours)
+{
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
+	driver->draw2DRectangle(SColor(255, 255, 0, 0), core::rect<s32>(0, 0, 32, 64));
+	driver->draw2DRectangle(core::rect<s32>(32, 0, 64, 64), SColor(255, 0, 0, 255), SColor(255, 0, 0, 255),
+		SColor(255, 0, 255, 0), SColor(255, 0, 255, 0));
+	// Clipped away entirely: nothing drawn.
+	const core::rect<s32> clip(100, 100, 120, 120);
+	driver->draw2DRectangle(SColor(255, 255, 255, 255), core::rect<s32>(0, 0, 64, 64), &clip);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 0, 0), 0xFFFF0000u);
+	EXPECT_EQ(at(pixels, 31, 63), 0xFFFF0000u);
+	// Top edge blue, bottom edge green, blended between.
+	const u32 top = at(pixels, 48, 0), bottom = at(pixels, 48, 63);
+	EXPECT_GT(top & 0xFF, 0xF0u);
+	EXPECT_LT((top >> 8) & 0xFF, 0x10u);
+	EXPECT_GT((bottom >> 8) & 0xFF, 0xF0u);
+	EXPECT_LT(bottom & 0xFF, 0x10u);
+}
+
+TEST_F(DrawPathTest, ImagesPastTheRightEdgeShowTheirVisibleHalf)
+{
+	// A 16 × 16 image whose texels all differ.
+	IImage* image = driver->createImage(ECF_A8R8G8B8, core::dimension2d<u32>(16, 16));
+	std::vector<u32> texels(16 * 16);
+	for (u32 y = 0; y < 16; ++y)
+		for (u32 x = 0; x < 16; ++x)
+			texels[y * 16 + x] = 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | 0x40;
+	std::memcpy(image->lock(), texels.data(), texels.size() * 4);
+	image->unlock();
+	ITexture* texture = driver->addTexture("texels", image);
+	image->drop();
+	ASSERT_NE(texture, nullptr);
+
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
+	driver->draw2DImage(texture, core::position2d<s32>(56, 10));
+	// The source rectangle's second half, clipped by a clip rectangle on the left.
+	const core::rect<s32> clip(4, 40, 64, 64);
+	driver->draw2DImage(texture, core::position2d<s32>(0, 40), core::rect<s32>(8, 0, 16, 8), &clip);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	for (u32 y = 0; y < 16; ++y)
+		for (u32 x = 0; x < 8; ++x)
+			ASSERT_EQ(at(pixels, 56 + x, 10 + y), texels[y * 16 + x]) << x << "," << y;
+	EXPECT_EQ(at(pixels, 55, 10), 0xFF000000u);
+	EXPECT_EQ(at(pixels, 3, 40), 0xFF000000u) << "left of the clip rectangle";
+	for (u32 x = 4; x < 8; ++x)
+		EXPECT_EQ(at(pixels, x, 41), texels[1 * 16 + 8 + x]) << x;
+	EXPECT_EQ(at(pixels, 8, 41), 0xFF000000u);
+
+	// A texture without size is refused: no texture coordinates, no draw.
+	SizelessTexture* sizeless = new SizelessTexture();
+	const u64 draws = manager.getDevice()->getStatistics().draws;
+	ASSERT_TRUE(driver->beginScene(0));
+	driver->draw2DImage(sizeless, core::rect<s32>(0, 0, 8, 8), core::rect<s32>(0, 0, 1, 1));
+	driver->draw2DImage(sizeless, core::position2d<s32>(0, 0), core::rect<s32>(0, 0, 1, 1));
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_TRUE(log.saw("CRdD3D12Driver::draw2DImage: texture without size"));
+	EXPECT_EQ(manager.getDevice()->getStatistics().draws, draws);
+	sizeless->drop();
+}
+
+TEST_F(DrawPathTest, InstancesMultiplyAndStripsAreRefused)
+{
+	rdkit::IDevice* kit = manager.getDevice();
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	SMaterial material = solid();
+	material.InstanceCount = 2;
+	driver->setMaterial(material);
+	driver->setInstanceCount(3);
+	drawTriangle(true);
+	EXPECT_EQ(kit->getStatistics().lastDrawInstances, 6u);
+	EXPECT_EQ(kit->getStatistics().lastDrawVertexCount, 3u);
+
+	const u64 draws = kit->getStatistics().draws;
+	const S3DVertex strip[4] = {};
+	const u16 indices[4] = { 0, 1, 2, 3 };
+	driver->drawVertexPrimitiveList(strip, 4, indices, 2, EVT_STANDARD, scene::EPT_TRIANGLE_STRIP, EIT_16BIT);
+	EXPECT_TRUE(log.saw("drawIndexedPrimitive: only scene::EPT_TRIANGLES supported"));
+	EXPECT_EQ(kit->getStatistics().draws, draws);
+
+	// An instance count of 0 draws nothing.
+	driver->setInstanceCount(0);
+	drawTriangle(true);
+	EXPECT_EQ(kit->getStatistics().draws, draws);
+	driver->setInstanceCount(1);
+	ASSERT_TRUE(driver->endScene());
+
+	// Outside a scene nothing is recorded.
+	drawTriangle(true);
+	EXPECT_EQ(kit->getStatistics().draws, draws);
+}
+
+TEST_F(DrawPathTest, MeshBuffersDrawFromTheRingsOrTheirHardwareBuffers)
+{
+	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
+	const S3DVertex corners[4] = { S3DVertex(-1, -1, 0.5f, 0, 0, -1, SColor(255, 0, 0, 255), 0, 0),
+		S3DVertex(-1, 1, 0.5f, 0, 0, -1, SColor(255, 0, 0, 255), 0, 0),
+		S3DVertex(1, 1, 0.5f, 0, 0, -1, SColor(255, 0, 0, 255), 0, 0),
+		S3DVertex(1, -1, 0.5f, 0, 0, -1, SColor(255, 0, 0, 255), 0, 0) };
+	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
+	mb->append(corners, 4, quad, 6);
+	driver->setMinHardwareBufferVertexCount(0);
+
+	// Both hints never: the rings carry the data and no link is made.
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	mb->getMaterial() = solid();
+	driver->setMaterial(mb->getMaterial());
+	const u32 vertexOffset = driver->getFrameVertexOffset();
+	driver->drawMeshBuffer(mb);
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(driver->getHardwareBufferCount(), 0u);
+	EXPECT_NE(driver->getFrameVertexOffset(), vertexOffset);
+	EXPECT_EQ(at(screenshot(), 5, 60), 0xFF0000FFu);
+
+	// Static hints: the mesh buffer's own GPU buffers, the rings untouched.
+	mb->setHardwareMappingHint(scene::EHM_STATIC);
+	for (u32 i = 0; i < mb->Vertices.size(); ++i)
+		mb->Vertices[i].Color = SColor(255, 255, 255, 0);
+	mb->setDirty();
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	const u32 ringBefore = driver->getFrameVertexOffset();
+	driver->drawMeshBuffer(mb);
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(driver->getHardwareBufferCount(), 1u);
+	EXPECT_EQ(driver->getFrameVertexOffset(), ringBefore);
+	EXPECT_EQ(at(screenshot(), 60, 5), 0xFFFFFF00u);
+	mb->drop();
+}
+
+TEST_F(DrawPathTest, PointCloudsAndIndexlessListsDrawPoints)
+{
+	rdkit::IDevice* kit = manager.getDevice();
+	// Two vertices at pixel centres, (32, 32) and (10, 10).
+	const S3DVertex points[2] = {
+		S3DVertex(2 * 32.5f / Size - 1, 1 - 2 * 32.5f / Size, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(2 * 10.5f / Size - 1, 1 - 2 * 10.5f / Size, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+	};
+	const u16 indices[3] = { 0, 1, 1 };
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	SMaterial material = solid();
+	material.PointCloud = true;
+	driver->setMaterial(material);
+	driver->drawVertexPrimitiveList(points, 1, indices, 1);
+	EXPECT_EQ(driver->getDrawCallState().primitiveType, rdkit::PrimitiveType::PointList);
+	EXPECT_EQ(kit->getStatistics().lastDrawVertexCount, 1u) << "every vertex once, the indices unused";
+	// Without indices a triangle material draws points too.
+	driver->setMaterial(solid());
+	driver->drawVertexPrimitiveList(points + 1, 1, nullptr, 0);
+	EXPECT_EQ(driver->getDrawCallState().primitiveType, rdkit::PrimitiveType::PointList);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 32, 32), 0xFFFFFFFFu);
+	EXPECT_EQ(at(pixels, 33, 32), 0xFF000000u) << "points are one pixel";
+	EXPECT_EQ(at(pixels, 10, 10), 0xFFFFFFFFu);
+}
