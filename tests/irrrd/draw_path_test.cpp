@@ -290,3 +290,96 @@ TEST_F(DrawPathTest, PointCloudsAndIndexlessListsDrawPoints)
 	EXPECT_EQ(at(pixels, 33, 32), 0xFF000000u) << "points are one pixel";
 	EXPECT_EQ(at(pixels, 10, 10), 0xFFFFFFFFu);
 }
+
+TEST_F(DrawPathTest, ShaderMaterialPointsGrowToSpritesOfTheirThickness)
+{
+	const char* vertexSource = R"(
+struct VSOut { float4 Position : SV_Position; float2 T : TEXCOORD0; };
+VSOut main(float3 p : POSITION, float2 t : TEXCOORD0) { VSOut o; o.Position = float4(p, 1); o.T = t; return o; }
+)";
+	const char* pixelSource = "float4 main(float4 p : SV_Position) : SV_Target { return float4(1, 0, 1, 1); }";
+	SRdShaderBlob vertex, pixel;
+	core::stringc error;
+	ASSERT_TRUE(driver->compileVertexShader(vertexSource, "main", EVST_VS_5_0, nullptr, nullptr, &vertex, &error))
+		<< error.c_str();
+	ASSERT_TRUE(driver->compilePixelShader(pixelSource, "main", EPST_PS_5_0, nullptr, nullptr, &pixel, &error))
+		<< error.c_str();
+	const s32 type = driver->addShaderMaterial(vertex.getCode(), vertex.getSize(), pixel.getCode(), pixel.getSize(),
+		nullptr, 0, scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 0, nullptr, EMT_SOLID, 0);
+	ASSERT_GE(type, 24);
+
+	const S3DVertex centre(2 * 32.5f / Size - 1, 1 - 2 * 32.5f / Size, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0);
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	SMaterial material = solid();
+	material.MaterialType = E_MATERIAL_TYPE(type);
+	material.PointCloud = true;
+	material.Thickness = 8;
+	material.PointSizeEnable = true;
+	driver->setMaterial(material);
+	driver->drawVertexPrimitiveList(&centre, 1, nullptr, 0);
+
+	// The sprite constants: size, pixel size of the 64 × 64 target, the sprite flag.
+	const rdkit::SStageBindings& geometry = driver->getDrawCallState().geometry;
+	EXPECT_NE(geometry.shader, nullptr);
+	ASSERT_NE(geometry.constantBuffers[0], nullptr);
+	struct
+	{
+		f32 size, pixelWidth, pixelHeight;
+		u32 sprite;
+	} constants = {};
+	ASSERT_TRUE(manager.getDevice()->readBuffer(geometry.constantBuffers[0], &constants, sizeof(constants)));
+	EXPECT_EQ(constants.size, 8.0f);
+	EXPECT_EQ(constants.pixelWidth, 1.0f / 64);
+	EXPECT_EQ(constants.pixelHeight, 1.0f / 64);
+	EXPECT_EQ(constants.sprite, 1u);
+	ASSERT_TRUE(driver->endScene());
+
+	// Eight pixels across, centred on the point.
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 32, 32), 0xFFFF00FFu);
+	EXPECT_EQ(at(pixels, 35, 29), 0xFFFF00FFu);
+	EXPECT_EQ(at(pixels, 38, 32), 0xFF000000u);
+	EXPECT_EQ(at(pixels, 32, 26), 0xFF000000u);
+}
+
+TEST_F(DrawPathTest, ImageBatchesDrawEveryRectangleOnce)
+{
+	// A 4 × 1 image: red, green, blue, white.
+	IImage* image = driver->createImage(ECF_A8R8G8B8, core::dimension2d<u32>(4, 1));
+	const u32 row[4] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu };
+	std::memcpy(image->lock(), row, sizeof(row));
+	image->unlock();
+	ITexture* texture = driver->addTexture("row", image);
+	image->drop();
+	ASSERT_NE(texture, nullptr);
+
+	core::array<core::rect<s32> > rects;
+	for (s32 i = 0; i < 4; ++i)
+		rects.push_back(core::rect<s32>(i, 0, i + 1, 1));
+	core::array<core::position2d<s32> > positions;
+	positions.push_back(core::position2d<s32>(2, 2));
+	positions.push_back(core::position2d<s32>(63, 2));  // the last column
+	positions.push_back(core::position2d<s32>(64, 2));  // wholly outside: skipped
+	core::array<s32> indices;
+	indices.push_back(3);
+	indices.push_back(9); // no such rectangle: skipped, the position stays
+	indices.push_back(1);
+	indices.push_back(2);
+
+	const rdkit::SStatistics before = manager.getDevice()->getStatistics();
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
+	driver->draw2DImageBatch(texture, positions, rects);
+	EXPECT_EQ(manager.getDevice()->getStatistics().draws, before.draws + 1) << "one draw for all quads";
+	EXPECT_EQ(manager.getDevice()->getStatistics().lastDrawVertexCount, 12u) << "two quads, six indices each";
+	// The indexed form: one image per index, advancing by the width plus the kerning.
+	driver->draw2DImageBatch(texture, core::position2d<s32>(10, 20), rects, indices, 2);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 2, 2), 0xFFFF0000u);
+	EXPECT_EQ(at(pixels, 63, 2), 0xFF00FF00u);
+	EXPECT_EQ(at(pixels, 3, 2), 0xFF000000u);
+	EXPECT_EQ(at(pixels, 10, 20), 0xFFFFFFFFu);
+	EXPECT_EQ(at(pixels, 13, 20), 0xFF00FF00u);
+	EXPECT_EQ(at(pixels, 16, 20), 0xFF0000FFu);
+	EXPECT_EQ(at(pixels, 11, 20), 0xFF000000u);
+}
