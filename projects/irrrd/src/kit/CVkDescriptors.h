@@ -29,8 +29,8 @@ private:
 	bool fits(const SPool& pool, const uint32_t need[KindCount]) const;
 	void reset(SPool& pool);
 
-	static const uint32_t SetsPerPool = 1024;
-	static const uint32_t DescriptorsPerPool = 4096;
+	static const uint32_t SetsPerPool = 256;
+	static const uint32_t DescriptorsPerPool = 2048;
 	CVkDevice& m_device;
 	std::vector<SPool> m_pools; //!< [0] is the current one
 };

@@ -412,6 +412,8 @@ uint64_t CVkDevice::getNativeObject(NativeObject which)
 	{
 		VkCommandBuffer cmd = commandBuffer();
 		barrier();
+		// Whatever the caller records may change bound state: draws set theirs anew.
+		m_dynamic = SDynamicState();
 		return uint64_t(cmd);
 	}
 	}

@@ -469,19 +469,28 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 		}
 	}
 
-	SBoundSet& bound = m_boundSets[stageIndex];
 	const uint64_t recording = getRecordingSubmission();
-	if (!(bound.set && bound.submission == recording && bound.shaderId == shader->m_id && bound.contents == contents))
+	if (m_recordedSetsSubmission != recording)
 	{
-		VkDescriptorSet set = m_descriptors->allocate(*shader);
+		// Sets of an earlier recording live in pools that may be reset once it is done.
+		m_recordedSets.clear();
+		m_recordedSetsSubmission = recording;
+	}
+	contents.push_back(shader->m_id);
+	VkDescriptorSet& set = m_recordedSets[contents];
+	if (!set)
+	{
+		set = m_descriptors->allocate(*shader);
 		if (!set)
+		{
+			m_recordedSets.erase(contents);
 			return false;
-		// Writes follow the bindings in order; images and buffers were gathered in that order.
+		}
+		// Writes follow the bindings in order; the sampler bindings' entries come after all
+		// texture entries.
 		std::vector<VkWriteDescriptorSet>& writes = m_scratchWrites;
 		writes.clear();
-		size_t images = 0, buffers = 0;
-		// Images of the sampler bindings were appended after all texture images.
-		size_t samplerImages = 0;
+		size_t images = 0, buffers = 0, samplerImages = 0;
 		for (const SShaderBinding& binding : shader->m_bindings)
 			if (binding.type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || binding.type == VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)
 				samplerImages += binding.count;
@@ -510,12 +519,8 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 			writes.push_back(write);
 		}
 		vkUpdateDescriptorSets(m_device, uint32_t(writes.size()), writes.data(), 0, nullptr);
-		bound.set = set;
-		bound.submission = recording;
-		bound.shaderId = shader->m_id;
-		bound.contents = contents;
 	}
-	vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, stageIndex, 1, &bound.set, dynamicCount,
+	vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, stageIndex, 1, &set, dynamicCount,
 		dynamicOffsets);
 	return true;
 }
@@ -640,12 +645,18 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 		return;
 	const VkPipelineLayout layout = pipeline.layout;
 	const VkCommandBuffer cmd = m_recording;
+	SDynamicState& dynamic = m_dynamic;
 	const uint64_t recording = getRecordingSubmission();
-	if (m_boundPipeline != pipeline.pipeline || m_boundPipelineSubmission != recording)
+	const bool freshRecording = dynamic.submission != recording;
+	if (freshRecording)
+	{
+		dynamic = SDynamicState();
+		dynamic.submission = recording;
+	}
+	if (dynamic.pipeline != pipeline.pipeline)
 	{
 		vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline.pipeline);
-		m_boundPipeline = pipeline.pipeline;
-		m_boundPipelineSubmission = recording;
+		dynamic.pipeline = pipeline.pipeline;
 	}
 
 	// Constant-buffer versions may need a fresh copy in the ring; that is memory work only.
@@ -665,7 +676,11 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 	viewport.height = -vp.height;
 	viewport.minDepth = std::min(1.0f, std::max(0.0f, vp.minDepth));
 	viewport.maxDepth = std::min(1.0f, std::max(0.0f, vp.maxDepth));
-	vkCmdSetViewport(cmd, 0, 1, &viewport);
+	if (freshRecording || std::memcmp(&viewport, &dynamic.viewport, sizeof(viewport)) != 0)
+	{
+		vkCmdSetViewport(cmd, 0, 1, &viewport);
+		dynamic.viewport = viewport;
+	}
 	VkRect2D scissor = { { 0, 0 }, extent };
 	if (state.raster.scissorEnable)
 	{
@@ -675,25 +690,47 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 		scissor.offset = { std::min(left, int32_t(extent.width)), std::min(top, int32_t(extent.height)) };
 		scissor.extent = { uint32_t(std::max(0, right - scissor.offset.x)), uint32_t(std::max(0, bottom - scissor.offset.y)) };
 	}
-	vkCmdSetScissor(cmd, 0, 1, &scissor);
-	vkCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, state.depthStencil.stencilRef);
-	vkCmdSetBlendConstants(cmd, state.blendFactor);
-
-	// The vertex buffer is bound at the start vertex, so the vertex id counts from 0 as in
-	// Direct3D.
-	if (needsVertices)
+	if (freshRecording || std::memcmp(&scissor, &dynamic.scissor, sizeof(scissor)) != 0)
 	{
-		const VkDeviceSize offset = vertexOffset;
-		vkCmdBindVertexBuffers(cmd, 0, 1, &vertexBuffer->m_buffer, &offset);
+		vkCmdSetScissor(cmd, 0, 1, &scissor);
+		dynamic.scissor = scissor;
+	}
+	if (freshRecording || dynamic.stencilRef != state.depthStencil.stencilRef)
+	{
+		vkCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, state.depthStencil.stencilRef);
+		dynamic.stencilRef = state.depthStencil.stencilRef;
+	}
+	if (freshRecording || std::memcmp(dynamic.blendFactor, state.blendFactor, sizeof(dynamic.blendFactor)) != 0)
+	{
+		vkCmdSetBlendConstants(cmd, state.blendFactor);
+		std::memcpy(dynamic.blendFactor, state.blendFactor, sizeof(dynamic.blendFactor));
+	}
+
+	// Direct3D's vertex id does not count the start vertex, Vulkan's does: a vertex shader that
+	// reads it gets the vertex buffer bound at the start vertex and draws from vertex 0. Others
+	// keep the binding and start at the vertex, which saves rebinding between draws.
+	const VkDeviceSize bindOffset = vertex->m_readsVertexId ? vertexOffset : 0;
+	const uint32_t firstVertex = vertex->m_readsVertexId ? 0 : args.startVertex;
+	if (needsVertices && (dynamic.vertexBuffer != vertexBuffer->m_buffer || dynamic.vertexOffset != bindOffset))
+	{
+		vkCmdBindVertexBuffers(cmd, 0, 1, &vertexBuffer->m_buffer, &bindOffset);
+		dynamic.vertexBuffer = vertexBuffer->m_buffer;
+		dynamic.vertexOffset = bindOffset;
 	}
 	if (indexed)
 	{
-		vkCmdBindIndexBuffer(cmd, indexBuffer->m_buffer, 0,
-			state.indexFormat == Format::R32_UINT ? VK_INDEX_TYPE_UINT32 : VK_INDEX_TYPE_UINT16);
-		vkCmdDrawIndexed(cmd, args.vertexCount, args.instanceCount, args.startIndex, 0, args.startInstance);
+		const VkIndexType type = state.indexFormat == Format::R32_UINT ? VK_INDEX_TYPE_UINT32 : VK_INDEX_TYPE_UINT16;
+		if (dynamic.indexBuffer != indexBuffer->m_buffer || dynamic.indexType != type)
+		{
+			vkCmdBindIndexBuffer(cmd, indexBuffer->m_buffer, 0, type);
+			dynamic.indexBuffer = indexBuffer->m_buffer;
+			dynamic.indexType = type;
+		}
+		vkCmdDrawIndexed(cmd, args.vertexCount, args.instanceCount, args.startIndex, int32_t(firstVertex),
+			args.startInstance);
 	}
 	else
-		vkCmdDraw(cmd, args.vertexCount, args.instanceCount, 0, args.startInstance);
+		vkCmdDraw(cmd, args.vertexCount, args.instanceCount, firstVertex, args.startInstance);
 	++m_draws;
 	m_lastDrawInstances = args.instanceCount;
 	m_lastDrawVertexCount = args.vertexCount;

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rdkit
@@ -155,6 +156,7 @@ public:
 	std::vector<uint32_t> m_words;
 	spirv::SModuleInterface m_interface;
 	bool m_writesPointSize = false;
+	bool m_readsVertexId = false; //!< a vertex stage that reads SV_VertexID
 	std::vector<SShaderBinding> m_bindings;
 	uint32_t m_dynamicBuffers = 0;
 	bool m_hasSeparateSamplers = false;
@@ -349,13 +351,31 @@ private:
 		VkExtent2D extent = { 0, 0 };
 		VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
 	};
-	//! The descriptor set a stage had at its last draw, reused while nothing in it changes.
-	struct SBoundSet
+	//! Descriptor sets written during the recording, by shader and contents: a draw whose
+	//! stage reads the same things as an earlier one of the same recording takes its set.
+	struct SContentsHash
 	{
-		VkDescriptorSet set = VK_NULL_HANDLE;
-		uint64_t shaderId = 0;
+		size_t operator()(const std::vector<uint64_t>& contents) const
+		{
+			uint64_t hash = 0x9E3779B97F4A7C15ull;
+			for (uint64_t word : contents)
+				hash = (hash ^ word) * 0x100000001B3ull ^ (hash >> 31);
+			return size_t(hash);
+		}
+	};
+	//! Dynamic state last set in the recording, so that unchanged state is not set again.
+	struct SDynamicState
+	{
 		uint64_t submission = 0;
-		std::vector<uint64_t> contents;
+		VkViewport viewport = {};
+		VkRect2D scissor = {};
+		uint32_t stencilRef = 0;
+		float blendFactor[4] = {};
+		VkBuffer vertexBuffer = VK_NULL_HANDLE;
+		VkDeviceSize vertexOffset = 0;
+		VkBuffer indexBuffer = VK_NULL_HANDLE;
+		VkIndexType indexType = VK_INDEX_TYPE_UINT16;
+		VkPipeline pipeline = VK_NULL_HANDLE;
 	};
 	//! A zero texture for unbound textures where the GPU has no null descriptors.
 	struct SNullImage
@@ -378,9 +398,9 @@ private:
 	SRenderingState m_rendering;
 	CPipelineCache* m_pipelines = nullptr;
 	CDescriptorAllocator* m_descriptors = nullptr;
-	SBoundSet m_boundSets[3];
-	VkPipeline m_boundPipeline = VK_NULL_HANDLE;
-	uint64_t m_boundPipelineSubmission = 0;
+	std::unordered_map<std::vector<uint64_t>, VkDescriptorSet, SContentsHash> m_recordedSets;
+	uint64_t m_recordedSetsSubmission = 0;
+	SDynamicState m_dynamic;
 	VkSampler m_defaultSampler = VK_NULL_HANDLE;
 	VkSampler m_defaultPointSampler = VK_NULL_HANDLE;
 	std::vector<SNullImage> m_nullImages;

@@ -14,6 +14,7 @@ namespace
 {
 const uint32_t SpirvMagic = 0x07230203u;
 const int32_t BuiltInPointSize = 1;
+const int32_t BuiltInVertexIndex = 42;
 
 struct SStageInfo
 {
@@ -105,8 +106,12 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 		return nullptr;
 	}
 	for (const spirv::SInterfaceVariable& variable : shader->m_interface.variables)
+	{
 		if (variable.storage == spirv::StorageClass::Output && variable.builtIn == BuiltInPointSize)
 			shader->m_writesPointSize = true;
+		if (variable.storage == spirv::StorageClass::Input && variable.builtIn == BuiltInVertexIndex)
+			shader->m_readsVertexId = true;
+	}
 
 	// The resources it declares, each at its set and binding.
 	try
