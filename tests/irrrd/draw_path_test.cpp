@@ -340,6 +340,21 @@ VSOut main(float3 p : POSITION, float2 t : TEXCOORD0) { VSOut o; o.Position = fl
 	EXPECT_EQ(at(pixels, 35, 29), 0xFFFF00FFu);
 	EXPECT_EQ(at(pixels, 38, 32), 0xFF000000u);
 	EXPECT_EQ(at(pixels, 32, 26), 0xFF000000u);
+
+	// One material, points (no indices) and then triangles: the triangles take no expansion.
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	material.PointCloud = false;
+	driver->setMaterial(material);
+	driver->drawVertexPrimitiveList(&centre, 1, nullptr, 0);
+	EXPECT_NE(driver->getDrawCallState().geometry.shader, nullptr);
+	const S3DVertex corner[3] = { S3DVertex(-1, -1, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(-1, 1, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(1, -1, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0) };
+	const u16 triangle[3] = { 0, 1, 2 };
+	driver->drawVertexPrimitiveList(corner, 3, triangle, 1);
+	EXPECT_EQ(driver->getDrawCallState().geometry.shader, nullptr);
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(at(screenshot(), 4, 32), 0xFFFF00FFu);
 }
 
 TEST_F(DrawPathTest, ImageBatchesDrawEveryRectangleOnce)

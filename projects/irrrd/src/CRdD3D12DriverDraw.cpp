@@ -179,7 +179,8 @@ void CRdD3D12Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCou
 {
 	if (!vertexCount)
 		return;
-	if (setRenderStates3DMode(vType, indexList != nullptr))
+	// Without primitives the indices are not used: the vertices draw as points.
+	if (setRenderStates3DMode(vType, indexList && primCount))
 		drawIndexedPrimitive(vertices, vertexCount, indexList, primCount, vType, pType, iType);
 }
 

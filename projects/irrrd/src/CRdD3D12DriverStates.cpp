@@ -239,8 +239,14 @@ bool CRdD3D12Driver::setRenderStates3DMode(E_VERTEX_TYPE vertexType, bool hasInd
 	// the sprite size and the pixel size from a constant buffer of its own.
 	CRdD3D12MaterialRenderer* shaderRenderer = Material.MaterialType > EMT_ONETEXTURE_BLEND ?
 		dynamic_cast<CRdD3D12MaterialRenderer*>(renderer) : nullptr;
-	if (shaderRenderer && (Material.PointCloud || !hasIndices) && shaderRenderer->setPointGeometryShader() &&
-		PointSpriteConstants)
+	const bool points = Material.PointCloud || !hasIndices;
+	if (shaderRenderer && !points && !shaderRenderer->getGeometryShader() &&
+		DrawState.geometry.shader == shaderRenderer->getPointGeometryShader())
+	{
+		// The same material drew points before: its triangles take no point expansion.
+		DrawState.geometry.shader = nullptr;
+	}
+	if (shaderRenderer && points && shaderRenderer->setPointGeometryShader() && PointSpriteConstants)
 	{
 		const core::dimension2d<u32>& size = getCurrentRenderTargetSize();
 		struct
