@@ -416,10 +416,26 @@ TEST_F(DrawPathStateTest, FrameRingsWrapAndRefuseOversizedBlocks)
 	driver->uploadFrameVertices(standard, 2, EVT_STANDARD, start);
 	EXPECT_EQ(start, 3u);
 
+	// Two blocks of 79 MB do not both fit the 150 MiB ring: the second starts again at 0.
+	std::vector<S3DVertex> big(2200000);
+	big[0].Pos.X = 1.0f;
+	EXPECT_NE(driver->uploadFrameVertices(big.data(), (u32)big.size(), EVT_STANDARD, start), nullptr);
+	EXPECT_EQ(start, 5u);
+	big[0].Pos.X = 2.0f;
+	EXPECT_NE(driver->uploadFrameVertices(big.data(), (u32)big.size(), EVT_STANDARD, start), nullptr);
+	EXPECT_EQ(start, 0u) << "wrapped";
+	EXPECT_EQ(driver->getFrameVertexOffset(), 2200000u * 36u);
+	f32 x = 0;
+	ASSERT_TRUE(manager.getDevice()->readBuffer(driver->getFrameVertexRing(), &x, sizeof(x), 0));
+	EXPECT_EQ(x, 2.0f);
+	big = std::vector<S3DVertex>();
+	driver->uploadFrameVertices(standard, 1, EVT_STANDARD, start);
+	EXPECT_EQ(start, 2200000u);
+
 	// A block larger than the whole ring is refused, nothing written.
 	const u32 tooMany = 0x9600000 / 60 + 1;
 	EXPECT_EQ(driver->uploadFrameVertices(standard, tooMany, EVT_TANGENTS, start), nullptr);
-	EXPECT_EQ(driver->getFrameVertexOffset(), 180u);
+	EXPECT_EQ(driver->getFrameVertexOffset(), 2200001u * 36u);
 	EXPECT_TRUE(log.saw("CRdD3D12Driver::uploadFrameVertices: 2621441 elements of 60 bytes do not fit the ring of "
 		"157286400 bytes"));
 }
