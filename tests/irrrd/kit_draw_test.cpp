@@ -3,6 +3,7 @@
 // stages linked by semantic, render targets of every kind and the pipeline cache.
 #include "GpuTestSupport.h"
 
+#include "gsSwapped.h"
 #include "psColor.h"
 #include "psCombined.h"
 #include "psConstant.h"
@@ -491,6 +492,29 @@ TEST_F(KitDrawTest, StagesLinkBySemanticNotByOrder)
 	EXPECT_EQ(channel(pixel, 3), 255);
 }
 
+// The same with a geometry stage between them whose inputs and outputs are in other orders.
+TEST_F(KitDrawTest, GeometryStageLinksBySemanticOnBothSides)
+{
+	RefPtr<IShader> gsSwapped = makeShader(ShaderType::Geometry, ::gsSwapped, sizeof(::gsSwapped), "gsSwapped");
+	RefPtr<IShader> psSwapped = makeShader(ShaderType::Pixel, ::psSwapped, sizeof(::psSwapped), "psSwapped");
+	ASSERT_TRUE(gsSwapped && psSwapped);
+	SDrawState state = baseState();
+	state.geometry.shader = gsSwapped.get();
+	state.pixel.shader = psSwapped.get();
+	std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, 0xFFFF8000);
+	for (SVertex& v : quad)
+	{
+		v.u = 0.25f;
+		v.v = 1.0f;
+	}
+	drawVertices(state, quad);
+	const uint32_t pixel = at(read(target), 32, 32);
+	EXPECT_EQ(channel(pixel, 0), 255);
+	EXPECT_NEAR(channel(pixel, 1), 128, 1);
+	EXPECT_NEAR(channel(pixel, 2), 64, 1);
+	EXPECT_EQ(channel(pixel, 3), 255);
+}
+
 namespace
 {
 RefPtr<ITexture> makeQuadrantTexture(IDevice* device, Format format = Format::R8G8B8A8_UNORM)
@@ -641,4 +665,64 @@ TEST_F(KitDrawTest, CubeFaceAndMultisampledTargets)
 	for (uint32_t p : pixels)
 		partial += channel(p, 0) > 0 && channel(p, 0) < 255;
 	EXPECT_GT(partial, 0u);
+}
+
+// Indexed draws with 16- and 32-bit indices from a start index, over vertices from a start
+// vertex; the vertex id of an indexed draw is the index itself, without the start vertex.
+TEST_F(KitDrawTest, IndexedDrawsFromStartIndexAndStartVertex)
+{
+	const std::vector<SVertex> vertices = { vertex(0, 0, 0, 0), vertex(-1, 1, 0.5f, Blue), vertex(1, 1, 0.5f, Blue),
+		vertex(1, -1, 0.5f, Blue), vertex(-1, -1, 0.5f, Blue) };
+	SBufferDesc vertexDesc;
+	vertexDesc.byteSize = uint32_t(vertices.size() * sizeof(SVertex));
+	vertexDesc.isVertexBuffer = true;
+	RefPtr<IBuffer> vertexBuffer = RefPtr<IBuffer>::adopt(device->createBuffer(vertexDesc, vertices.data()));
+	const uint16_t indices16[] = { 3, 3, 3, 0, 1, 2, 0, 2, 3 };
+	const uint32_t indices32[] = { 3, 3, 3, 0, 1, 2, 0, 2, 3 };
+	for (bool wide : { false, true })
+	{
+		SCOPED_TRACE(wide ? "32-bit" : "16-bit");
+		SBufferDesc indexDesc;
+		indexDesc.byteSize = wide ? sizeof(indices32) : sizeof(indices16);
+		indexDesc.isIndexBuffer = true;
+		RefPtr<IBuffer> indexBuffer = RefPtr<IBuffer>::adopt(
+			device->createBuffer(indexDesc, wide ? static_cast<const void*>(indices32) : indices16));
+		ASSERT_TRUE(vertexBuffer && indexBuffer);
+		clear(target, 0, 0, 0, 1);
+		SDrawState state = baseState();
+		state.vertexBuffer = vertexBuffer.get();
+		state.indexBuffer = indexBuffer.get();
+		state.indexFormat = wide ? Format::R32_UINT : Format::R16_UINT;
+		SDrawArguments args;
+		args.vertexCount = 6;
+		args.startIndex = 3;
+		args.startVertex = 1;
+		device->drawIndexed(state, args);
+		EXPECT_EQ(count(read(target), rgba(0, 0, 255)), Size * Size);
+	}
+
+	RefPtr<IShader> vsVertexId = makeShader(ShaderType::Vertex, ::vsVertexId, sizeof(::vsVertexId), "vsVertexId");
+	const uint16_t points[] = { 1, 0 };
+	SBufferDesc indexDesc;
+	indexDesc.byteSize = sizeof(points);
+	indexDesc.isIndexBuffer = true;
+	RefPtr<IBuffer> indexBuffer = RefPtr<IBuffer>::adopt(device->createBuffer(indexDesc, points));
+	const std::vector<SVertex> pointVertices = { vertex(0, 0, 0, 0), vertex(0, 0, 0, 0), vertex(clipX(5), clipY(6), 0.5f, 0),
+		vertex(clipX(9), clipY(6), 0.5f, 0) };
+	vertexDesc.byteSize = uint32_t(pointVertices.size() * sizeof(SVertex));
+	RefPtr<IBuffer> pointBuffer = RefPtr<IBuffer>::adopt(device->createBuffer(vertexDesc, pointVertices.data()));
+	ASSERT_TRUE(vsVertexId && indexBuffer && pointBuffer);
+	clear(target, 0, 0, 0, 1);
+	SDrawState state = baseState();
+	state.vertex.shader = vsVertexId.get();
+	state.primitiveType = PrimitiveType::PointList;
+	state.vertexBuffer = pointBuffer.get();
+	state.indexBuffer = indexBuffer.get();
+	SDrawArguments args;
+	args.vertexCount = 2;
+	args.startVertex = 2;
+	device->drawIndexed(state, args);
+	const std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(at(pixels, 5, 6), rgba(0, 255, 0));
+	EXPECT_EQ(at(pixels, 9, 6), rgba(255, 0, 0));
 }

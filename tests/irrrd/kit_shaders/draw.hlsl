@@ -71,3 +71,25 @@ float4 psDepth(VsOut i) : SV_Target
 {
 	return float4(g_depth.Sample(g_linear, i.uv), 0, 0, 1);
 }
+
+// A geometry stage between them, with its inputs and its outputs declared in other orders than
+// the stages around it.
+struct GsIn
+{
+	float4 pos : SV_Position;
+	float2 uv : TEXCOORD0;
+	float4 col : COLOR0;
+};
+
+[maxvertexcount(3)]
+void gsSwapped(triangle GsIn input[3], inout TriangleStream<VsOut> stream)
+{
+	for (int i = 0; i < 3; ++i)
+	{
+		VsOut o;
+		o.pos = input[i].pos;
+		o.col = input[i].col;
+		o.uv = input[i].uv;
+		stream.Append(o);
+	}
+}
