@@ -1,6 +1,7 @@
 // The driver's draws on lavapipe, read back: 3-D triangles with Direct3D's winding, untextured
 // and textured 2-D quads with CPU clipping, instanced draws, and the refusals of the draw path.
 #include "CRdD3D12Driver.h"
+#include "CRdD3D12Texture.h"
 #include "DriverTestSupport.h"
 
 #include <CMeshBuffer.h>
@@ -397,4 +398,61 @@ TEST_F(DrawPathTest, ImageBatchesDrawEveryRectangleOnce)
 	EXPECT_EQ(at(pixels, 13, 20), 0xFF00FF00u);
 	EXPECT_EQ(at(pixels, 16, 20), 0xFF0000FFu);
 	EXPECT_EQ(at(pixels, 11, 20), 0xFF000000u);
+}
+
+TEST_F(DrawPathTest, DepthComparingShadersGetComparisonSamplers)
+{
+	// A depth texture at 0.5 everywhere, compared with 0.3 and with 0.7.
+	ITexture* shadow = driver->addRenderTargetTexture(core::dimension2d<u32>(4, 4), "shadow", ECF_D24S8);
+	ASSERT_NE(shadow, nullptr);
+	CRdD3D12Texture* own = dynamic_cast<CRdD3D12Texture*>(shadow);
+	ASSERT_NE(own, nullptr);
+	manager.getDevice()->clearDepthStencil(own->getKitTexture(), 0, true, 0.5f, false, 0);
+
+	const char* vertexSource = "float4 main(float3 p : POSITION) : SV_Position { return float4(p, 1); }";
+	const char* pixelSource = R"(
+Texture2D shadowMap : register(t0);
+SamplerComparisonState shadowSampler : register(s0);
+float4 main(float4 p : SV_Position) : SV_Target
+{
+	const float reference = p.x < 32 ? 0.3 : 0.7;
+	float lit = shadowMap.SampleCmp(shadowSampler, float2(0.5, 0.5), reference);
+	return float4(lit, lit, lit, 1);
+})";
+	SRdShaderBlob vertex, pixel;
+	core::stringc error;
+	ASSERT_TRUE(driver->compileVertexShader(vertexSource, "main", EVST_VS_5_0, nullptr, nullptr, &vertex, &error))
+		<< error.c_str();
+	ASSERT_TRUE(driver->compilePixelShader(pixelSource, "main", EPST_PS_5_0, nullptr, nullptr, &pixel, &error))
+		<< error.c_str();
+	const s32 type = driver->addShaderMaterial(vertex.getCode(), vertex.getSize(), pixel.getCode(), pixel.getSize(),
+		nullptr, 0, scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 0, nullptr, EMT_SOLID, 0);
+	ASSERT_GE(type, 24);
+
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 255, 0, 0)));
+	SMaterial material = solid();
+	material.MaterialType = E_MATERIAL_TYPE(type);
+	material.setTexture(0, shadow);
+	material.TextureLayer[0].BilinearFilter = false;
+	driver->setMaterial(material);
+	const S3DVertex screen[3] = { S3DVertex(-1, -1, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(-1, 3, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(3, -1, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0) };
+	const u16 triangle[3] = { 0, 1, 2 };
+	driver->drawVertexPrimitiveList(screen, 3, triangle, 1);
+	ASSERT_NE(driver->getDrawCallState().pixel.samplers[0], nullptr);
+	EXPECT_EQ(driver->getDrawCallState().pixel.samplers[0]->getDesc().comparison, 1);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 10, 32), 0xFFFFFFFFu) << "0.3 <= 0.5 passes";
+	EXPECT_EQ(at(pixels, 50, 32), 0xFF000000u) << "0.7 <= 0.5 fails";
+
+	// The same layer under a material that samples plainly gets a plain sampler.
+	ASSERT_TRUE(driver->beginScene(0));
+	material.MaterialType = EMT_SOLID;
+	driver->setMaterial(material);
+	driver->setRenderStates3DMode(EVT_STANDARD, true);
+	ASSERT_NE(driver->getDrawCallState().pixel.samplers[0], nullptr);
+	EXPECT_EQ(driver->getDrawCallState().pixel.samplers[0]->getDesc().comparison, 0);
+	ASSERT_TRUE(driver->endScene());
 }

@@ -368,6 +368,14 @@ void CRdD3D12Driver::setStageShaderResources(u32 stage)
 	for (rdkit::ISampler*& sampler : bindings.samplers)
 		sampler = nullptr;
 
+	// A shader that compares depth (SampleCmp) needs a comparison sampler at that register.
+	IMaterialRendererServices* services = nullptr;
+	const CRdD3D12MaterialRenderer* shaderRenderer = Material.MaterialType > EMT_ONETEXTURE_BLEND ?
+		dynamic_cast<const CRdD3D12MaterialRenderer*>(getRendererOf(Material.MaterialType, services)) : nullptr;
+	const SRdShaderReflection* reflection = shaderRenderer ?
+		shaderRenderer->getReflection(pixel ? ERdConstantStage::Pixel : ERdConstantStage::Vertex) : nullptr;
+	const u32 comparisonSamplers = reflection ? reflection->comparisonSamplerMask : 0;
+
 	ITexture* const* textures = pixel ? PixelTextures : VertexTextures;
 	for (u32 slot = 0; slot < 8; ++slot)
 	{
@@ -394,7 +402,9 @@ void CRdD3D12Driver::setStageShaderResources(u32 stage)
 		bindings.textures[reg] = kitTexture;
 		bindings.textureFormats[reg] = view;
 		// The sampler stays at the layer's own register, whatever the texture was moved to.
-		bindings.samplers[slot] = getSamplerFromDesc(SamplerDescs[pixel ? 0 : 1][slot]);
+		rdkit::SSamplerDesc desc = SamplerDescs[pixel ? 0 : 1][slot];
+		desc.comparison = (comparisonSamplers >> slot) & 1;
+		bindings.samplers[slot] = getSamplerFromDesc(desc);
 	}
 }
 
