@@ -576,6 +576,35 @@ VSOut main(float3 p : POSITION, float2 t : TEXCOORD0) { VSOut o; o.Position = fl
 	// Only a material without its own geometry stage draws points through the shared shader.
 	EXPECT_TRUE(rendererOf(first)->setPointGeometryShader());
 	EXPECT_EQ(driver->getDrawCallState().geometry.shader, rendererOf(first)->getPointGeometryShader());
+	const char* geometrySource = R"(
+struct GSData { float4 Position : SV_Position; float2 T : TEXCOORD0; float4 C : COLOR0; };
+[maxvertexcount(3)]
+void main(triangle GSData input[3], inout TriangleStream<GSData> output)
+{
+	for (int i = 0; i < 3; ++i)
+		output.Append(input[i]);
+}
+)";
+	SRdShaderBlob geometry;
+	core::stringc error;
+	ASSERT_TRUE(driver->compileGeometryShader(geometrySource, "main", 0, nullptr, nullptr, &geometry, &error))
+		<< error.c_str();
+	const SRdShaderBlob vertexCode = compile(texturedColoured, false);
+	const SRdShaderBlob pixelCode = compile(pixel, true);
+	const s32 withGeometry = driver->addShaderMaterial(vertexCode.getCode(), vertexCode.getSize(), pixelCode.getCode(),
+		pixelCode.getSize(), geometry.getCode(), geometry.getSize(), scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 3,
+		nullptr, EMT_SOLID, 0);
+	ASSERT_GE(withGeometry, 24);
+	CRdD3D12MaterialRenderer* renderer = rendererOf(withGeometry);
+	ASSERT_NE(renderer->getGeometryShader(), nullptr);
+	ASSERT_NE(renderer->getGeometryReflection(), nullptr);
+	SMaterial material;
+	material.MaterialType = E_MATERIAL_TYPE(withGeometry);
+	renderer->OnSetMaterial(material, SMaterial(), true, nullptr);
+	EXPECT_EQ(driver->getDrawCallState().geometry.shader, renderer->getGeometryShader());
+	EXPECT_FALSE(renderer->setPointGeometryShader());
+	EXPECT_EQ(driver->getDrawCallState().geometry.shader, renderer->getGeometryShader());
+	EXPECT_EQ(driver->getPointShadersCompiled(), before + 4); // its vertex outputs were seen before
 }
 
 TEST_F(MaterialTest, BuiltInSolidPinsRowVectorsYUpAndDirect3DDepthRange)
@@ -622,6 +651,15 @@ TEST_F(MaterialTest, BuiltInSolidPinsRowVectorsYUpAndDirect3DDepthRange)
 	ASSERT_TRUE(driver->endScene());
 	const std::vector<u32> pixels = screenshot();
 	ASSERT_FALSE(pixels.empty());
+
+	// The constants of the last draw: world-view-projection as the library multiplies, then world.
+	rdkit::IBuffer* constants = driver->getDrawCallState().vertex.constantBuffers[0];
+	ASSERT_NE(constants, nullptr);
+	f32 written[32];
+	ASSERT_TRUE(driver->getRendererInterface()->readBuffer(constants, written, sizeof(written)));
+	const core::matrix4 expected = projection * view * world;
+	EXPECT_EQ(std::memcmp(written, expected.pointer(), 64), 0);
+	EXPECT_EQ(std::memcmp(written + 16, world.pointer(), 64), 0);
 
 	EXPECT_TRUE(near(at(pixels, 16, 16), red));
 	EXPECT_TRUE(near(at(pixels, 16, 12), red));
