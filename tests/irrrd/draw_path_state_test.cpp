@@ -523,3 +523,49 @@ TEST_F(DrawPathStateTest, TheOverrideMaterialReplacesTheTwoDimensionalStart)
 	EXPECT_FALSE(driver->getDrawCallState().depthStencil.depthTest);
 	EXPECT_TRUE(driver->getDrawCallState().blend.targets[0].enable) << "texture with its alpha channel blends";
 }
+
+TEST_F(DrawPathStateTest, StagesBindTheWhiteTextureVertexLayersAndSrgbViews)
+{
+	ITexture* colour = makeTexture("colour");
+	ITexture* height = makeTexture("height");
+	SMaterial material;
+	material.setTexture(1, colour);
+	material.TextureLayer[1].SRGB = 1;
+	material.setTexture(2, colour);
+	material.TextureLayerVertex[0].Texture = height;
+	driver->setMaterial(material);
+	ASSERT_TRUE(driver->setRenderStates3DMode(EVT_STANDARD, true));
+
+	const rdkit::SDrawState& state = driver->getDrawCallState();
+	// Pixel slot 0 is empty: the white texture; other empty slots stay unbound.
+	ASSERT_NE(state.pixel.textures[0], nullptr);
+	EXPECT_NE(state.pixel.textures[0], state.pixel.textures[1]);
+	EXPECT_EQ(state.pixel.textures[0]->getDesc().width, 1u);
+	EXPECT_NE(state.pixel.samplers[0], nullptr);
+	EXPECT_EQ(state.pixel.textures[3], nullptr);
+	EXPECT_EQ(state.vertex.textures[1], nullptr) << "no white texture on the vertex stage";
+
+	// The sRGB layer reads its 8-bit texture through the sRGB form; the plain one does not.
+	ASSERT_NE(state.pixel.textures[1], nullptr);
+	const rdkit::Format stored = state.pixel.textures[1]->getDesc().format;
+	ASSERT_TRUE(stored == rdkit::Format::R8G8B8A8_UNORM || stored == rdkit::Format::B8G8R8A8_UNORM);
+	EXPECT_EQ(state.pixel.textureFormats[1], stored == rdkit::Format::R8G8B8A8_UNORM ?
+		rdkit::Format::R8G8B8A8_UNORM_SRGB : rdkit::Format::B8G8R8A8_UNORM_SRGB);
+	EXPECT_EQ(state.pixel.textures[2], state.pixel.textures[1]);
+	EXPECT_EQ(state.pixel.textureFormats[2], rdkit::Format::UNKNOWN);
+
+	// The vertex stage's first layer, with the reset sampler description.
+	ASSERT_NE(state.vertex.textures[0], nullptr);
+	EXPECT_NE(state.vertex.textures[0], state.pixel.textures[1]);
+	ASSERT_NE(state.vertex.samplers[0], nullptr);
+	EXPECT_EQ(state.vertex.samplers[0]->getDesc().minFilter, 1);
+
+	// Emptied slots come back unbound at the next draw.
+	driver->disablePixelShaderTextures(1);
+	driver->disableVertexShaderTextures(0);
+	driver->setShaderResources();
+	EXPECT_EQ(state.pixel.textures[1], nullptr);
+	EXPECT_EQ(state.vertex.textures[0], nullptr);
+	EXPECT_EQ(state.vertex.samplers[0], nullptr);
+	EXPECT_FALSE(driver->setPixelShaderTexture(8, colour));
+}
