@@ -3,6 +3,7 @@
 // stages linked by semantic, render targets of every kind and the pipeline cache.
 #include "GpuTestSupport.h"
 
+#include "gsPoints.h"
 #include "gsSwapped.h"
 #include "psColor.h"
 #include "psCombined.h"
@@ -449,6 +450,107 @@ TEST_F(KitDrawTest, PointListDrawsOnePixelPerPoint)
 	EXPECT_EQ(count(pixels, rgba(0, 255, 0)), 3u);
 	for (int i = 0; i < 3; ++i)
 		EXPECT_EQ(at(pixels, xs[i], ys[i]), rgba(0, 255, 0)) << i;
+}
+
+// A geometry stage that emits points without a size draws one pixel per point too.
+TEST_F(KitDrawTest, GeometryStageEmittingPointsDrawsOnePixelPerPoint)
+{
+	RefPtr<IShader> gsPoints = makeShader(ShaderType::Geometry, ::gsPoints, sizeof(::gsPoints), "gsPoints");
+	ASSERT_TRUE(gsPoints);
+	SDrawState state = baseState();
+	state.geometry.shader = gsPoints.get();
+	state.primitiveType = PrimitiveType::PointList;
+	drawVertices(state, { vertex(clipX(12), clipY(20), 0.5f, Green), vertex(clipX(50), clipY(3), 0.5f, Green) });
+	const std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(count(pixels, rgba(0, 255, 0)), 2u);
+	EXPECT_EQ(at(pixels, 12, 20), rgba(0, 255, 0));
+	EXPECT_EQ(at(pixels, 50, 3), rgba(0, 255, 0));
+}
+
+// The viewport places clip space in the target with y down from its top edge, as Direct3D's
+// does; the scissor rectangle cuts only while the rasterizer's scissor is on.
+TEST_F(KitDrawTest, ViewportAndScissor)
+{
+	SDrawState state = baseState();
+	state.viewport = { 32, 0, 32, 32, 0, 1 }; // the upper-right quadrant
+	state.scissor = { 40, 8, 50, 28 };
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(count(pixels, rgba(255, 0, 0)), 32u * 32u);
+	EXPECT_EQ(at(pixels, 40, 10), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 10, 40), rgba(0, 0, 0));
+	state.raster.scissorEnable = true;
+	clear(target, 0, 0, 0, 1);
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	pixels = read(target);
+	EXPECT_EQ(count(pixels, rgba(255, 0, 0)), 10u * 20u);
+	EXPECT_EQ(at(pixels, 40, 8), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 49, 27), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 50, 27), rgba(0, 0, 0));
+}
+
+// Shaders are told apart by unique ids: a shader made again from the same code after the first
+// is gone needs a pipeline of its own, whatever address it got.
+TEST_F(KitDrawTest, ShaderIdsAreNeverReused)
+{
+	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, Red);
+	drawVertices(baseState(), quad);
+	const SStatistics first = device->getStatistics();
+	EXPECT_EQ(first.liveShaders, 2u);
+	const uint64_t oldId = psColor->getUniqueId();
+	psColor = makeShader(ShaderType::Pixel, ::psColor, sizeof(::psColor), "psColor again");
+	ASSERT_TRUE(psColor);
+	EXPECT_NE(psColor->getUniqueId(), oldId);
+	EXPECT_EQ(device->getStatistics().liveShaders, 2u);
+	drawVertices(baseState(), quad);
+	EXPECT_EQ(device->getStatistics().pipelines, first.pipelines + 1);
+	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 0, 0));
+}
+
+// What the kit cannot make or draw is reported and answered with null or no draw.
+TEST_F(KitDrawTest, RefusedCreationsAndDrawsAreReported)
+{
+	errors.expectErrors = true;
+	const uint32_t garbage[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+	EXPECT_FALSE(makeShader(ShaderType::Pixel, garbage, sizeof(garbage), "garbage"));
+	EXPECT_FALSE(makeShader(ShaderType::Pixel, ::vsBasic, sizeof(::vsBasic), "vertex code as pixel shader"));
+	EXPECT_FALSE(makeShader(ShaderType::Vertex, ::vsBasic, sizeof(::vsBasic) - 2, "odd size"));
+	SSamplerDesc badWrap;
+	badWrap.addressU = 7;
+	EXPECT_EQ(device->createSampler(badWrap), nullptr);
+	const SVertexAttributeDesc badFormat[] = { { "POSITION", 0, Format::D24_UNORM_S8_UINT, 0 } };
+	EXPECT_EQ(device->createInputLayout(badFormat, 1), nullptr);
+	const SVertexAttributeDesc noName[] = { { nullptr, 0, Format::R32G32B32_FLOAT, 0 } };
+	EXPECT_EQ(device->createInputLayout(noName, 1), nullptr);
+	EXPECT_EQ(errors.take().size(), 6u);
+
+	const uint64_t draws = device->getStatistics().draws;
+	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, Red);
+	// A layout without the vertex shader's COLOR input: reported once, drawn never.
+	const SVertexAttributeDesc partial[] = { { "POSITION", 0, Format::R32G32B32_FLOAT, 0 },
+		{ "TEXCOORD", 0, Format::R32G32_FLOAT, 16 } };
+	RefPtr<IInputLayout> partialLayout = RefPtr<IInputLayout>::adopt(device->createInputLayout(partial, 2));
+	SDrawState state = baseState();
+	state.inputLayout = partialLayout.get();
+	drawVertices(state, quad);
+	drawVertices(state, quad);
+	std::vector<std::string> reported = errors.take();
+	ASSERT_EQ(reported.size(), 1u);
+	EXPECT_NE(reported[0].find("COLOR0"), std::string::npos) << reported[0];
+	// No vertex shader; no target; a pixel shader in the vertex slot.
+	state = baseState();
+	state.vertex.shader = nullptr;
+	drawVertices(state, quad);
+	state = baseState();
+	state.framebuffer.colorCount = 0;
+	drawVertices(state, quad);
+	state = baseState();
+	state.vertex.shader = psColor.get();
+	drawVertices(state, quad);
+	EXPECT_EQ(errors.take().size(), 3u);
+	errors.expectErrors = false;
+	EXPECT_EQ(device->getStatistics().draws, draws);
+	EXPECT_EQ(count(read(target), rgba(0, 0, 0)), Size * Size);
 }
 
 // The vertex buffer is read from the start vertex on, yet the vertex id starts at 0 there.

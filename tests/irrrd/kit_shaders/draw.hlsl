@@ -93,3 +93,10 @@ void gsSwapped(triangle GsIn input[3], inout TriangleStream<VsOut> stream)
 		stream.Append(o);
 	}
 }
+
+// Passes points on, without a point size of its own.
+[maxvertexcount(1)]
+void gsPoints(point VsOut input[1], inout PointStream<VsOut> stream)
+{
+	stream.Append(input[0]);
+}

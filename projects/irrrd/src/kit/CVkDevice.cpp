@@ -199,6 +199,7 @@ bool CVkDevice::createLogicalDevice()
 	enabled.features.fillModeNonSolid = has.fillModeNonSolid;
 	enabled.features.depthClamp = has.depthClamp;
 	enabled.features.wideLines = has.wideLines;
+	enabled.features.shaderTessellationAndGeometryPointSize = has.shaderTessellationAndGeometryPointSize;
 
 	m_features = enabled.features;
 

@@ -157,6 +157,7 @@ public:
 	spirv::SModuleInterface m_interface;
 	bool m_writesPointSize = false;
 	bool m_readsVertexId = false; //!< a vertex stage that reads SV_VertexID
+	bool m_emitsPoints = false;   //!< a geometry stage whose output primitive is points
 	std::vector<SShaderBinding> m_bindings;
 	uint32_t m_dynamicBuffers = 0;
 	bool m_hasSeparateSamplers = false;

@@ -99,6 +99,8 @@ VkPrimitiveTopology toVk(PrimitiveType type)
 	}
 }
 
+const uint64_t PointSizeBit = 1ull << 63;
+
 const char* nameOf(const CVkShader* shader)
 {
 	return shader ? shader->m_name.c_str() : "";
@@ -188,7 +190,7 @@ void CPipelineCache::forget(uint64_t id)
 	}
 	for (auto it = m_linked.begin(); it != m_linked.end();)
 	{
-		if (it->first.a == id || it->first.b == id)
+		if (it->first.a == id || (it->first.b & ~PointSizeBit) == id)
 		{
 			if (it->second)
 			{
@@ -240,9 +242,9 @@ VkShaderModule CPipelineCache::createModule(const std::vector<uint32_t>& words, 
 	return module;
 }
 
-VkShaderModule CPipelineCache::linkedModule(CVkShader* producer, CVkShader* consumer)
+VkShaderModule CPipelineCache::linkedModule(CVkShader* producer, CVkShader* consumer, bool pointSize)
 {
-	const SPair pair = { producer->m_id, consumer->m_id };
+	const SPair pair = { producer->m_id, consumer->m_id | (pointSize ? PointSizeBit : 0) };
 	auto found = m_linked.find(pair);
 	if (found != m_linked.end())
 		return found->second ? found->second : consumer->m_module;
@@ -276,6 +278,17 @@ VkShaderModule CPipelineCache::linkedModule(CVkShader* producer, CVkShader* cons
 		if (words.empty())
 			words = consumer->m_words;
 		spirv::setLocation(words, input.id, uint32_t(location));
+	}
+	if (pointSize)
+	{
+		if (words.empty())
+			words = consumer->m_words;
+		if (!spirv::addPointSizeOutput(words))
+		{
+			m_device.error(__FILE__, __LINE__, "draw: cannot give shader '%s' a point size for points",
+				nameOf(consumer));
+			return VK_NULL_HANDLE;
+		}
 	}
 	VkShaderModule module = VK_NULL_HANDLE;
 	if (!words.empty())
@@ -342,18 +355,22 @@ CPipelineCache::SPipeline CPipelineCache::create(const SPipelineKey& key, CVkSha
 		stage.pName = shader->m_interface.entryPoint.c_str();
 		return module != VK_NULL_HANDLE;
 	};
-	// Points need a size; Direct3D draws them one pixel wide. A geometry stage decides its own
-	// output primitive, so only a vertex stage that feeds the rasteriser directly is given one.
+	// Points need a size; Direct3D draws them one pixel wide. The stage before the rasteriser
+	// gets one when it lacks it: the vertex stage for a point list, or a geometry stage that
+	// emits points.
 	const bool vertexNeedsPointSize = points && !geometry && !vertex->m_writesPointSize;
+	// (Without the GPU's geometry point size, points from a geometry stage are one pixel anyway.)
+	const bool geometryNeedsPointSize = geometry && geometry->m_emitsPoints && !geometry->m_writesPointSize
+		&& m_device.m_features.shaderTessellationAndGeometryPointSize;
 	bool ok = addStage(vertex, vertexNeedsPointSize ? pointSizeModule(vertex) : vertex->m_module);
 	CVkShader* lastStage = vertex;
 	if (geometry)
 	{
-		ok = ok && addStage(geometry, linkedModule(vertex, geometry));
+		ok = ok && addStage(geometry, linkedModule(vertex, geometry, geometryNeedsPointSize));
 		lastStage = geometry;
 	}
 	if (pixel)
-		ok = ok && addStage(pixel, linkedModule(lastStage, pixel));
+		ok = ok && addStage(pixel, linkedModule(lastStage, pixel, false));
 	if (!ok)
 		return result;
 

@@ -81,8 +81,9 @@ private:
 	SPipeline create(const SPipelineKey& key, CVkShader* vertex, CVkShader* geometry, CVkShader* pixel,
 		CVkInputLayout* layout);
 	VkPipelineLayout pipelineLayout(CVkShader* vertex, CVkShader* geometry, CVkShader* pixel);
-	//! The consumer's module with its inputs moved to the producer's output locations.
-	VkShaderModule linkedModule(CVkShader* producer, CVkShader* consumer);
+	//! The consumer's module with its inputs moved to the producer's output locations, and
+	//! with a PointSize output of 1 when asked.
+	VkShaderModule linkedModule(CVkShader* producer, CVkShader* consumer, bool pointSize);
 	//! The vertex or geometry module with a PointSize output of 1.
 	VkShaderModule pointSizeModule(CVkShader* shader);
 	VkShaderModule createModule(const std::vector<uint32_t>& words, const char* name);
@@ -92,7 +93,8 @@ private:
 	VkDescriptorSetLayout m_emptySetLayout = VK_NULL_HANDLE;
 	std::unordered_map<SPipelineKey, SPipeline, SPipelineKeyHash> m_pipelines;
 	std::unordered_map<STriple, VkPipelineLayout, STripleHash> m_layouts;
-	//! Null when the consumer links without a copy.
+	//! By producer and consumer (its top bit set for the copy with a point size); null when the
+	//! consumer links without a copy.
 	std::unordered_map<SPair, VkShaderModule, SPairHash> m_linked;
 	std::unordered_map<uint64_t, VkShaderModule> m_pointSize;
 	SPipelineKey m_lastKey;
