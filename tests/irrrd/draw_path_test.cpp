@@ -456,3 +456,27 @@ float4 main(float4 p : SV_Position) : SV_Target
 	EXPECT_EQ(driver->getDrawCallState().pixel.samplers[0]->getDesc().comparison, 0);
 	ASSERT_TRUE(driver->endScene());
 }
+
+TEST_F(DrawPathTest, BlendStatesMixWithTheTarget)
+{
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 255)));
+	// 2-D with a translucent colour: source alpha over the target.
+	driver->draw2DRectangle(SColor(128, 255, 0, 0), core::rect<s32>(0, 0, 32, 64));
+	// 3-D trans_add: the source added, the target scaled by the inverse source colour.
+	SMaterial material = solid();
+	material.MaterialType = EMT_TRANSPARENT_ADD_COLOR;
+	driver->setMaterial(material);
+	const S3DVertex right[3] = { S3DVertex(0, -1, 0.5f, 0, 0, -1, SColor(255, 128, 128, 128), 0, 0),
+		S3DVertex(0, 1, 0.5f, 0, 0, -1, SColor(255, 128, 128, 128), 0, 0),
+		S3DVertex(1, -1, 0.5f, 0, 0, -1, SColor(255, 128, 128, 128), 0, 0) };
+	const u16 triangle[3] = { 0, 1, 2 };
+	driver->drawVertexPrimitiveList(right, 3, triangle, 1);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	const u32 over = at(pixels, 10, 32), added = at(pixels, 36, 40);
+	EXPECT_NEAR(int((over >> 16) & 0xFF), 128, 1);
+	EXPECT_EQ((over >> 8) & 0xFF, 0u);
+	EXPECT_NEAR(int(over & 0xFF), 127, 1);
+	EXPECT_NEAR(int((added >> 16) & 0xFF), 128, 1);
+	EXPECT_NEAR(int(added & 0xFF), 255, 1);
+}
