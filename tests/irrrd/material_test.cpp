@@ -712,3 +712,68 @@ TEST_F(MaterialTest, CopyOfEqualSizesIsTexelExactWithTheScreenShaders)
 		EXPECT_EQ(wrong, 0) << (inScene ? "in a scene" : "outside a scene");
 	}
 }
+
+namespace
+{
+class MatrixCallback : public IShaderConstantSetCallBack
+{
+public:
+	void OnSetConstants(IMaterialRendererServices* services, s32) override
+	{
+		IVideoDriver* video = services->getVideoDriver();
+		core::matrix4 worldViewProjection = video->getTransform(ETS_PROJECTION);
+		worldViewProjection *= video->getTransform(ETS_VIEW);
+		worldViewProjection *= video->getTransform(ETS_WORLD);
+		ok = services->setVertexShaderConstant("g_worldViewProjection", worldViewProjection.pointer(), 16);
+	}
+	bool ok = false;
+};
+} // namespace
+
+TEST_F(MaterialTest, ShaderMaterialMatricesAreTheLibrarysRowVectorMatrices)
+{
+	// The way shaders are written for the library: the default (column-major) packing and
+	// mul(position, matrix) with the matrix product the library forms.
+	const char* vertexSource = R"(
+float4x4 g_worldViewProjection;
+float4 main(float3 position : POSITION) : SV_Position
+{
+	return mul(float4(position, 1.0), g_worldViewProjection);
+}
+)";
+	MatrixCallback* callback = new MatrixCallback();
+	const s32 type = addMaterial(vertexSource, "float4 main() : SV_Target { return float4(0, 1, 0, 1); }", callback);
+	ASSERT_GE(type, 24);
+	SMaterial material;
+	material.MaterialType = E_MATERIAL_TYPE(type);
+	material.BackfaceCulling = false;
+
+	core::matrix4 world;
+	world.setTranslation(core::vector3df(0.5f, 0, 0));
+	core::matrix4 view;
+	view.setRotationDegrees(core::vector3df(0, 0, 90)); // turns +x towards +y
+	core::matrix4 projection;
+	projection.buildProjectionMatrixOrthoLH(2, 2, -1, 1);
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	driver->setTransform(ETS_WORLD, world);
+	driver->setTransform(ETS_VIEW, view);
+	driver->setTransform(ETS_PROJECTION, projection);
+	driver->setMaterial(material);
+	// A small triangle at the origin: the world moves it right, the view turns it up.
+	const S3DVertex vertices[3] = {
+		S3DVertex(-0.1f, -0.1f, 0, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(0, 0.1f, 0, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(0.1f, -0.1f, 0, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+	};
+	const u16 indices[3] = { 0, 1, 2 };
+	driver->drawVertexPrimitiveList(vertices, 3, indices, 1, EVT_STANDARD, scene::EPT_TRIANGLES, EIT_16BIT);
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_TRUE(callback->ok);
+	const std::vector<u32> pixels = screenshot();
+	// Moved to (0.5, 0) and turned to (0, 0.5): the upper middle of the screen, x 32, y 16.
+	EXPECT_TRUE(near(at(pixels, 32, 16), SColor(255, 0, 255, 0)));
+	EXPECT_TRUE(near(at(pixels, 48, 32), SColor(255, 0, 0, 0)));
+	EXPECT_TRUE(near(at(pixels, 32, 48), SColor(255, 0, 0, 0)));
+	EXPECT_TRUE(near(at(pixels, 16, 32), SColor(255, 0, 0, 0)));
+	callback->drop();
+}
