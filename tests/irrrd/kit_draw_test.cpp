@@ -10,7 +10,9 @@
 #include "psConstant.h"
 #include "psDepth.h"
 #include "psSwapped.h"
+#include "psShadow.h"
 #include "psTexture.h"
+#include "psTwoTargets.h"
 #include "vsBasic.h"
 #include "vsInstanced.h"
 #include "vsVertexId.h"
@@ -713,6 +715,18 @@ TEST_F(KitDrawTest, UnboundOrMismatchedTextureReadsZero)
 	EXPECT_NE(reported[0].find("another dimension"), std::string::npos) << reported[0];
 	errors.expectErrors = false;
 	EXPECT_EQ(at(read(target), 32, 32), rgba(0, 0, 0, 0));
+
+	// The draw's own target cannot be read by it: reported, and it reads zero.
+	RefPtr<ITexture> other = makeTarget(Format::R8G8B8A8_UNORM);
+	ASSERT_TRUE(other);
+	clear(other, 1, 1, 1, 1);
+	state.framebuffer.colorTargets[0] = other.get();
+	state.pixel.textures[0] = other.get();
+	errors.expectErrors = true;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, White));
+	ASSERT_EQ(errors.take().size(), 1u);
+	errors.expectErrors = false;
+	EXPECT_EQ(at(read(other), 32, 32), rgba(0, 0, 0, 0));
 }
 
 // A D24S8 depth texture read with a linear sampler: the GPU cannot filter it linearly, so it is
@@ -736,6 +750,53 @@ TEST_F(KitDrawTest, DepthTextureReadWithALinearSampler)
 	state.pixel.samplers[1] = linear.get();
 	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, White));
 	EXPECT_NEAR(channel(at(read(target), 32, 32), 0), 128, 1);
+}
+
+// A comparison sampler compares the reference with the stored depth (less or equal passes), as
+// shadow shaders expect of Direct3D's comparison state.
+TEST_F(KitDrawTest, ComparisonSamplerComparesWithTheStoredDepth)
+{
+	RefPtr<IShader> psShadow = makeShader(ShaderType::Pixel, ::psShadow, sizeof(::psShadow), "psShadow");
+	SSamplerDesc compareDesc;
+	compareDesc.comparison = 1;
+	RefPtr<ISampler> compare = RefPtr<ISampler>::adopt(device->createSampler(compareDesc));
+	STextureDesc desc;
+	desc.width = desc.height = 8;
+	desc.format = Format::D24_UNORM_S8_UINT;
+	desc.isRenderTarget = true;
+	desc.debugName = "shadow";
+	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	ASSERT_TRUE(psShadow && compare && depth);
+	device->clearDepthStencil(depth.get(), 0, true, 0.5f, true, 0);
+	SDrawState state = baseState();
+	state.pixel.shader = psShadow.get();
+	state.pixel.textures[1] = depth.get();
+	state.pixel.samplers[1] = compare.get();
+	drawVertices(state, rectangle(-1, -1, 0, 1, 0.5f, 0xFF666666));  // reference 0.4: lit
+	drawVertices(state, rectangle(0, -1, 1, 1, 0.5f, 0xFF999999));   // reference 0.6: shadowed
+	const std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(at(pixels, 10, 32), rgba(255, 0, 0));
+	EXPECT_EQ(at(pixels, 50, 32), rgba(0, 0, 0));
+}
+
+// Two colour targets, blending only on the second.
+TEST_F(KitDrawTest, TwoTargetsWithTheirOwnBlendStates)
+{
+	RefPtr<IShader> psTwoTargets = makeShader(ShaderType::Pixel, ::psTwoTargets, sizeof(::psTwoTargets), "psTwoTargets");
+	RefPtr<ITexture> second = makeTarget(Format::R8G8B8A8_UNORM);
+	ASSERT_TRUE(psTwoTargets && second);
+	clear(target, 0, 1, 0, 1);
+	clear(second, 0, 1, 0, 1);
+	SDrawState state = baseState();
+	state.pixel.shader = psTwoTargets.get();
+	state.framebuffer.colorTargets[1] = second.get();
+	state.framebuffer.colorCount = 2;
+	SBlendTarget& add = state.blend.targets[1];
+	add.enable = true;
+	add.srcBlend = add.destBlend = add.srcBlendAlpha = add.destBlendAlpha = BlendFactor::One;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 0, 0));
+	EXPECT_EQ(at(read(second), 32, 32), rgba(0, 255, 255));
 }
 
 // Rendering into one face of a cube leaves the others alone; a 4-sample target resolves to the

@@ -100,3 +100,27 @@ void gsPoints(point VsOut input[1], inout PointStream<VsOut> stream)
 {
 	stream.Append(input[0]);
 }
+
+// A shadow-map look-up: the vertex colour's red is the reference depth.
+Texture2D<float> g_shadow : register(t1);
+SamplerComparisonState g_compare : register(s1);
+
+float4 psShadow(VsOut i) : SV_Target
+{
+	return float4(g_shadow.SampleCmpLevelZero(g_compare, i.uv, i.col.r), 0, 0, 1);
+}
+
+// Two render targets: the vertex colour, and blue.
+struct Targets
+{
+	float4 first : SV_Target0;
+	float4 second : SV_Target1;
+};
+
+Targets psTwoTargets(VsOut i)
+{
+	Targets t;
+	t.first = i.col;
+	t.second = float4(0, 0, 1, 1);
+	return t;
+}
