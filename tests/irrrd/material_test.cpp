@@ -777,3 +777,44 @@ float4 main(float3 position : POSITION) : SV_Position
 	EXPECT_TRUE(near(at(pixels, 16, 32), SColor(255, 0, 0, 0)));
 	callback->drop();
 }
+
+namespace
+{
+class OneFileInclude : public IRyIncludeCallback
+{
+public:
+	bool Open(const c8* fileName, const void** data, u32* size) override
+	{
+		if (std::string(fileName) != "colour.hlsl")
+			return false;
+		*data = Text;
+		*size = u32(std::strlen(Text));
+		++opened;
+		return true;
+	}
+	bool Close(const void*) override
+	{
+		++closed;
+		return true;
+	}
+	const char* Text = "float4 colour() { return float4(COLOUR_RED, 0, 0, 1); }\n";
+	int opened = 0;
+	int closed = 0;
+};
+} // namespace
+
+TEST_F(MaterialTest, CompileOperationsPassMacrosAndIncludes)
+{
+	const char* source = "#include \"colour.hlsl\"\nfloat4 main() : SV_Target { return colour(); }\n";
+	const SRyEffectMacro macros[] = { { "COLOUR_RED", "0.5" }, { nullptr, nullptr } };
+	OneFileInclude include;
+	SRdShaderBlob code;
+	core::stringc error;
+	EXPECT_TRUE(driver->compilePixelShader(source, "main", EPST_PS_5_0, macros, &include, &code, &error)) << error.c_str();
+	EXPECT_FALSE(code.empty());
+	EXPECT_GE(include.opened, 1);
+	EXPECT_EQ(include.opened, include.closed);
+	// Without the macro or without the include the program does not compile.
+	EXPECT_FALSE(driver->compilePixelShader(source, "main", EPST_PS_5_0, nullptr, &include, &code, &error));
+	EXPECT_FALSE(driver->compilePixelShader(source, "main", EPST_PS_5_0, macros, nullptr, &code, &error));
+}
