@@ -348,7 +348,7 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 	// since released objects wait for it), and the constant-buffer versions' offsets.
 	std::vector<uint64_t>& contents = m_scratchContents;
 	contents.clear();
-	uint32_t dynamicOffsets[3 * SStageBindings::MaxConstantBuffers] = {};
+	uint32_t dynamicOffsets[MaxConstantBuffersPerStage] = {};
 	uint32_t dynamicCount = 0;
 	m_scratchImages.clear();
 	m_scratchBuffers.clear();

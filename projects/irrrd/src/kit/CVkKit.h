@@ -128,6 +128,9 @@ public:
 	bool m_hasVersion = false;
 };
 
+//! The most constant buffers one stage's shader may declare.
+const uint32_t MaxConstantBuffersPerStage = 64;
+
 //! One resource a shader declares: its binding in the stage's set and what it is.
 struct SShaderBinding
 {

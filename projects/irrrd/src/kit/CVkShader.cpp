@@ -198,7 +198,8 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 		if (binding.type == VK_DESCRIPTOR_TYPE_SAMPLER)
 			shader->m_hasSeparateSamplers = true;
 	}
-	if (shader->m_dynamicBuffers * 3 > m_properties.limits.maxDescriptorSetUniformBuffersDynamic)
+	if (shader->m_dynamicBuffers > MaxConstantBuffersPerStage
+		|| shader->m_dynamicBuffers * 3 > m_properties.limits.maxDescriptorSetUniformBuffersDynamic)
 	{
 		error(__FILE__, __LINE__, "createShader '%s': %u constant buffers are more than the GPU binds", name,
 			shader->m_dynamicBuffers);
