@@ -818,3 +818,50 @@ TEST_F(MaterialTest, CompileOperationsPassMacrosAndIncludes)
 	EXPECT_FALSE(driver->compilePixelShader(source, "main", EPST_PS_5_0, nullptr, &include, &code, &error));
 	EXPECT_FALSE(driver->compilePixelShader(source, "main", EPST_PS_5_0, macros, nullptr, &code, &error));
 }
+
+namespace
+{
+class IntegerCallback : public IShaderConstantSetCallBack
+{
+public:
+	void OnSetConstants(IMaterialRendererServices* services, s32) override
+	{
+		const s32 level = 3;
+		const f32 twoAndABit = 2.9f; // truncated into the int variable
+		const s32 one = 1;           // a value, not bits, in the float variable
+		ok = services->setPixelShaderConstant("g_level", &level, 1) &&
+			services->setPixelShaderConstant("g_truncated", &twoAndABit, 1) &&
+			services->setPixelShaderConstant("g_one", &one, 1);
+	}
+	bool ok = false;
+};
+} // namespace
+
+TEST_F(MaterialTest, IntegerConstantsReachTheShaderAsIntegers)
+{
+	const char* pixelSource = R"(
+cbuffer Levels : register(b0)
+{
+	int g_level;
+	int g_truncated;
+	float g_one;
+};
+float4 main() : SV_Target
+{
+	return float4(g_level == 3 ? 1.0 : 0.0, g_truncated == 2 ? 1.0 : 0.0, g_one * 0.5, 1.0);
+}
+)";
+	IntegerCallback* callback = new IntegerCallback();
+	const s32 type = addMaterial(PassVertexShader, pixelSource, callback);
+	ASSERT_GE(type, 24);
+	SMaterial material;
+	material.MaterialType = E_MATERIAL_TYPE(type);
+	material.BackfaceCulling = false;
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	driver->setMaterial(material);
+	drawQuad(-1, -1, 1, 1);
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_TRUE(callback->ok);
+	EXPECT_TRUE(near(at(screenshot(), 32, 32), SColor(255, 255, 255, 128)));
+	callback->drop();
+}
