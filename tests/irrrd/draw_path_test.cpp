@@ -480,3 +480,26 @@ TEST_F(DrawPathTest, BlendStatesMixWithTheTarget)
 	EXPECT_NEAR(int((added >> 16) & 0xFF), 128, 1);
 	EXPECT_NEAR(int(added & 0xFF), 255, 1);
 }
+
+TEST_F(DrawPathTest, DrawsGoToTheCurrentTextureTargetAtItsSize)
+{
+	ITexture* target = driver->addRenderTargetTexture(core::dimension2d<u32>(16, 16), "target", ECF_A8R8G8B8);
+	ASSERT_NE(target, nullptr);
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
+	ASSERT_TRUE(driver->setRenderTarget(target, ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 255)));
+	// The 2-D projection follows the 16 × 16 target: the right half of it.
+	driver->draw2DRectangle(SColor(255, 0, 255, 0), core::rect<s32>(8, 0, 16, 16));
+	ASSERT_TRUE(driver->setRenderTarget(nullptr, 0));
+	driver->draw2DRectangle(SColor(255, 255, 0, 0), core::rect<s32>(0, 0, 8, 8));
+	ASSERT_TRUE(driver->endScene());
+
+	const u32* texels = static_cast<const u32*>(target->lock(ETLM_READ_ONLY));
+	ASSERT_NE(texels, nullptr);
+	EXPECT_EQ(texels[4 * 16 + 3], 0xFF0000FFu);
+	EXPECT_EQ(texels[4 * 16 + 8], 0xFF00FF00u);
+	EXPECT_EQ(texels[15 * 16 + 15], 0xFF00FF00u);
+	target->unlock();
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 4, 4), 0xFFFF0000u);
+	EXPECT_EQ(at(pixels, 12, 4), 0xFF000000u) << "the texture target's draw stayed there";
+}

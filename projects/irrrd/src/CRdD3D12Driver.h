@@ -384,6 +384,8 @@ private:
 	bool OverrideMaterial2DEnabled = false;
 	E_RENDER_MODE RenderMode = ERM_NONE;
 	bool ResetRenderStates = true;
+	//! The target size the 2-D projection was made for; another target needs another one.
+	core::dimension2d<u32> Projection2DSize;
 	ITexture* PixelTextures[8] = {};
 	ITexture* VertexTextures[8] = {};
 	rdkit::SSamplerDesc SamplerDescs[2][8]; //!< pixel stage, then vertex stage

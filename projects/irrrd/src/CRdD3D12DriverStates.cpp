@@ -274,7 +274,9 @@ void CRdD3D12Driver::setRenderStates2DMode(bool alpha, bool texture, bool alphaC
 		if (IMaterialRenderer* last = getRendererOf(LastMaterial.MaterialType, services))
 			last->OnUnsetMaterial();
 
-	if (RenderMode != ERM_2D || TransformsChanged)
+	// A switch of render target changes the pixel size the projection is made for.
+	const core::dimension2d<u32> targetSize = getCurrentRenderTargetSize();
+	if (RenderMode != ERM_2D || TransformsChanged || targetSize != Projection2DSize)
 	{
 		if (!OverrideMaterial2DEnabled)
 		{
@@ -285,13 +287,13 @@ void CRdD3D12Driver::setRenderStates2DMode(bool alpha, bool texture, bool alphaC
 			enableStencil(0);
 		}
 		// Screen pixels to clip space: x from 0..width to -1..1, y from 0..height to 1..-1.
-		const core::dimension2d<u32>& size = getCurrentRenderTargetSize();
 		core::matrix4 projection(core::matrix4::EM4CONST_NOTHING);
-		projection.buildProjectionMatrixOrthoLH(f32(size.Width), -f32(size.Height), -1.0f, 1.0f);
+		projection.buildProjectionMatrixOrthoLH(f32(targetSize.Width), -f32(targetSize.Height), -1.0f, 1.0f);
 		projection.setTranslation(core::vector3df(-1, 1, 0));
 		setTransformInternal(ETS_WORLD, core::IdentityMatrix);
 		setTransformInternal(ETS_VIEW, core::IdentityMatrix);
 		setTransformInternal(ETS_PROJECTION, projection);
+		Projection2DSize = targetSize;
 		TransformsChanged = false;
 	}
 
