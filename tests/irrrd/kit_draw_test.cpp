@@ -345,6 +345,62 @@ TEST_F(KitDrawTest, DepthTestWritesAndRange)
 	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 255, 255));
 }
 
+// A depth-only pass (a shadow map): no colour target, the pixel shader's colour goes nowhere.
+TEST_F(KitDrawTest, DepthOnlyPass)
+{
+	STextureDesc desc;
+	desc.width = desc.height = Size;
+	desc.format = Format::D32_FLOAT;
+	desc.isRenderTarget = true;
+	desc.debugName = "depth only";
+	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	ASSERT_TRUE(depth);
+	device->clearDepthStencil(depth.get(), 0, true, 1.0f, false, 0);
+	SDrawState state = baseState();
+	state.framebuffer.colorTargets[0] = nullptr;
+	state.framebuffer.colorCount = 0;
+	state.framebuffer.depthTarget = depth.get();
+	state.depthStencil.depthTest = true;
+	drawVertices(state, rectangle(-1, -1, 0, 1, 0.25f, Red));
+	std::vector<float> depths(Size * Size);
+	ASSERT_TRUE(device->readTexture(depth.get(), depths.data(), Size * 4));
+	EXPECT_FLOAT_EQ(depths[32 * Size + 10], 0.25f);
+	EXPECT_FLOAT_EQ(depths[32 * Size + 50], 1.0f);
+}
+
+// Depth bias pulls a coplanar draw in front; wireframe fills only the edges.
+TEST_F(KitDrawTest, DepthBiasAndWireframe)
+{
+	STextureDesc desc;
+	desc.width = desc.height = Size;
+	desc.format = Format::D24_UNORM_S8_UINT;
+	desc.isRenderTarget = true;
+	desc.debugName = "depth";
+	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	ASSERT_TRUE(depth);
+	device->clearDepthStencil(depth.get(), 0, true, 1.0f, true, 0);
+	SDrawState state = baseState();
+	state.framebuffer.depthTarget = depth.get();
+	state.depthStencil.depthTest = true;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Green));
+	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 0, 0));
+	state.raster.depthBias = -1000;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Green));
+	EXPECT_EQ(at(read(target), 32, 32), rgba(0, 255, 0));
+
+	clear(target, 0, 0, 0, 1);
+	state = baseState();
+	state.raster.fillMode = FillMode::Wireframe;
+	drawVertices(state, { vertex(-0.5f, 0.5f, 0.5f, White), vertex(0.5f, 0.5f, 0.5f, White),
+		vertex(-0.5f, -0.5f, 0.5f, White) });
+	const std::vector<uint32_t> pixels = read(target);
+	EXPECT_EQ(at(pixels, 20, 20), rgba(0, 0, 0)); // inside the triangle
+	const uint32_t lit = count(pixels, rgba(255, 255, 255));
+	EXPECT_GT(lit, 80u);  // three edges of about 32 pixels each
+	EXPECT_LT(lit, 150u);
+}
+
 // Stencil: a triangle writes 1 (colour masked off), then a full-screen draw passes only where
 // the stencil equals 1.
 TEST_F(KitDrawTest, StencilMasksTheSecondDraw)
