@@ -503,3 +503,31 @@ TEST_F(DrawPathTest, DrawsGoToTheCurrentTextureTargetAtItsSize)
 	EXPECT_EQ(at(pixels, 4, 4), 0xFFFF0000u);
 	EXPECT_EQ(at(pixels, 12, 4), 0xFF000000u) << "the texture target's draw stayed there";
 }
+
+TEST_F(DrawPathTest, EveryVertexTypeDrawsWithItsLayout)
+{
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	driver->setMaterial(solid());
+	const u16 triangle[3] = { 0, 1, 2 };
+	// Three triangles side by side, one per vertex type, each in its own colour.
+	const SColor red(255, 255, 0, 0), green(255, 0, 255, 0), blue(255, 0, 0, 255);
+	const S3DVertex standard[3] = { S3DVertex(-1, -1, 0.5f, 0, 0, -1, red, 0, 0),
+		S3DVertex(-1, 1, 0.5f, 0, 0, -1, red, 0, 0), S3DVertex(-0.4f, -1, 0.5f, 0, 0, -1, red, 0, 0) };
+	S3DVertex2TCoords twoCoords[3];
+	S3DVertexTangents tangents[3];
+	for (u32 i = 0; i < 3; ++i)
+	{
+		twoCoords[i] = S3DVertex2TCoords(standard[i].Pos + core::vector3df(0.7f, 0, 0), standard[i].Normal, green,
+			core::vector2df(0, 0), core::vector2df(5, 5));
+		tangents[i] = S3DVertexTangents(standard[i].Pos + core::vector3df(1.4f, 0, 0), standard[i].Normal, blue,
+			core::vector2df(0, 0), core::vector3df(9, 9, 9), core::vector3df(7, 7, 7));
+	}
+	driver->drawVertexPrimitiveList(standard, 3, triangle, 1, EVT_STANDARD);
+	driver->drawVertexPrimitiveList(twoCoords, 3, triangle, 1, EVT_2TCOORDS);
+	driver->drawVertexPrimitiveList(tangents, 3, triangle, 1, EVT_TANGENTS);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 3, 58), 0xFFFF0000u);
+	EXPECT_EQ(at(pixels, 25, 58), 0xFF00FF00u);
+	EXPECT_EQ(at(pixels, 48, 58), 0xFF0000FFu);
+}
