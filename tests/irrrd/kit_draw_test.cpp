@@ -492,6 +492,20 @@ TEST_F(KitDrawTest, TwoInstancesDrawTwice)
 	EXPECT_EQ(at(pixels, 40, 8), rgba(255, 255, 255));
 	EXPECT_EQ(at(pixels, 24, 8), rgba(0, 0, 0));
 	EXPECT_EQ(device->getStatistics().lastDrawInstances, 2u);
+
+	// The instance id counts from 0 whatever the start instance, as in Direct3D.
+	clear(target, 0, 0, 0, 1);
+	SBufferDesc desc;
+	const std::vector<SVertex> vertices = rectangle(-1, 0, -0.5f, 1, 0.5f, White);
+	desc.byteSize = uint32_t(vertices.size() * sizeof(SVertex));
+	desc.isVertexBuffer = true;
+	RefPtr<IBuffer> buffer = RefPtr<IBuffer>::adopt(device->createBuffer(desc, vertices.data()));
+	state.vertexBuffer = buffer.get();
+	SDrawArguments args;
+	args.vertexCount = 6;
+	args.startInstance = 1;
+	device->draw(state, args);
+	EXPECT_EQ(at(read(target), 8, 8), rgba(255, 255, 255));
 }
 
 // A point list draws one pixel per point, although the vertex shader writes no point size.

@@ -706,6 +706,8 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 		std::memcpy(dynamic.blendFactor, state.blendFactor, sizeof(dynamic.blendFactor));
 	}
 
+	// Without per-instance vertex data the start instance shows only in the instance id, which
+	// Direct3D counts from 0 and Vulkan from the start instance: every draw starts at instance 0.
 	// Direct3D's vertex id does not count the start vertex, Vulkan's does: a vertex shader that
 	// reads it gets the vertex buffer bound at the start vertex and draws from vertex 0. Others
 	// keep the binding and start at the vertex, which saves rebinding between draws.
@@ -726,11 +728,10 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 			dynamic.indexBuffer = indexBuffer->m_buffer;
 			dynamic.indexType = type;
 		}
-		vkCmdDrawIndexed(cmd, args.vertexCount, args.instanceCount, args.startIndex, int32_t(firstVertex),
-			args.startInstance);
+		vkCmdDrawIndexed(cmd, args.vertexCount, args.instanceCount, args.startIndex, int32_t(firstVertex), 0);
 	}
 	else
-		vkCmdDraw(cmd, args.vertexCount, args.instanceCount, firstVertex, args.startInstance);
+		vkCmdDraw(cmd, args.vertexCount, args.instanceCount, firstVertex, 0);
 	++m_draws;
 	m_lastDrawInstances = args.instanceCount;
 	m_lastDrawVertexCount = args.vertexCount;
