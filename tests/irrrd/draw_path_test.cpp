@@ -531,3 +531,29 @@ TEST_F(DrawPathTest, EveryVertexTypeDrawsWithItsLayout)
 	EXPECT_EQ(at(pixels, 25, 58), 0xFF00FF00u);
 	EXPECT_EQ(at(pixels, 48, 58), 0xFF0000FFu);
 }
+
+TEST_F(DrawPathTest, TwoDimensionalListsBlendAsTheirMaterialTypeSays)
+{
+	// Pixel coordinates; trans_vertex_alpha blends with the vertices' alpha, solid does not.
+	const SColor half(128, 255, 255, 255);
+	const S3DVertex left[3] = { S3DVertex(0, 64, 0, 0, 0, -1, half, 0, 0), S3DVertex(0, 0, 0, 0, 0, -1, half, 0, 0),
+		S3DVertex(30, 64, 0, 0, 0, -1, half, 0, 0) };
+	S3DVertex right[3];
+	for (u32 i = 0; i < 3; ++i)
+	{
+		right[i] = left[i];
+		right[i].Pos.X += 34;
+	}
+	const u16 triangle[3] = { 0, 1, 2 };
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
+	SMaterial material;
+	material.MaterialType = EMT_TRANSPARENT_VERTEX_ALPHA;
+	driver->setMaterial(material);
+	driver->draw2DVertexPrimitiveList(left, 3, triangle, 1);
+	driver->setMaterial(SMaterial());
+	driver->draw2DVertexPrimitiveList(right, 3, triangle, 1);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_NEAR(int(at(pixels, 4, 60) & 0xFF), 128, 1);
+	EXPECT_EQ(at(pixels, 38, 60), 0xFFFFFFFFu);
+}
