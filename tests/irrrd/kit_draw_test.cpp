@@ -959,3 +959,58 @@ TEST_F(KitDrawTest, IndexedDrawsFromStartIndexAndStartVertex)
 	EXPECT_EQ(at(pixels, 5, 6), rgba(0, 255, 0));
 	EXPECT_EQ(at(pixels, 9, 6), rgba(255, 0, 0));
 }
+
+// On a GPU without null descriptors, unbound textures of every declared kind read a zero texture
+// of the kit's own.
+TEST(KitDrawWithoutNullDescriptors, UnboundTexturesReadZero)
+{
+	RecordingErrorCallback errors;
+	SDeviceDesc desc;
+	desc.errorCallback = &errors;
+	desc.enableValidation = true;
+	desc.disableNullDescriptors = true;
+	RefPtr<IDevice> device = RefPtr<IDevice>::adopt(createDevice(desc));
+	ASSERT_TRUE(device);
+	SShaderDesc vs, ps, ps2;
+	vs.type = ShaderType::Vertex;
+	ps.type = ps2.type = ShaderType::Pixel;
+	RefPtr<IShader> vsBasic = RefPtr<IShader>::adopt(device->createShader(vs, ::vsBasic, sizeof(::vsBasic)));
+	RefPtr<IShader> psTexture = RefPtr<IShader>::adopt(device->createShader(ps, ::psTexture, sizeof(::psTexture)));
+	RefPtr<IShader> psCombined = RefPtr<IShader>::adopt(device->createShader(ps2, ::psCombined, sizeof(::psCombined)));
+	const SVertexAttributeDesc attributes[] = { { "POSITION", 0, Format::R32G32B32_FLOAT, 0 },
+		{ "COLOR", 0, Format::B8G8R8A8_UNORM, 12 }, { "TEXCOORD", 0, Format::R32G32_FLOAT, 16 } };
+	RefPtr<IInputLayout> layout = RefPtr<IInputLayout>::adopt(device->createInputLayout(attributes, 3));
+	STextureDesc targetDesc;
+	targetDesc.width = targetDesc.height = Size;
+	targetDesc.format = Format::R8G8B8A8_UNORM;
+	targetDesc.isRenderTarget = true;
+	RefPtr<ITexture> target = RefPtr<ITexture>::adopt(device->createTexture(targetDesc));
+	const std::vector<SVertex> quad = { vertex(-1, 1, 0.5f, White), vertex(1, 1, 0.5f, White), vertex(-1, -1, 0.5f, White),
+		vertex(1, 1, 0.5f, White), vertex(1, -1, 0.5f, White), vertex(-1, -1, 0.5f, White) };
+	SBufferDesc bufferDesc;
+	bufferDesc.byteSize = uint32_t(quad.size() * sizeof(SVertex));
+	bufferDesc.isVertexBuffer = true;
+	RefPtr<IBuffer> vertices = RefPtr<IBuffer>::adopt(device->createBuffer(bufferDesc, quad.data()));
+	ASSERT_TRUE(vsBasic && psTexture && psCombined && layout && target && vertices);
+	for (IShader* pixel : { psTexture.get(), psCombined.get() })
+	{
+		const float white[4] = { 1, 1, 1, 1 };
+		device->clearTextureFloat(target.get(), white);
+		SDrawState state;
+		state.inputLayout = layout.get();
+		state.vertexBuffer = vertices.get();
+		state.vertexStride = sizeof(SVertex);
+		state.vertex.shader = vsBasic.get();
+		state.pixel.shader = pixel;
+		state.framebuffer.colorTargets[0] = target.get();
+		state.framebuffer.colorCount = 1;
+		state.depthStencil.depthTest = false;
+		SDrawArguments args;
+		args.vertexCount = 6;
+		device->draw(state, args);
+		std::vector<uint32_t> pixels(Size * Size, 1);
+		ASSERT_TRUE(device->readTexture(target.get(), pixels.data(), Size * 4));
+		EXPECT_EQ(pixels[32 * Size + 32], 0u);
+	}
+	EXPECT_TRUE(errors.messages.empty());
+}

@@ -207,7 +207,7 @@ bool CVkDevice::createLogicalDevice()
 	VkPhysicalDeviceRobustness2FeaturesEXT supportedRobustness = { VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT };
 	VkPhysicalDeviceRobustness2FeaturesEXT enabledRobustness = { VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT };
 	std::vector<const char*> extensions;
-	if (hasDeviceExtension(m_physical, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME))
+	if (!m_desc.disableNullDescriptors && hasDeviceExtension(m_physical, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME))
 	{
 		VkPhysicalDeviceFeatures2 query = { VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2 };
 		query.pNext = &supportedRobustness;

@@ -418,6 +418,9 @@ struct SDeviceDesc
 	const char* const* instanceExtensions = nullptr;
 	uint32_t instanceExtensionCount = 0;
 	bool enableSwapChain = false;
+	//! Makes the kit behave as on a GPU without null descriptors (unbound textures then read a
+	//! zero texture of the kit's own); for tests of that path.
+	bool disableNullDescriptors = false;
 	//! Called when the GPU is lost; the default logs to standard error and exits with code 1.
 	DeviceLostHandler deviceLostHandler = nullptr;
 	void* deviceLostUser = nullptr;
