@@ -361,6 +361,8 @@ struct SDrawArguments
 	uint32_t instanceCount = 1;
 	uint32_t startIndex = 0;
 	uint32_t startVertex = 0;
+	//! There is no per-instance vertex data, so this shows nowhere: the instance id (SV_InstanceID)
+	//! counts from 0 as in Direct3D.
 	uint32_t startInstance = 0;
 };
 
@@ -465,6 +467,9 @@ public:
 	virtual IInputLayout* createInputLayout(const SVertexAttributeDesc* attributes, uint32_t count) = 0;
 	//! Records a draw (inside the render pass its framebuffer needs). A state the kit cannot
 	//! draw with (no vertex shader, no target, unlinkable stages) is reported and nothing drawn.
+	//! Resources the shaders declare but nobody bound read zero (samplers: linear and clamped);
+	//! a texture of another dimension than declared, or one the draw renders to, is reported
+	//! once and reads zero; a format the GPU cannot filter linearly is read with point filtering.
 	virtual void draw(const SDrawState& state, const SDrawArguments& args) = 0;
 	virtual void drawIndexed(const SDrawState& state, const SDrawArguments& args) = 0;
 
