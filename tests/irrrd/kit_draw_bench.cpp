@@ -156,7 +156,7 @@ public:
 		return true;
 	}
 
-	void frame()
+	void frame(uint32_t framesInFlight = FramesInFlight)
 	{
 		for (uint32_t i = 0; i < DrawsPerFrame; ++i)
 		{
@@ -171,9 +171,9 @@ public:
 			m_device->draw(m_state, args);
 		}
 		m_submissions.push_back(m_device->executeCommandList());
-		if (m_submissions.size() > FramesInFlight)
+		if (m_submissions.size() > framesInFlight)
 		{
-			m_device->waitForSubmission(m_submissions[m_submissions.size() - 1 - FramesInFlight], ~0ull);
+			m_device->waitForSubmission(m_submissions[m_submissions.size() - 1 - framesInFlight], ~0ull);
 			m_device->runGarbageCollection();
 		}
 	}
@@ -735,25 +735,26 @@ TEST(KitDrawBench, KitReachesFourFifthsOfTheRawDrawRateAndKeepsMemoryFlat)
 	EXPECT_GE(ratio, 0.8);
 	EXPECT_EQ(kit.pipelines(), pipelines);
 
-	// A long run of frames. The Vulkan driver holds a varying number of blocks of several
-	// megabytes at any moment (its scenes come and go with the timing of its threads), so the
-	// bound only catches what grows with the draws: half a million draws leaking even 128 bytes
-	// each would pass it. The kit's own holdings must stay exactly where they were.
+	// A long run of frames, each recorded while the one before is drawn. The Vulkan driver keeps
+	// the blocks of its scenes (9.4 MiB each here) pooled up to the most it ever had in flight,
+	// which depends on the machine's load, so the bound leaves room for two more of them; half a
+	// million draws leaking even 48 bytes each would still exceed it. The kit's own holdings
+	// must stay exactly where they were.
 	for (int frame = 0; frame < 300; ++frame)
-		kit.frame();
+		kit.frame(1);
 	kit.finish();
 	const SStatistics statsBefore = kit.statistics();
 	const size_t residentBefore = residentBytes(), heapBefore = heapBytes();
 	for (int frame = 0; frame < LongRunFrames; ++frame)
-		kit.frame();
+		kit.frame(1);
 	kit.finish();
 	const SStatistics statsAfter = kit.statistics();
 	const size_t residentAfter = residentBytes(), heapAfter = heapBytes();
 	std::printf("resident memory: %.1f MiB before, %.1f MiB after %d frames of %u draws (heap in use %.1f -> %.1f MiB)\n",
 		residentBefore / 1048576.0, residentAfter / 1048576.0, LongRunFrames, DrawsPerFrame, heapBefore / 1048576.0,
 		heapAfter / 1048576.0);
-	EXPECT_LT(residentAfter, residentBefore + (64u << 20));
-	EXPECT_LT(heapAfter, heapBefore + (64u << 20));
+	EXPECT_LT(residentAfter, residentBefore + (24u << 20));
+	EXPECT_LT(heapAfter, heapBefore + (24u << 20));
 	EXPECT_LE(statsAfter.uploadChunks, statsBefore.uploadChunks + 1);
 	EXPECT_EQ(statsAfter.pendingReleases, 0u);
 	EXPECT_EQ(statsAfter.liveBuffers, statsBefore.liveBuffers);

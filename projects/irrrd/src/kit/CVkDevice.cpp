@@ -200,6 +200,9 @@ bool CVkDevice::createLogicalDevice()
 	enabled.features.depthClamp = has.depthClamp;
 	enabled.features.wideLines = has.wideLines;
 	enabled.features.shaderTessellationAndGeometryPointSize = has.shaderTessellationAndGeometryPointSize;
+	// Vertices and constants read past the end of their buffers stay inside them (Direct3D reads
+	// zero there), whatever indices or sizes the draws bring.
+	enabled.features.robustBufferAccess = has.robustBufferAccess;
 
 	m_features = enabled.features;
 

@@ -575,6 +575,23 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 	}
 	if (args.vertexCount == 0 || args.instanceCount == 0)
 		return;
+	if (indexed)
+	{
+		const uint64_t indexBytes = state.indexFormat == Format::R32_UINT ? 4 : 2;
+		if ((uint64_t(args.startIndex) + args.vertexCount) * indexBytes > indexBuffer->getDesc().byteSize)
+		{
+			error(__FILE__, __LINE__, "drawIndexed: %u indices from %u run past the index buffer '%s'", args.vertexCount,
+				args.startIndex, indexBuffer->m_name.c_str());
+			return;
+		}
+	}
+	else if (needsVertices
+		&& (uint64_t(args.startVertex) + args.vertexCount) * state.vertexStride > vertexBuffer->getDesc().byteSize)
+	{
+		error(__FILE__, __LINE__, "draw: %u vertices from %u run past the vertex buffer '%s'", args.vertexCount,
+			args.startVertex, vertexBuffer->m_name.c_str());
+		return;
+	}
 	if (!prepareDrawResources() || !prepareNullImages(*vertex) || (geometry && !prepareNullImages(*geometry))
 		|| (pixel && !prepareNullImages(*pixel)))
 		return;
