@@ -1,6 +1,7 @@
 // The engine layer's video-driver extension on the engine's own driver (lavapipe): the feature
 // answers, the depth-bias line, scenes begun without clearing and ended without presenting,
-// and the null answers on a device whose driver is another class.
+// separate alpha blending and the stencil drawn into texture targets and read back, and the
+// null answers on a device whose driver is another class.
 #include "CRyRdVideoDriverExt.h"
 #include "DriverTestSupport.h"
 #include "RyLog.h"
@@ -8,6 +9,13 @@
 #include <CIrrDeviceNull.h>
 #include <IImage.h>
 #include <irrlicht.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace irr;
 using namespace irr::video;
@@ -47,8 +55,72 @@ protected:
 		return pixel;
 	}
 
+	//! A draw target of the given size, made through the extension (a 2-D texture, one sample).
+	ITexture* addTarget(CRyRdVideoDriverExt& ext, u32 width, u32 height)
+	{
+		return ext.addRenderTargetTexture(core::dimension2du(width, height), "target", ECF_A8R8G8B8, 0, 1);
+	}
+
+	//! The texture's pixels as 0xAARRGGBB words, read through the extension's lock.
+	std::vector<u32> readBack(CRyRdVideoDriverExt& ext, ITexture* texture)
+	{
+		SRdTextureLockInfo info;
+		SRdTextureLock* lock = ext.lockTexture(texture, ETLM_READ_ONLY, 0, &info);
+		if (!lock)
+			return {};
+		std::vector<u32> pixels(info.width * info.height);
+		for (u32 y = 0; y < info.height; ++y)
+			std::memcpy(&pixels[y * info.width], static_cast<const u8*>(info.data) + y * info.rowPitch, info.width * 4);
+		ext.unlockTexture(lock);
+		return pixels;
+	}
+
+	//! A material drawn with identity transforms and no depth test: positions are clip space
+	//! and every draw lands whatever was drawn before.
+	SMaterial flat(E_MATERIAL_TYPE type)
+	{
+		SMaterial material;
+		material.MaterialType = type;
+		material.Lighting = false;
+		material.ZBuffer = ECFN_DISABLED;
+		material.ZWriteEnable = false;
+		material.BackfaceCulling = false;
+		driver->setTransform(ETS_WORLD, core::IdentityMatrix);
+		driver->setTransform(ETS_VIEW, core::IdentityMatrix);
+		driver->setTransform(ETS_PROJECTION, core::IdentityMatrix);
+		return material;
+	}
+
+	//! A 3-D quad over the pixels [x0, x1) × [y0, y1) of a target of the given size.
+	void drawQuad(u32 width, u32 height, s32 x0, s32 y0, s32 x1, s32 y1, SColor colour)
+	{
+		const f32 left = 2.0f * x0 / width - 1, right = 2.0f * x1 / width - 1;
+		const f32 top = 1 - 2.0f * y0 / height, bottom = 1 - 2.0f * y1 / height;
+		const S3DVertex corners[4] = { S3DVertex(left, bottom, 0.5f, 0, 0, -1, colour, 0, 0),
+			S3DVertex(left, top, 0.5f, 0, 0, -1, colour, 0, 0), S3DVertex(right, top, 0.5f, 0, 0, -1, colour, 0, 0),
+			S3DVertex(right, bottom, 0.5f, 0, 0, -1, colour, 0, 0) };
+		const u16 indices[6] = { 0, 1, 2, 0, 2, 3 };
+		driver->drawVertexPrimitiveList(corners, 4, indices, 2, EVT_STANDARD, scene::EPT_TRIANGLES, EIT_16BIT);
+	}
+
 	CIrrDeviceNull* device = nullptr;
 };
+
+std::string hex(u32 colour)
+{
+	char text[16];
+	std::snprintf(text, sizeof(text), "0x%08X", colour);
+	return text;
+}
+
+//! Each byte of two 0xAARRGGBB words within one step of rounding.
+::testing::AssertionResult nearColour(u32 actual, u32 expected)
+{
+	for (u32 shift = 0; shift < 32; shift += 8)
+		if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 1)
+			return ::testing::AssertionFailure() << hex(actual) << " is not " << hex(expected);
+	return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST_F(VideoDriverExtTest, FeaturesZeroToSixWithoutAskingTheDriver)
@@ -150,4 +222,153 @@ TEST_F(VideoDriverExtTest, AnotherDriverClassGetsTheNullAnswers)
 		EXPECT_EQ(stock->getVideoDriver()->getMaterialRendererCount(), 24u);
 	}
 	stock->drop();
+}
+
+TEST_F(VideoDriverExtTest, SeparateAlphaBlendGivesAlphaItsOwnOperationAndFactors)
+{
+	// Every column: a vertex-alpha quad (red at alpha 128) over a target cleared to blue at
+	// alpha 64. The colour always blends source alpha over the target: red 128, blue 127. The
+	// alpha channel blends as the extension was last told before the column's draw.
+	struct Case
+	{
+		const char* what;
+		std::function<void(CRyRdVideoDriverExt&)> set;
+		u32 alpha;
+	};
+	const std::vector<Case> cases = {
+		// Set before the first 3-D draw: entering 3-D mode resets the states but keeps these.
+		{ "add, one, zero: the source alpha",
+			[](CRyRdVideoDriverExt& e) {
+				e.enableSeparateAlphaBlend(true);
+				e.setSeparateAlphaBlend(EBO_ADD, EBF_ONE, EBF_ZERO);
+			},
+			128 },
+		{ "off: alpha follows the colour factors, 128 * 128/255 + 64 * 127/255",
+			[](CRyRdVideoDriverExt& e) { e.enableSeparateAlphaBlend(false); }, 96 },
+		{ "on again with add, zero, one: the target keeps its alpha",
+			[](CRyRdVideoDriverExt& e) {
+				e.enableSeparateAlphaBlend(true);
+				e.setSeparateAlphaBlend(EBO_ADD, EBF_ZERO, EBF_ONE);
+			},
+			64 },
+		{ "add, one, one", [](CRyRdVideoDriverExt& e) { e.setSeparateAlphaBlend(EBO_ADD, EBF_ONE, EBF_ONE); }, 192 },
+		{ "the source factor alone: 128 * (1 - 64/255) + 64",
+			[](CRyRdVideoDriverExt& e) { e.setSeparateAlphaBlendSrc(EBF_ONE_MINUS_DST_ALPHA); }, 160 },
+		{ "max ignores the factors", [](CRyRdVideoDriverExt& e) { e.setSeparateAlphaBlend(EBO_MAX, EBF_ZERO, EBF_ZERO); },
+			128 },
+		{ "reverse subtract: 64 - 128 clamps to 0",
+			[](CRyRdVideoDriverExt& e) { e.setSeparateAlphaBlend(EBO_REVSUBTRACT, EBF_ONE, EBF_ONE); }, 0 },
+		{ "the blend-factor colour's alpha 200: 128 * 200/255",
+			[](CRyRdVideoDriverExt& e) {
+				e.setSeparateAlphaBlend(EBO_ADD, EBF_BLEND_FACTOR_COLOR, EBF_ZERO);
+				e.setSeparateAlphaBlendColor(SColor(200, 10, 20, 30));
+			},
+			100 },
+		{ "the blend-factor colour's alpha 51: 128 * 51/255",
+			[](CRyRdVideoDriverExt& e) { e.setSeparateAlphaBlendColor(SColor(51, 255, 255, 255)); }, 26 },
+		{ "after 2-D drawing (the start material resets the states) and back in 3-D: still the same",
+			[this](CRyRdVideoDriverExt&) {
+				// White across the bottom band, past the right edge.
+				driver->draw2DRectangle(SColor(255, 255, 255, 255), core::rect<s32>(0, 4, 64, 8));
+				driver->setMaterial(flat(EMT_TRANSPARENT_VERTEX_ALPHA));
+			},
+			26 },
+		{ "off again", [](CRyRdVideoDriverExt& e) { e.enableSeparateAlphaBlend(false); }, 96 },
+	};
+	// The quads cover the top four rows; the bottom ones are left to 2-D drawing.
+	const u32 width = 4 * u32(cases.size()), height = 8;
+
+	CRyRdVideoDriverExt ext(device);
+	ITexture* target = addTarget(ext, width, height);
+	ASSERT_NE(target, nullptr);
+	ASSERT_TRUE(ext.beginScene());
+	ASSERT_TRUE(driver->setRenderTarget(target, ECBF_COLOR | ECBF_DEPTH, SColor(64, 0, 0, 255)));
+	driver->setMaterial(flat(EMT_TRANSPARENT_VERTEX_ALPHA));
+	for (u32 i = 0; i < cases.size(); ++i)
+	{
+		cases[i].set(ext);
+		drawQuad(width, height, s32(4 * i), 0, s32(4 * i + 4), 4, SColor(128, 255, 0, 0));
+	}
+	// Switched off, the blend-factor colour is zero again.
+	for (float channel : driver->getDrawCallState().blendFactor)
+		EXPECT_EQ(channel, 0.0f);
+	ASSERT_TRUE(driver->setRenderTarget(nullptr, 0));
+	ASSERT_TRUE(ext.endSceneNoPresent());
+
+	const std::vector<u32> pixels = readBack(ext, target);
+	ASSERT_EQ(pixels.size(), width * height);
+	EXPECT_EQ(hex(pixels[6 * width + 1]), hex(0xFFFFFFFFu)) << "the 2-D rectangle";
+	for (u32 i = 0; i < cases.size(); ++i)
+		for (u32 y : { 0u, 3u })
+			EXPECT_TRUE(nearColour(pixels[y * width + 4 * i + 1], cases[i].alpha << 24 | 0x800000u | 0x7Fu))
+				<< cases[i].what;
+}
+
+TEST_F(VideoDriverExtTest, StencilMarksAShapeThatLaterDrawsTest)
+{
+	const u32 size = 32;
+	const u32 black = 0xFF000000u, red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, white = 0xFFFFFFFFu;
+	CRyRdVideoDriverExt ext(device);
+	ITexture* target = addTarget(ext, size, size);
+	ASSERT_NE(target, nullptr);
+	ASSERT_TRUE(ext.beginScene());
+	// The texture target's depth texture carries a stencil, cleared to 0 here.
+	ASSERT_TRUE(driver->setRenderTarget(target, ECBF_COLOR | ECBF_DEPTH | ECBF_STENCIL, SColor(black)));
+	driver->setMaterial(flat(EMT_SOLID));
+
+	// Entering 3-D mode turns the stencil off: a test set before the first 3-D draw (of the
+	// driver's life, or after 2-D drawing) is dropped, so this band draws although the stencil
+	// is 0 there.
+	ext.enableStencil(1);
+	ext.setStencilFunc(ECFN_EQUAL);
+	drawQuad(size, size, 0, 24, size, size, SColor(white));
+
+	// Now in 3-D mode: the shape writes the reference value 1 wherever it draws ...
+	ext.enableStencil(1);
+	ext.setStencilFunc(ECFN_ALWAYS);
+	ext.setStencilPassOp(3);
+	drawQuad(size, size, 8, 4, 16, 20, SColor(red));
+	// ... and a full-screen quad that passes only where the stencil equals 1 covers just it.
+	ext.setStencilFunc(ECFN_EQUAL);
+	ext.setStencilPassOp(1);
+	drawQuad(size, size, 0, 0, size, size, SColor(blue));
+	ASSERT_TRUE(driver->setRenderTarget(nullptr, 0));
+	ASSERT_TRUE(ext.endSceneNoPresent());
+
+	std::vector<u32> pixels = readBack(ext, target);
+	ASSERT_EQ(pixels.size(), size * size);
+	const auto at = [&](u32 x, u32 y) { return hex(pixels[y * size + x]); };
+	EXPECT_EQ(at(8, 4), hex(blue));
+	EXPECT_EQ(at(15, 19), hex(blue));
+	EXPECT_EQ(at(12, 12), hex(blue));
+	EXPECT_EQ(at(7, 12), hex(black));
+	EXPECT_EQ(at(16, 12), hex(black));
+	EXPECT_EQ(at(12, 3), hex(black));
+	EXPECT_EQ(at(12, 20), hex(black));
+	EXPECT_EQ(at(30, 22), hex(black));
+	EXPECT_EQ(at(12, 26), hex(white)) << "the stencil set before entering 3-D mode was dropped";
+
+	// The stencil values stay in the target's depth texture, and the driver stays in 3-D mode
+	// with the stencil on. The next frame, not clearing them: not equal to 1 passes outside the
+	// shape; reference 2 with equal passes nowhere; switched off, everything draws.
+	ASSERT_TRUE(ext.beginScene());
+	ASSERT_TRUE(driver->setRenderTarget(target, 0));
+	ext.setStencilFunc(ECFN_NOTEQUAL);
+	drawQuad(size, size, 0, 0, size, size, SColor(green));
+	ext.enableStencil(2);
+	ext.setStencilFunc(ECFN_EQUAL);
+	drawQuad(size, size, 0, 0, size, size, SColor(red));
+	ext.enableStencil(0);
+	drawQuad(size, size, 0, 24, size, size, SColor(white));
+	ASSERT_TRUE(driver->setRenderTarget(nullptr, 0));
+	ASSERT_TRUE(ext.endSceneNoPresent());
+
+	pixels = readBack(ext, target);
+	ASSERT_EQ(pixels.size(), size * size);
+	EXPECT_EQ(at(12, 12), hex(blue));
+	EXPECT_EQ(at(8, 4), hex(blue));
+	EXPECT_EQ(at(7, 12), hex(green));
+	EXPECT_EQ(at(30, 2), hex(green));
+	EXPECT_EQ(at(12, 22), hex(green));
+	EXPECT_EQ(at(12, 26), hex(white));
 }
