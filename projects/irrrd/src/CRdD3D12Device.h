@@ -55,7 +55,7 @@ public:
 	ILogger* getLogger() override;
 	video::IVideoModeList* getVideoModeList() override;
 	//! No graphics context behind a GPU kit device: always null.
-	video::IContextManager* getContextManager();
+	video::IContextManager* getContextManager() override;
 	IOSOperator* getOSOperator() override;
 	ITimer* getTimer() override;
 	IRandomizer* getRandomizer() const override;
@@ -86,8 +86,8 @@ public:
 	bool getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast) override;
 	//! The time in milliseconds within which two clicks count as a double click (kept for the
 	//! library's GUI; the window's input makes no double-click events itself).
-	void setDoubleClickTime(u32 timeMs);
-	u32 getDoubleClickTime() const;
+	void setDoubleClickTime(u32 timeMs) override;
+	u32 getDoubleClickTime() const override;
 	void clearSystemMessages() override;
 	E_DEVICE_TYPE getType() const override;
 
