@@ -4,6 +4,7 @@
 // window's placement and caption.
 #include "CRdD3D12Device.h"
 #include "DeviceManager.h"
+#include "InputTestSupport.h"
 #include "MyEventReceiver.h"
 #include "RdInputTranslator.h"
 #include "RyEngineContext.h"
@@ -26,7 +27,7 @@ using namespace irr;
 namespace
 {
 // Keeps log texts and input events; input also goes to the engine's input state.
-struct CRecordingReceiver : public IEventReceiver
+struct CLoggingReceiver : public IEventReceiver
 {
 	bool OnEvent(const SEvent& event) override
 	{
@@ -63,29 +64,6 @@ bool sendText(const std::string& path, const std::string& text)
 	return sent;
 }
 
-SDL_Event keyEvent(bool down, SDL_Scancode scancode, SDL_Keycode sym)
-{
-	SDL_Event e;
-	SDL_zero(e);
-	e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-	e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-	e.key.keysym.scancode = scancode;
-	e.key.keysym.sym = sym;
-	return e;
-}
-
-SDL_Event buttonEvent(bool down, Uint8 button, Sint32 x, Sint32 y)
-{
-	SDL_Event e;
-	SDL_zero(e);
-	e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-	e.button.button = button;
-	e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-	e.button.x = x;
-	e.button.y = y;
-	return e;
-}
-
 class DeviceTest : public ::testing::Test
 {
 protected:
@@ -106,7 +84,7 @@ protected:
 
 	void push(SDL_Event e) { ASSERT_EQ(1, SDL_PushEvent(&e)) << SDL_GetError(); }
 
-	CRecordingReceiver receiver;
+	CLoggingReceiver receiver;
 	IrrlichtDevice* device = nullptr;
 	CRdD3D12Device* rd = nullptr;
 };
@@ -173,9 +151,9 @@ TEST_F(DeviceTest, StubsLogAndAnswerTheirNeutralValue)
 TEST_F(DeviceTest, PushedEventsReachTheReceiverAndInputState)
 {
 	SDL_SetModState(KMOD_NONE);
-	push(keyEvent(true, SDL_SCANCODE_A, SDLK_a));
-	push(buttonEvent(true, SDL_BUTTON_RIGHT, 5, 6));
-	push(buttonEvent(true, SDL_BUTTON_MIDDLE, 7, 8));
+	push(keyEvent(true, SDL_SCANCODE_A));
+	push(mouseButtonEvent(true, SDL_BUTTON_RIGHT, 5, 6));
+	push(mouseButtonEvent(true, SDL_BUTTON_MIDDLE, 7, 8));
 	SDL_Event wheel;
 	SDL_zero(wheel);
 	wheel.type = SDL_MOUSEWHEEL;
@@ -207,7 +185,7 @@ TEST_F(DeviceTest, PushedEventsReachTheReceiverAndInputState)
 	EXPECT_EQ(0x7000u, receiver.events[4].UserEvent.UserData1);
 	EXPECT_EQ(99u, receiver.events[4].UserEvent.UserData2);
 
-	push(keyEvent(false, SDL_SCANCODE_A, SDLK_a));
+	push(keyEvent(false, SDL_SCANCODE_A));
 	ASSERT_TRUE(device->run());
 	EXPECT_EQ(0, receiver.state.keys[KEY_KEY_A]);
 }
@@ -242,8 +220,8 @@ TEST_F(DeviceTest, EscapeStaysPressedAndTheOutsideFrameIsKept)
 	device->setEventReceiver(ryGetEventReceiver());
 	rySetChainedReceiver(&receiver);
 	EXPECT_EQ(0, ryEscapeKeyEverPressed());
-	push(keyEvent(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
-	push(keyEvent(false, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+	push(keyEvent(true, SDL_SCANCODE_ESCAPE));
+	push(keyEvent(false, SDL_SCANCODE_ESCAPE));
 	ASSERT_TRUE(sendText(rd->getFrameMessageSocket().getPath(), "1234"));
 	ASSERT_TRUE(device->run());
 	EXPECT_EQ(1, ryEscapeKeyEverPressed());
@@ -386,7 +364,7 @@ TEST_F(DeviceWindowTest, LostCaptureStartsTheClickCountAgain)
 	ASSERT_EQ(window, SDL_GetMouseFocus());
 
 	auto press = [&](bool down) {
-		SDL_Event e = buttonEvent(down, SDL_BUTTON_LEFT, 50, 50);
+		SDL_Event e = mouseButtonEvent(down, SDL_BUTTON_LEFT, 50, 50);
 		e.button.windowID = SDL_GetWindowID(window);
 		ASSERT_EQ(1, SDL_PushEvent(&e));
 		device->run();

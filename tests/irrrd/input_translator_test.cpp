@@ -3,6 +3,7 @@
 #include "CIrrDeviceNull.h"
 #include "MainVisualController.h"
 #include "RdInputTranslator.h"
+#include "InputTestSupport.h"
 #include "RyEventReceiver.h"
 
 #include <SDL2/SDL.h>
@@ -15,51 +16,6 @@ using namespace irr;
 
 namespace
 {
-// Keeps every posted event and hands it on to the engine's input state, as the device does.
-struct CRecordingReceiver : public IEventReceiver
-{
-	bool OnEvent(const SEvent& event) override
-	{
-		events.push_back(event);
-		return state.OnEvent(event);
-	}
-	std::vector<SEvent> events;
-	SRyEventReceiver state;
-};
-
-SDL_Event mouseButton(bool down, Uint8 button, Sint32 x, Sint32 y)
-{
-	SDL_Event e;
-	SDL_zero(e);
-	e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-	e.button.button = button;
-	e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-	e.button.x = x;
-	e.button.y = y;
-	return e;
-}
-
-SDL_Event keyEvent(bool down, SDL_Scancode scancode, Uint16 mod = KMOD_NONE)
-{
-	SDL_Event e;
-	SDL_zero(e);
-	e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-	e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-	e.key.keysym.scancode = scancode;
-	e.key.keysym.sym = SDL_SCANCODE_TO_KEYCODE(scancode);
-	// The letters and digits carry their character as key code, as on a plain layout.
-	if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-		e.key.keysym.sym = SDLK_a + (scancode - SDL_SCANCODE_A);
-	else if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
-		e.key.keysym.sym = SDLK_1 + (scancode - SDL_SCANCODE_1);
-	else if (scancode == SDL_SCANCODE_ESCAPE)
-		e.key.keysym.sym = SDLK_ESCAPE;
-	else if (scancode == SDL_SCANCODE_SPACE)
-		e.key.keysym.sym = SDLK_SPACE;
-	e.key.keysym.mod = mod;
-	return e;
-}
-
 class InputTranslatorTest : public ::testing::Test
 {
 protected:
@@ -97,7 +53,7 @@ TEST_F(InputTranslatorTest, MouseButtonsUseTheLibraryMasksAndCaptureWhileHeld)
 	for (const SStep& step : steps)
 	{
 		SCOPED_TRACE(int(step.kind));
-		EXPECT_EQ(0, translator.onMessage(mouseButton(step.down, step.button, x, -3)));
+		EXPECT_EQ(0, translator.onMessage(mouseButtonEvent(step.down, step.button, x, -3)));
 		ASSERT_FALSE(receiver.events.empty());
 		const SEvent& out = receiver.events.back();
 		ASSERT_EQ(EET_MOUSE_INPUT_EVENT, out.EventType);
@@ -118,9 +74,9 @@ TEST_F(InputTranslatorTest, MouseButtonsUseTheLibraryMasksAndCaptureWhileHeld)
 	EXPECT_EQ(sizeof(steps) / sizeof(steps[0]), receiver.events.size());
 
 	// The extra buttons make no event of their own but show in the states of the next one.
-	EXPECT_EQ(1, translator.onMessage(mouseButton(true, SDL_BUTTON_X1, 0, 0)));
+	EXPECT_EQ(1, translator.onMessage(mouseButtonEvent(true, SDL_BUTTON_X1, 0, 0)));
 	EXPECT_EQ(sizeof(steps) / sizeof(steps[0]), receiver.events.size());
-	translator.onMessage(mouseButton(true, SDL_BUTTON_LEFT, 0, 0));
+	translator.onMessage(mouseButtonEvent(true, SDL_BUTTON_LEFT, 0, 0));
 	EXPECT_EQ(u32(EMBSM_LEFT | EMBSM_EXTRA1), receiver.events.back().MouseInput.ButtonStates);
 	EXPECT_EQ(1, translator.getClickCount());
 }
@@ -278,7 +234,7 @@ TEST_F(InputTranslatorTest, EscapeStaysHeldUntilReleased)
 	// Other keys and the mouse do not touch Escape's entry.
 	translator.onMessage(keyEvent(true, SDL_SCANCODE_A));
 	translator.onMessage(keyEvent(false, SDL_SCANCODE_A));
-	translator.onMessage(mouseButton(true, SDL_BUTTON_LEFT, 1, 1));
+	translator.onMessage(mouseButtonEvent(true, SDL_BUTTON_LEFT, 1, 1));
 	EXPECT_EQ(1, receiver.state.keys[KEY_ESCAPE]);
 	EXPECT_EQ(0, receiver.state.keys[KEY_KEY_A]);
 	translator.onMessage(keyEvent(false, SDL_SCANCODE_ESCAPE));

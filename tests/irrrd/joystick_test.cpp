@@ -2,6 +2,7 @@
 // library's joystick events and the engine's input state; a second joystick is ignored.
 #include "RdInputTranslator.h"
 #include "RdJoystickInput.h"
+#include "InputTestSupport.h"
 #include "RyEventReceiver.h"
 
 #include <SDL2/SDL.h>
@@ -13,17 +14,6 @@ using namespace irr;
 
 namespace
 {
-struct CRecordingReceiver : public IEventReceiver
-{
-	bool OnEvent(const SEvent& event) override
-	{
-		events.push_back(event);
-		return state.OnEvent(event);
-	}
-	std::vector<SEvent> events;
-	SRyEventReceiver state;
-};
-
 class JoystickTest : public ::testing::Test
 {
 protected:
