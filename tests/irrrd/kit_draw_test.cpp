@@ -307,12 +307,7 @@ TEST_F(KitDrawTest, BlendStateChangesTheResult)
 // off (then clamped).
 TEST_F(KitDrawTest, DepthTestWritesAndRange)
 {
-	STextureDesc desc;
-	desc.width = desc.height = Size;
-	desc.format = Format::D24_UNORM_S8_UINT;
-	desc.isRenderTarget = true;
-	desc.debugName = "depth";
-	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	RefPtr<ITexture> depth = makeTarget(Format::D24_UNORM_S8_UINT);
 	ASSERT_TRUE(depth);
 	device->clearDepthStencil(depth.get(), 0, true, 1.0f, true, 0);
 	SDrawState state = baseState();
@@ -348,12 +343,7 @@ TEST_F(KitDrawTest, DepthTestWritesAndRange)
 // A depth-only pass (a shadow map): no colour target, the pixel shader's colour goes nowhere.
 TEST_F(KitDrawTest, DepthOnlyPass)
 {
-	STextureDesc desc;
-	desc.width = desc.height = Size;
-	desc.format = Format::D32_FLOAT;
-	desc.isRenderTarget = true;
-	desc.debugName = "depth only";
-	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	RefPtr<ITexture> depth = makeTarget(Format::D32_FLOAT);
 	ASSERT_TRUE(depth);
 	device->clearDepthStencil(depth.get(), 0, true, 1.0f, false, 0);
 	SDrawState state = baseState();
@@ -371,12 +361,7 @@ TEST_F(KitDrawTest, DepthOnlyPass)
 // Depth bias pulls a coplanar draw in front; wireframe fills only the edges.
 TEST_F(KitDrawTest, DepthBiasAndWireframe)
 {
-	STextureDesc desc;
-	desc.width = desc.height = Size;
-	desc.format = Format::D24_UNORM_S8_UINT;
-	desc.isRenderTarget = true;
-	desc.debugName = "depth";
-	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	RefPtr<ITexture> depth = makeTarget(Format::D24_UNORM_S8_UINT);
 	ASSERT_TRUE(depth);
 	device->clearDepthStencil(depth.get(), 0, true, 1.0f, true, 0);
 	SDrawState state = baseState();
@@ -405,12 +390,7 @@ TEST_F(KitDrawTest, DepthBiasAndWireframe)
 // the stencil equals 1.
 TEST_F(KitDrawTest, StencilMasksTheSecondDraw)
 {
-	STextureDesc desc;
-	desc.width = desc.height = Size;
-	desc.format = Format::D24_UNORM_S8_UINT;
-	desc.isRenderTarget = true;
-	desc.debugName = "depth-stencil";
-	RefPtr<ITexture> depth = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	RefPtr<ITexture> depth = makeTarget(Format::D24_UNORM_S8_UINT);
 	ASSERT_TRUE(depth);
 	device->clearDepthStencil(depth.get(), 0, true, 1.0f, true, 0);
 	SDrawState state = baseState();
