@@ -192,31 +192,35 @@ void CVkDevice::deferRelease(const SDeferredRelease& release)
 	m_releases.push_back(entry);
 }
 
+void CVkDevice::destroyNow(const SDeferredRelease& entry)
+{
+	if (entry.view)
+		vkDestroyImageView(m_device, entry.view, nullptr);
+	if (entry.image)
+		vkDestroyImage(m_device, entry.image, nullptr);
+	if (entry.buffer)
+		vkDestroyBuffer(m_device, entry.buffer, nullptr);
+	if (entry.memory)
+		vkFreeMemory(m_device, entry.memory, nullptr);
+	if (entry.pipeline)
+		vkDestroyPipeline(m_device, entry.pipeline, nullptr);
+	if (entry.pipelineLayout)
+		vkDestroyPipelineLayout(m_device, entry.pipelineLayout, nullptr);
+	if (entry.setLayout)
+		vkDestroyDescriptorSetLayout(m_device, entry.setLayout, nullptr);
+	if (entry.module)
+		vkDestroyShaderModule(m_device, entry.module, nullptr);
+	if (entry.sampler)
+		vkDestroySampler(m_device, entry.sampler, nullptr);
+}
+
 void CVkDevice::runGarbageCollection()
 {
 	const uint64_t completed = getCompletedSubmission();
 	// Entries are queued in rising submission order.
 	while (!m_releases.empty() && m_releases.front().submission <= completed)
 	{
-		const SDeferredRelease& entry = m_releases.front();
-		if (entry.view)
-			vkDestroyImageView(m_device, entry.view, nullptr);
-		if (entry.image)
-			vkDestroyImage(m_device, entry.image, nullptr);
-		if (entry.buffer)
-			vkDestroyBuffer(m_device, entry.buffer, nullptr);
-		if (entry.memory)
-			vkFreeMemory(m_device, entry.memory, nullptr);
-		if (entry.pipeline)
-			vkDestroyPipeline(m_device, entry.pipeline, nullptr);
-		if (entry.pipelineLayout)
-			vkDestroyPipelineLayout(m_device, entry.pipelineLayout, nullptr);
-		if (entry.setLayout)
-			vkDestroyDescriptorSetLayout(m_device, entry.setLayout, nullptr);
-		if (entry.module)
-			vkDestroyShaderModule(m_device, entry.module, nullptr);
-		if (entry.sampler)
-			vkDestroySampler(m_device, entry.sampler, nullptr);
+		destroyNow(m_releases.front());
 		m_releases.pop_front();
 	}
 }

@@ -95,25 +95,25 @@ void CVkDevice::releaseDrawResources()
 	m_pipelines = nullptr;
 	delete m_descriptors;
 	m_descriptors = nullptr;
-	if (m_defaultSampler)
-		vkDestroySampler(m_device, m_defaultSampler, nullptr);
-	if (m_defaultPointSampler)
-		vkDestroySampler(m_device, m_defaultPointSampler, nullptr);
+	SDeferredRelease samplers;
+	samplers.sampler = m_defaultSampler;
+	destroyNow(samplers);
+	samplers.sampler = m_defaultPointSampler;
+	destroyNow(samplers);
 	m_defaultSampler = m_defaultPointSampler = VK_NULL_HANDLE;
 	for (SNullImage& image : m_nullImages)
 	{
-		if (image.view)
-			vkDestroyImageView(m_device, image.view, nullptr);
-		if (image.image)
-			vkDestroyImage(m_device, image.image, nullptr);
-		if (image.memory)
-			vkFreeMemory(m_device, image.memory, nullptr);
+		SDeferredRelease entry;
+		entry.view = image.view;
+		entry.image = image.image;
+		entry.memory = image.memory;
+		destroyNow(entry);
 	}
 	m_nullImages.clear();
-	if (m_zeroBuffer)
-		vkDestroyBuffer(m_device, m_zeroBuffer, nullptr);
-	if (m_zeroMemory)
-		vkFreeMemory(m_device, m_zeroMemory, nullptr);
+	SDeferredRelease zero;
+	zero.buffer = m_zeroBuffer;
+	zero.memory = m_zeroMemory;
+	destroyNow(zero);
 	m_zeroBuffer = VK_NULL_HANDLE;
 	m_zeroMemory = VK_NULL_HANDLE;
 }

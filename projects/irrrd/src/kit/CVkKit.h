@@ -264,6 +264,8 @@ public:
 	bool allocateMemory(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags properties,
 		VkDeviceMemory& memory);
 	void deferRelease(const SDeferredRelease& release);
+	//! Destroys the entry's objects at once; only for what the GPU can no longer use.
+	void destroyNow(const SDeferredRelease& entry);
 	//! The number the commands recorded now will be submitted under.
 	uint64_t getRecordingSubmission() const { return m_submitted + 1; }
 	uint64_t getCompletedSubmission();
