@@ -94,6 +94,20 @@ TEST(PointGeometryShader, ScalarTexcoordZeroGetsNoSpriteCoordinates)
 	EXPECT_FALSE(compile(gs.source, ERdShaderStage::Geometry, "GSmain", nullptr, nullptr, &error).empty()) << error;
 }
 
+// TANGENT0 and TEXCOORD0 share a first letter and index; the generated structure must still
+// have members of distinct names so that the shader compiles.
+TEST(PointGeometryShader, OtherSemanticsKeepTheirWholeName)
+{
+	SWarnings warnings;
+	const SRdPointShaderSource gs = build(
+		{ param("SV_POSITION", 0, 0xf), param("TANGENT", 0, 0x7), param("TEXCOORD", 0, 0x3) }, &warnings);
+	EXPECT_FALSE(gs.cacheable);
+	EXPECT_EQ(0u, gs.source.find(std::string(StructPrefix) +
+		"float3 U_TANGENT0 : TANGENT0;\nfloat2 T0 : TEXCOORD0;\n};\n#define WITH_T0\n")) << gs.source;
+	std::string error;
+	EXPECT_FALSE(compile(gs.source, ERdShaderStage::Geometry, "GSmain", nullptr, nullptr, &error).empty()) << error;
+}
+
 TEST(PointGeometryShader, UnusualSignaturesWarnAndAreNotCached)
 {
 	struct

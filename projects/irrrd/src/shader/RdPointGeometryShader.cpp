@@ -155,9 +155,18 @@ SRdPointShaderSource rdBuildPointGeometryShader(const SRdShaderReflection& verte
 		else
 		{
 			const int index = static_cast<int>(p.semanticIndex);
-			const char letter = p.semanticName.empty() ? 'X' : p.semanticName[0];
-			std::snprintf(text, sizeof(text), "float%d %c%d : %s%d;\n", countBits(p.mask), letter, index,
-				p.semanticName.c_str(), index);
+			if (equalsNoCase(p.semanticName, "TEXCOORD") || equalsNoCase(p.semanticName, "COLOR"))
+			{
+				std::snprintf(text, sizeof(text), "float%d %c%d : %s%d;\n", countBits(p.mask), p.semanticName[0],
+					index, p.semanticName.c_str(), index);
+			}
+			else
+			{
+				// Other semantics keep their whole name: a first letter and index could repeat
+				// one of the members above (TANGENT0 and TEXCOORD0 both T0) and fail to compile.
+				std::snprintf(text, sizeof(text), "float%d U_%s%d : %s%d;\n", countBits(p.mask),
+					p.semanticName.c_str(), index, p.semanticName.c_str(), index);
+			}
 			source += text;
 		}
 	}
