@@ -228,6 +228,32 @@ TEST_F(DrawPathTest, InstancesMultiplyAndStripsAreRefused)
 	EXPECT_EQ(kit->getStatistics().draws, draws);
 }
 
+TEST_F(DrawPathTest, IndicesTooManyForTheRingDrawNothing)
+{
+	// 218,454 triangles of 32-bit indices are 2,621,448 bytes, 8 more than the index ring holds.
+	// The list is refused whole: its vertices must not draw as points instead.
+	rdkit::IDevice* kit = manager.getDevice();
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	driver->setMaterial(solid());
+	const S3DVertex vertices[3] = {
+		S3DVertex(-0.5f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(0.0f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(0.5f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+	};
+	const u32 triangles = 218454;
+	std::vector<u32> indices(triangles * 3);
+	for (u32 i = 0; i < indices.size(); ++i)
+		indices[i] = i % 3;
+	const u64 draws = kit->getStatistics().draws;
+	driver->drawVertexPrimitiveList(vertices, 3, indices.data(), triangles, EVT_STANDARD, scene::EPT_TRIANGLES,
+		EIT_32BIT);
+	EXPECT_TRUE(log.saw("CRdD3D12Driver::uploadFrameIndices: 655362 elements of 4 bytes do not fit the ring of "
+		"2621440 bytes"));
+	EXPECT_EQ(kit->getStatistics().draws, draws);
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(at(screenshot(), 32, 32), 0xFF000000u);
+}
+
 TEST_F(DrawPathTest, MeshBuffersDrawFromTheRingsOrTheirHardwareBuffers)
 {
 	scene::SMeshBuffer* mb = new scene::SMeshBuffer();

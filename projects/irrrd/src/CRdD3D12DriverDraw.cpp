@@ -227,7 +227,13 @@ void CRdD3D12Driver::drawPrimitives(const void* vertices, u32 vertexCount, const
 	u32 firstIndex = 0;
 	rdkit::IBuffer* indexBuffer = BoundIndexBuffer;
 	if (!indexBuffer && indexCount && indices)
+	{
+		// Indices that do not fit the ring are refused with the draw; without them the vertices
+		// would draw as points.
 		indexBuffer = uploadFrameIndices(indices, indexCount, indexType, firstIndex);
+		if (!indexBuffer)
+			return;
+	}
 	u32 firstVertex = 0;
 	rdkit::IBuffer* vertexBuffer = BoundVertexBuffer;
 	if (!vertexBuffer)
