@@ -569,3 +569,37 @@ TEST_F(DrawPathStateTest, StagesBindTheWhiteTextureVertexLayersAndSrgbViews)
 	EXPECT_EQ(state.vertex.samplers[0], nullptr);
 	EXPECT_FALSE(driver->setPixelShaderTexture(8, colour));
 }
+
+TEST_F(DrawPathStateTest, RemovedTexturesLeaveTheStageSlots)
+{
+	// The stage slots do not hold their textures: a texture removed after setMaterial must not
+	// be bound (or even looked at) by the next draw that sets no material.
+	ITexture* colour = makeTexture("removed colour");
+	ITexture* height = makeTexture("removed height");
+	ITexture* kept = makeTexture("kept");
+	SMaterial material;
+	material.setTexture(0, colour);
+	material.setTexture(1, kept);
+	material.TextureLayerVertex[0].Texture = height;
+	driver->setMaterial(material);
+	ASSERT_TRUE(driver->setRenderStates3DMode(EVT_STANDARD, true));
+	const rdkit::SDrawState& state = driver->getDrawCallState();
+	rdkit::ITexture* white = nullptr;
+	{
+		// The white texture, as an empty pixel slot 0 binds it.
+		driver->setPixelShaderTexture(0, nullptr);
+		driver->setShaderResources();
+		white = state.pixel.textures[0];
+		ASSERT_NE(white, nullptr);
+		driver->setPixelShaderTexture(0, colour);
+	}
+
+	driver->removeTexture(colour);
+	driver->removeTexture(height);
+	ASSERT_EQ(driver->findTexture("removed colour"), nullptr);
+	ASSERT_TRUE(driver->setRenderStates3DMode(EVT_STANDARD, true));
+	EXPECT_EQ(state.pixel.textures[0], white);
+	EXPECT_EQ(state.vertex.textures[0], nullptr);
+	ASSERT_NE(state.pixel.textures[1], nullptr) << "other textures stay bound";
+	EXPECT_NE(state.pixel.textures[1], white);
+}

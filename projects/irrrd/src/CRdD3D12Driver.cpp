@@ -425,6 +425,14 @@ ITexture* CRdD3D12Driver::addTextureCubemap(const irr::u32 sideLen, const io::pa
 
 void CRdD3D12Driver::removeTexture(ITexture* texture)
 {
+	// The stage slots do not hold their textures: one that goes must not be bound later.
+	for (u32 i = 0; texture && i < 8; ++i)
+	{
+		if (PixelTextures[i] == texture)
+			PixelTextures[i] = nullptr;
+		if (VertexTextures[i] == texture)
+			VertexTextures[i] = nullptr;
+	}
 	Inner->removeTexture(texture);
 }
 
