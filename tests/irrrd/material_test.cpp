@@ -217,7 +217,11 @@ TEST_F(MaterialTest, BuiltInBlendFollowsTheType)
 			rdkit::BlendFactor::Zero },
 		{ EMT_ONETEXTURE_BLEND, pack_textureBlendFunc(EBF_SRC_ALPHA, EBF_ONE_MINUS_SRC_ALPHA), true,
 			rdkit::BlendFactor::SrcAlpha, rdkit::BlendFactor::InvSrcAlpha },
-		{ EMT_ONETEXTURE_BLEND, pack_textureBlendFunc(EBF_ONE, EBF_ZERO), false, rdkit::BlendFactor::One,
+		{ EMT_ONETEXTURE_BLEND, pack_textureBlendFunc(EBF_ONE, EBF_ZERO), true, rdkit::BlendFactor::One,
+			rdkit::BlendFactor::Zero },
+		// (source colour, zero) is the pair that turns blending off: the source is written as it
+		// is, not multiplied by itself.
+		{ EMT_ONETEXTURE_BLEND, pack_textureBlendFunc(EBF_SRC_COLOR, EBF_ZERO), false, rdkit::BlendFactor::One,
 			rdkit::BlendFactor::Zero },
 	};
 	for (const SCase& c : cases)

@@ -427,8 +427,8 @@ void CRdD3D12MaterialRenderer_BASE::OnSetMaterial(const SMaterial& material, con
 			std::memcpy(&bits, &material.MaterialTypeParam, 4);
 			const E_BLEND_FACTOR source = E_BLEND_FACTOR((bits >> 4) & 0xF);
 			const E_BLEND_FACTOR destination = E_BLEND_FACTOR(bits & 0xF);
-			// (one, zero) writes the source unchanged: blending off gives the same pixels.
-			if (source == EBF_ONE && destination == EBF_ZERO)
+			// (source colour, zero) asks for no blending: the source is written unchanged.
+			if (source == EBF_SRC_COLOR && destination == EBF_ZERO)
 				target.enable = false;
 			else
 			{
