@@ -8,14 +8,19 @@
 #include "psColor.h"
 #include "psCombined.h"
 #include "psConstant.h"
+#include "psConstantArrays.h"
+#include "psCubeArray.h"
 #include "psDepth.h"
 #include "psSwapped.h"
 #include "psShadow.h"
+#include "psSixteenConstants.h"
 #include "psTexture.h"
 #include "psTwoTargets.h"
 #include "vsBasic.h"
 #include "vsInstanced.h"
 #include "vsVertexId.h"
+
+#include <vulkan/vulkan.h>
 
 #include <cmath>
 #include <cstring>
@@ -627,6 +632,56 @@ TEST_F(KitDrawTest, RefusedCreationsAndDrawsAreReported)
 	errors.expectErrors = false;
 	EXPECT_EQ(device->getStatistics().draws, draws);
 	EXPECT_EQ(count(read(target), rgba(0, 0, 0)), Size * Size);
+}
+
+// A shader that declares more than the GPU binds to one stage is refused when it is made: a
+// pipeline layout over the limits is invalid. Array sizes count wide: two constant-buffer arrays
+// whose sizes add up past 32 bits do not pass as a small count.
+TEST_F(KitDrawTest, ShadersBeyondTheStageLimitsAreRefused)
+{
+	VkPhysicalDeviceProperties properties;
+	vkGetPhysicalDeviceProperties(VkPhysicalDevice(device->getNativeObject(NativeObject::PhysicalDevice)), &properties);
+	errors.expectErrors = true;
+	if (properties.limits.maxPerStageDescriptorUniformBuffers < 16)
+	{
+		EXPECT_FALSE(makeShader(ShaderType::Pixel, ::psSixteenConstants, sizeof(::psSixteenConstants), "sixteen"));
+	}
+
+	// The arrays' sizes are the constants their array types name: 2 and 3 become 2^32 - 1 and 1.
+	std::vector<uint32_t> words(::psConstantArrays, ::psConstantArrays + sizeof(::psConstantArrays) / 4);
+	std::vector<uint32_t> lengthIds;
+	for (size_t pos = 5; pos < words.size() && words[pos] >> 16; pos += words[pos] >> 16)
+		if ((words[pos] & 0xffffu) == 28) // OpTypeArray
+			lengthIds.push_back(words[pos + 3]);
+	ASSERT_EQ(lengthIds.size(), 2u);
+	uint32_t patched = 0;
+	for (size_t pos = 5; pos < words.size() && words[pos] >> 16; pos += words[pos] >> 16)
+	{
+		if ((words[pos] & 0xffffu) == 43 && (words[pos + 2] == lengthIds[0] || words[pos + 2] == lengthIds[1]))
+		{
+			words[pos + 3] = words[pos + 2] == lengthIds[0] ? 0xFFFFFFFFu : 1u;
+			++patched;
+		}
+	}
+	ASSERT_EQ(patched, 2u);
+	EXPECT_FALSE(makeShader(ShaderType::Pixel, words.data(), words.size() * 4, "wrapping arrays"));
+	for (const std::string& message : errors.take())
+		EXPECT_NE(message.find("createShader"), std::string::npos) << message;
+	errors.expectErrors = false;
+	// Within the limits, the same arrays make a shader.
+	EXPECT_TRUE(makeShader(ShaderType::Pixel, ::psConstantArrays, sizeof(::psConstantArrays), "arrays"));
+}
+
+// A cube-array texture nobody can bind reads zero, as any declared texture nobody bound.
+TEST_F(KitDrawTest, CubeArrayTextureDeclaredButUnboundReadsZero)
+{
+	RefPtr<IShader> psCubeArray = makeShader(ShaderType::Pixel, ::psCubeArray, sizeof(::psCubeArray), "psCubeArray");
+	ASSERT_TRUE(psCubeArray);
+	clear(target, 1, 1, 1, 1);
+	SDrawState state = baseState();
+	state.pixel.shader = psCubeArray.get();
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	EXPECT_EQ(count(read(target), rgba(0, 0, 0, 0)), Size * Size);
 }
 
 // The vertex buffer is read from the start vertex on, yet the vertex id starts at 0 there.

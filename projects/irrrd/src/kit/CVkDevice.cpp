@@ -200,6 +200,8 @@ bool CVkDevice::createLogicalDevice()
 	enabled.features.depthClamp = has.depthClamp;
 	enabled.features.wideLines = has.wideLines;
 	enabled.features.shaderTessellationAndGeometryPointSize = has.shaderTessellationAndGeometryPointSize;
+	// Shaders may declare cube-array textures (unbound, they read zero).
+	enabled.features.imageCubeArray = has.imageCubeArray;
 	// Vertices and constants read past the end of their buffers stay inside them (Direct3D reads
 	// zero there), whatever indices or sizes the draws bring.
 	enabled.features.robustBufferAccess = has.robustBufferAccess;

@@ -185,26 +185,50 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 	}
 	std::sort(shader->m_bindings.begin(), shader->m_bindings.end(),
 		[](const SShaderBinding& a, const SShaderBinding& b) { return a.binding < b.binding; });
+	// Counted wide: array sizes from the module must not wrap into a small count.
+	uint64_t samplers = 0, images = 0, buffers = 0, resources = 0;
 	for (size_t i = 0; i < shader->m_bindings.size(); ++i)
 	{
 		const SShaderBinding& binding = shader->m_bindings[i];
-		if (i > 0 && shader->m_bindings[i - 1].binding + shader->m_bindings[i - 1].count > binding.binding)
+		if (i > 0 && uint64_t(shader->m_bindings[i - 1].binding) + shader->m_bindings[i - 1].count > binding.binding)
 		{
 			error(__FILE__, __LINE__, "createShader '%s': two resources share binding %u", name, binding.binding);
 			return nullptr;
 		}
+		resources += binding.count;
 		if (binding.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC)
-			shader->m_dynamicBuffers += binding.count;
+			buffers += binding.count;
+		// A combined image-sampler counts as a sampler and as a texture.
+		if (binding.type == VK_DESCRIPTOR_TYPE_SAMPLER || binding.type == VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)
+			samplers += binding.count;
+		if (binding.type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || binding.type == VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)
+			images += binding.count;
 		if (binding.type == VK_DESCRIPTOR_TYPE_SAMPLER)
 			shader->m_hasSeparateSamplers = true;
+		if (binding.viewType == VK_IMAGE_VIEW_TYPE_CUBE_ARRAY && !m_features.imageCubeArray)
+		{
+			error(__FILE__, __LINE__, "createShader '%s': the GPU cannot sample cube arrays", name);
+			return nullptr;
+		}
 	}
-	if (shader->m_dynamicBuffers > MaxConstantBuffersPerStage
-		|| shader->m_dynamicBuffers * 3 > m_properties.limits.maxDescriptorSetUniformBuffersDynamic)
+	// A pipeline layout holds the three stages' sets, so each stage gets a third of the set limits.
+	const VkPhysicalDeviceLimits& limits = m_properties.limits;
+	if (buffers > MaxConstantBuffersPerStage || buffers > limits.maxPerStageDescriptorUniformBuffers
+		|| buffers * 3 > limits.maxDescriptorSetUniformBuffersDynamic)
 	{
-		error(__FILE__, __LINE__, "createShader '%s': %u constant buffers are more than the GPU binds", name,
-			shader->m_dynamicBuffers);
+		error(__FILE__, __LINE__, "createShader '%s': %llu constant buffers are more than the GPU binds", name,
+			static_cast<unsigned long long>(buffers));
 		return nullptr;
 	}
+	if (samplers > limits.maxPerStageDescriptorSamplers || samplers * 3 > limits.maxDescriptorSetSamplers
+		|| images > limits.maxPerStageDescriptorSampledImages || images * 3 > limits.maxDescriptorSetSampledImages
+		|| resources > limits.maxPerStageResources)
+	{
+		error(__FILE__, __LINE__, "createShader '%s': %llu samplers and %llu textures are more than the GPU binds", name,
+			static_cast<unsigned long long>(samplers), static_cast<unsigned long long>(images));
+		return nullptr;
+	}
+	shader->m_dynamicBuffers = uint32_t(buffers);
 
 	std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
 	for (const SShaderBinding& binding : shader->m_bindings)
