@@ -188,6 +188,27 @@ TEST(SpirvPointSize, VertexStageGetsPointSizeAtEveryReturn)
 	EXPECT_EQ(once, words);
 }
 
+// An entry point of the most words an instruction holds has no room for one more output: the
+// patch refuses rather than write a word count that wraps to zero.
+TEST(SpirvPointSize, FullEntryPointIsRefused)
+{
+	std::vector<uint32_t> words = compile(VertexSource, ERdShaderStage::Vertex);
+	ASSERT_FALSE(words.empty());
+	size_t entry = 5;
+	while (entry < words.size() && (words[entry] & 0xffffu) != 15u) // OpEntryPoint
+		entry += words[entry] >> 16;
+	ASSERT_LT(entry, words.size());
+	const uint32_t count = words[entry] >> 16;
+	// Pad its interface list with its last id up to 65535 words.
+	words.insert(words.begin() + entry + count, 0xffffu - count, words[entry + count - 1]);
+	words[entry] = 0xffff0000u | 15u;
+	SModuleInterface m;
+	ASSERT_TRUE(readInterface(words.data(), words.size(), m));
+	const std::vector<uint32_t> before = words;
+	EXPECT_FALSE(addPointSizeOutput(words));
+	EXPECT_EQ(before, words);
+}
+
 TEST(SpirvPointSize, ModuleWritingPsizeIsUnchanged)
 {
 	std::vector<uint32_t> words = compile(R"(

@@ -314,6 +314,10 @@ bool addPointSizeOutput(std::vector<uint32_t>& words)
 	}
 	if (!entry || !firstFunction || !firstAnnotation || firstAnnotation > firstFunction)
 		return false;
+	// The entry point lists one more variable, and up to four ids are new: neither its word
+	// count (16 bits) nor the id bound may wrap.
+	if (entry->wordCount >= 0xffffu || words[3] > 0xffffffffu - 4)
+		return false;
 
 	const uint32_t executionModel = words[entry->offset + 1];
 	const uint32_t entryFunction = words[entry->offset + 2];
