@@ -11,6 +11,7 @@
 #include "psConstantArrays.h"
 #include "psCubeArray.h"
 #include "psDepth.h"
+#include "psMultisampled.h"
 #include "psSwapped.h"
 #include "psShadow.h"
 #include "psSixteenConstants.h"
@@ -1030,12 +1031,14 @@ TEST(KitDrawWithoutNullDescriptors, UnboundTexturesReadZero)
 	desc.disableNullDescriptors = true;
 	RefPtr<IDevice> device = RefPtr<IDevice>::adopt(createDevice(desc));
 	ASSERT_TRUE(device);
-	SShaderDesc vs, ps, ps2;
+	SShaderDesc vs, ps, ps2, ps3;
 	vs.type = ShaderType::Vertex;
-	ps.type = ps2.type = ShaderType::Pixel;
+	ps.type = ps2.type = ps3.type = ShaderType::Pixel;
 	RefPtr<IShader> vsBasic = RefPtr<IShader>::adopt(device->createShader(vs, ::vsBasic, sizeof(::vsBasic)));
 	RefPtr<IShader> psTexture = RefPtr<IShader>::adopt(device->createShader(ps, ::psTexture, sizeof(::psTexture)));
 	RefPtr<IShader> psCombined = RefPtr<IShader>::adopt(device->createShader(ps2, ::psCombined, sizeof(::psCombined)));
+	RefPtr<IShader> psMultisampled = RefPtr<IShader>::adopt(
+		device->createShader(ps3, ::psMultisampled, sizeof(::psMultisampled)));
 	const SVertexAttributeDesc attributes[] = { { "POSITION", 0, Format::R32G32B32_FLOAT, 0 },
 		{ "COLOR", 0, Format::B8G8R8A8_UNORM, 12 }, { "TEXCOORD", 0, Format::R32G32_FLOAT, 16 } };
 	RefPtr<IInputLayout> layout = RefPtr<IInputLayout>::adopt(device->createInputLayout(attributes, 3));
@@ -1050,8 +1053,8 @@ TEST(KitDrawWithoutNullDescriptors, UnboundTexturesReadZero)
 	bufferDesc.byteSize = uint32_t(quad.size() * sizeof(SVertex));
 	bufferDesc.isVertexBuffer = true;
 	RefPtr<IBuffer> vertices = RefPtr<IBuffer>::adopt(device->createBuffer(bufferDesc, quad.data()));
-	ASSERT_TRUE(vsBasic && psTexture && psCombined && layout && target && vertices);
-	for (IShader* pixel : { psTexture.get(), psCombined.get() })
+	ASSERT_TRUE(vsBasic && psTexture && psCombined && psMultisampled && layout && target && vertices);
+	for (IShader* pixel : { psTexture.get(), psCombined.get(), psMultisampled.get() })
 	{
 		const float white[4] = { 1, 1, 1, 1 };
 		device->clearTextureFloat(target.get(), white);

@@ -1,4 +1,5 @@
-// Pixel shaders that declare more than a GPU binds per stage, or what it cannot sample.
+// Pixel shaders at the edges of what the kit binds: more than a GPU binds per stage, cube arrays,
+// multisampled textures with and without layers.
 struct VsOut
 {
 	float4 pos : SV_Position;
@@ -36,4 +37,13 @@ SamplerState g_sampler : register(s0);
 float4 psCubeArray(VsOut i) : SV_Target
 {
 	return g_cubes.Sample(g_sampler, float4(i.uv, 1, 0));
+}
+
+// Multisampled textures of one layer and of several, read as loads.
+Texture2DMS<float4> g_ms : register(t0);
+Texture2DMSArray<float4> g_msArray : register(t1);
+
+float4 psMultisampled(VsOut i) : SV_Target
+{
+	return g_ms.Load(int2(0, 0), 0) + g_msArray.Load(int3(0, 0, 0), 0);
 }

@@ -45,6 +45,13 @@ const char* viewTypeName(VkImageViewType type)
 	}
 }
 
+//! What the zero texture standing in for an unbound texture of the binding is kept by: its view
+//! type, multisampled ones apart.
+VkImageViewType nullImageKey(const SShaderBinding& binding)
+{
+	return binding.multisampled ? VkImageViewType(0x100 | binding.viewType) : binding.viewType;
+}
+
 const char* dimensionName(const STextureDesc& desc)
 {
 	if (desc.sampleCount > 1)
@@ -175,14 +182,14 @@ bool CVkDevice::prepareNullImages(const CVkShader& shader)
 	{
 		if (binding.type != VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE && binding.type != VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)
 			continue;
-		const VkImageViewType type = binding.multisampled ? VkImageViewType(-1) : binding.viewType;
+		const VkImageViewType type = binding.viewType;
 		bool known = false;
 		for (const SNullImage& image : m_nullImages)
-			known = known || image.type == type;
+			known = known || image.type == nullImageKey(binding);
 		if (known)
 			continue;
 		SNullImage null;
-		null.type = type;
+		null.type = nullImageKey(binding);
 		VkImageCreateInfo info = { VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO };
 		info.imageType = type == VK_IMAGE_VIEW_TYPE_3D ? VK_IMAGE_TYPE_3D
 			: (type == VK_IMAGE_VIEW_TYPE_1D || type == VK_IMAGE_VIEW_TYPE_1D_ARRAY) ? VK_IMAGE_TYPE_1D : VK_IMAGE_TYPE_2D;
@@ -207,7 +214,7 @@ bool CVkDevice::prepareNullImages(const CVkShader& shader)
 		}
 		VkImageViewCreateInfo view = { VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO };
 		view.image = null.image;
-		view.viewType = binding.multisampled ? VK_IMAGE_VIEW_TYPE_2D : type;
+		view.viewType = type;
 		view.format = info.format;
 		view.subresourceRange = { VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, info.arrayLayers };
 		ok = ok && check(vkCreateImageView(m_device, &view, nullptr, &null.view), "draw: vkCreateImageView");
@@ -360,7 +367,7 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 		needsPoint = false;
 		CVkTexture* texture = reg < SStageBindings::MaxTextures ? static_cast<CVkTexture*>(bindings.textures[reg]) : nullptr;
 		if (!texture)
-			return nullImageView(binding.multisampled ? VkImageViewType(-1) : binding.viewType);
+			return nullImageView(nullImageKey(binding));
 		const STextureDesc& desc = texture->getDesc();
 		const char* problem = nullptr;
 		if (!matchesDeclaration(desc, binding))
@@ -387,7 +394,7 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 					"it reads zero", desc.debugName, dimensionName(desc), reg, shader->m_name.c_str(), problem,
 					binding.multisampled ? "multisampled " : "", viewTypeName(binding.viewType));
 			}
-			return nullImageView(binding.multisampled ? VkImageViewType(-1) : binding.viewType);
+			return nullImageView(nullImageKey(binding));
 		}
 		const Format format = bindings.textureFormats[reg] != Format::UNKNOWN ? bindings.textureFormats[reg] : desc.format;
 		needsPoint = !canFilterLinear(toVkFormat(format));
