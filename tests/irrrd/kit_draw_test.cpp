@@ -525,6 +525,30 @@ TEST_F(KitDrawTest, GeometryStageEmittingPointsDrawsOnePixelPerPoint)
 	EXPECT_EQ(at(pixels, 50, 3), rgba(0, 255, 0));
 }
 
+// A geometry stage takes only the primitives it declares: triangles drawn through a stage that
+// takes points (or points through one that takes triangles) are reported and not drawn.
+TEST_F(KitDrawTest, GeometryStageRefusesPrimitivesItDoesNotTake)
+{
+	RefPtr<IShader> gsPoints = makeShader(ShaderType::Geometry, ::gsPoints, sizeof(::gsPoints), "gsPoints");
+	RefPtr<IShader> gsSwapped = makeShader(ShaderType::Geometry, ::gsSwapped, sizeof(::gsSwapped), "gsSwapped");
+	ASSERT_TRUE(gsPoints && gsSwapped);
+	const uint64_t draws = device->getStatistics().draws;
+	errors.expectErrors = true;
+	SDrawState state = baseState();
+	state.geometry.shader = gsPoints.get();
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	state.geometry.shader = gsSwapped.get();
+	state.primitiveType = PrimitiveType::PointList;
+	drawVertices(state, { vertex(clipX(12), clipY(20), 0.5f, Green) });
+	const std::vector<std::string> reported = errors.take();
+	ASSERT_EQ(reported.size(), 2u);
+	for (const std::string& message : reported)
+		EXPECT_NE(message.find("geometry shader"), std::string::npos) << message;
+	errors.expectErrors = false;
+	EXPECT_EQ(device->getStatistics().draws, draws);
+	EXPECT_EQ(count(read(target), rgba(0, 0, 0)), Size * Size);
+}
+
 // The viewport places clip space in the target with y down from its top edge, as Direct3D's
 // does; the scissor rectangle cuts only while the rasterizer's scissor is on.
 TEST_F(KitDrawTest, ViewportAndScissor)

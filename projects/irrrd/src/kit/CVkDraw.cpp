@@ -569,6 +569,15 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 		error(__FILE__, __LINE__, "%s: unknown primitive type %u", what, unsigned(state.primitiveType));
 		return;
 	}
+	// A geometry stage's input primitive must be the one drawn; the GPU's behaviour is undefined
+	// otherwise.
+	const bool points = state.primitiveType == PrimitiveType::PointList;
+	if (geometry && !(points ? geometry->m_takesPoints : geometry->m_takesTriangles))
+	{
+		error(__FILE__, __LINE__, "%s: geometry shader '%s' does not take %s", what, geometry->m_name.c_str(),
+			points ? "points" : "triangles");
+		return;
+	}
 	bool needsVertices = false;
 	for (const spirv::SInterfaceVariable& input : vertex->m_interface.variables)
 		needsVertices = needsVertices || (input.storage == spirv::StorageClass::Input && input.builtIn < 0);

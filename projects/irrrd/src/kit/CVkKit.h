@@ -161,6 +161,8 @@ public:
 	bool m_writesPointSize = false;
 	bool m_readsVertexId = false; //!< a vertex stage that reads SV_VertexID
 	bool m_emitsPoints = false;   //!< a geometry stage whose output primitive is points
+	bool m_takesPoints = false;   //!< a geometry stage whose input primitive is points
+	bool m_takesTriangles = false; //!< a geometry stage whose input primitive is triangles
 	std::vector<SShaderBinding> m_bindings;
 	uint32_t m_dynamicBuffers = 0;
 	bool m_hasSeparateSamplers = false;

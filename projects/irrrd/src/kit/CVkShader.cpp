@@ -119,6 +119,10 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 		spirv_cross::Compiler reflection(shader->m_words.data(), shader->m_words.size());
 		shader->m_emitsPoints = desc.type == ShaderType::Geometry
 			&& reflection.get_execution_mode_bitset().get(spv::ExecutionModeOutputPoints);
+		shader->m_takesPoints = desc.type == ShaderType::Geometry
+			&& reflection.get_execution_mode_bitset().get(spv::ExecutionModeInputPoints);
+		shader->m_takesTriangles = desc.type == ShaderType::Geometry
+			&& reflection.get_execution_mode_bitset().get(spv::ExecutionModeTriangles);
 		const spirv_cross::ShaderResources resources = reflection.get_shader_resources();
 		auto add = [&](const spirv_cross::Resource& resource, VkDescriptorType type) -> bool {
 			const uint32_t set = reflection.get_decoration(resource.id, spv::DecorationDescriptorSet);
