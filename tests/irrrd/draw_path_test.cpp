@@ -384,6 +384,41 @@ VSOut main(float3 p : POSITION, float2 t : TEXCOORD0) { VSOut o; o.Position = fl
 	EXPECT_EQ(at(screenshot(), 4, 32), 0xFFFF00FFu);
 }
 
+TEST_F(DrawPathTest, PointSpritesTakeTheSizeTheVertexShaderWrites)
+{
+	// A vertex shader with a PSIZE output: the sprite is that many pixels across, whatever the
+	// material's Thickness.
+	const char* vertexSource = R"(
+struct VSOut { float4 Position : SV_Position; float2 T : TEXCOORD0; float S : PSIZE; };
+VSOut main(float3 p : POSITION, float2 t : TEXCOORD0) { VSOut o; o.Position = float4(p, 1); o.T = t; o.S = 4; return o; }
+)";
+	const char* pixelSource = "float4 main(float4 p : SV_Position) : SV_Target { return float4(1, 0, 1, 1); }";
+	SRdShaderBlob vertex, pixel;
+	core::stringc error;
+	ASSERT_TRUE(driver->compileVertexShader(vertexSource, "main", EVST_VS_5_0, nullptr, nullptr, &vertex, &error))
+		<< error.c_str();
+	ASSERT_TRUE(driver->compilePixelShader(pixelSource, "main", EPST_PS_5_0, nullptr, nullptr, &pixel, &error))
+		<< error.c_str();
+	const s32 type = driver->addShaderMaterial(vertex.getCode(), vertex.getSize(), pixel.getCode(), pixel.getSize(),
+		nullptr, 0, scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 0, nullptr, EMT_SOLID, 0);
+	ASSERT_GE(type, 24);
+
+	const S3DVertex centre(2 * 32.5f / Size - 1, 1 - 2 * 32.5f / Size, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0);
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	SMaterial material = solid();
+	material.MaterialType = E_MATERIAL_TYPE(type);
+	material.PointCloud = true;
+	material.Thickness = 16;
+	driver->setMaterial(material);
+	driver->drawVertexPrimitiveList(&centre, 1, nullptr, 0);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 30, 32), 0xFFFF00FFu);
+	EXPECT_EQ(at(pixels, 33, 30), 0xFFFF00FFu);
+	EXPECT_EQ(at(pixels, 34, 32), 0xFF000000u) << "four pixels across, not the Thickness of sixteen";
+	EXPECT_EQ(at(pixels, 29, 32), 0xFF000000u);
+}
+
 TEST_F(DrawPathTest, ImageBatchesDrawEveryRectangleOnce)
 {
 	// A 4 × 1 image: red, green, blue, white.

@@ -81,7 +81,8 @@ TEST(PointGeometryShader, PointSizeOutputFeedsTheQuadSize)
 		build({ param("SV_POSITION", 0, 0xf), param("PSIZE", 0, 0x1), param("TEXCOORD", 1, 0x3) }, &warnings);
 	EXPECT_TRUE(warnings.lines.empty());
 	EXPECT_EQ(0u, gs.source.find(std::string(StructPrefix) +
-		"float PSize : PSIZE;\nfloat2 T1 : TEXCOORD1;\n};\n#define WITH_PSIZE\ncbuffer")) << gs.source;
+		"[[vk::builtin(\"PointSize\")]] float PSize : PSIZE;\nfloat2 T1 : TEXCOORD1;\n};\n#define WITH_PSIZE\ncbuffer"))
+		<< gs.source;
 	std::string error;
 	EXPECT_FALSE(compile(gs.source, ERdShaderStage::Geometry, "GSmain", nullptr, nullptr, &error).empty()) << error;
 }

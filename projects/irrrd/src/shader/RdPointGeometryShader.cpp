@@ -150,8 +150,9 @@ SRdPointShaderSource rdBuildPointGeometryShader(const SRdShaderReflection& verte
 		if (n == position)
 			continue;
 		const SShaderIOParam& p = outputs[n];
+		// The vertex stage's PSIZE output is the built-in point size, so the sprite reads that.
 		if (equalsNoCase(p.semanticName, "PSIZE"))
-			source += "float PSize : PSIZE;\n";
+			source += "[[vk::builtin(\"PointSize\")]] float PSize : PSIZE;\n";
 		else
 		{
 			const int index = static_cast<int>(p.semanticIndex);
