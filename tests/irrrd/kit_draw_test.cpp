@@ -604,7 +604,12 @@ TEST_F(KitDrawTest, RefusedCreationsAndDrawsAreReported)
 	EXPECT_EQ(device->createInputLayout(badFormat, 1), nullptr);
 	const SVertexAttributeDesc noName[] = { { nullptr, 0, Format::R32G32B32_FLOAT, 0 } };
 	EXPECT_EQ(device->createInputLayout(noName, 1), nullptr);
-	EXPECT_EQ(errors.take().size(), 6u);
+	// A constant buffer has no GPU storage a draw could read vertices or indices from.
+	SBufferDesc constantIndices;
+	constantIndices.byteSize = 64;
+	constantIndices.isConstantBuffer = constantIndices.isIndexBuffer = true;
+	EXPECT_EQ(device->createBuffer(constantIndices), nullptr);
+	EXPECT_EQ(errors.take().size(), 7u);
 
 	const uint64_t draws = device->getStatistics().draws;
 	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, Red);

@@ -36,6 +36,12 @@ IBuffer* CVkDevice::createBuffer(const SBufferDesc& desc, const void* data)
 		error(__FILE__, __LINE__, "createBuffer '%s': size 0", name);
 		return nullptr;
 	}
+	if (desc.isConstantBuffer && (desc.isVertexBuffer || desc.isIndexBuffer))
+	{
+		// Its versions live in the upload ring: there is no buffer a draw could bind vertices from.
+		error(__FILE__, __LINE__, "createBuffer '%s': a constant buffer cannot also hold vertices or indices", name);
+		return nullptr;
+	}
 	CVkBuffer* buffer = new CVkBuffer(this, desc);
 	if (desc.isConstantBuffer)
 	{
