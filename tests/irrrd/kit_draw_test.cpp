@@ -346,6 +346,16 @@ TEST_F(KitDrawTest, DepthTestWritesAndRange)
 	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 255, 255));
 }
 
+// Without a pixel shader the colour targets keep what they held, as Direct3D leaves them.
+TEST_F(KitDrawTest, WithoutPixelShaderColourTargetsKeepTheirContents)
+{
+	clear(target, 0, 0, 1, 1);
+	SDrawState state = baseState();
+	state.pixel.shader = nullptr;
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	EXPECT_EQ(count(read(target), rgba(0, 0, 255)), Size * Size);
+}
+
 // A depth-only pass (a shadow map): no colour target, the pixel shader's colour goes nowhere.
 TEST_F(KitDrawTest, DepthOnlyPass)
 {

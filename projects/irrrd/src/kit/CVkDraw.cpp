@@ -645,6 +645,12 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 			target = SBlendTarget();
 			target.colorWriteMask = mask;
 		}
+		// Without a pixel shader the GPU writes undefined colours; Direct3D leaves the targets.
+		if (!pixel)
+		{
+			target = SBlendTarget();
+			target.colorWriteMask = 0;
+		}
 		key.blend[i] = target;
 	}
 	key.depthFormat = uint32_t(m_rendering.depthFormat);
