@@ -346,14 +346,26 @@ TEST_F(KitDrawTest, DepthTestWritesAndRange)
 	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 255, 255));
 }
 
-// Without a pixel shader the colour targets keep what they held, as Direct3D leaves them.
-TEST_F(KitDrawTest, WithoutPixelShaderColourTargetsKeepTheirContents)
+// Colour targets the pixel shader writes nothing to keep what they held: all of them without a
+// pixel shader, the second when the shader writes only the first.
+TEST_F(KitDrawTest, TargetsWithoutPixelShaderOutputKeepTheirContents)
 {
+	RefPtr<ITexture> second = makeTarget(Format::R8G8B8A8_UNORM);
+	ASSERT_TRUE(second);
 	clear(target, 0, 0, 1, 1);
+	clear(second, 0, 0, 1, 1);
 	SDrawState state = baseState();
 	state.pixel.shader = nullptr;
+	state.framebuffer.colorTargets[1] = second.get();
+	state.framebuffer.colorCount = 2;
 	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
 	EXPECT_EQ(count(read(target), rgba(0, 0, 255)), Size * Size);
+	EXPECT_EQ(count(read(second), rgba(0, 0, 255)), Size * Size);
+
+	state.pixel.shader = psColor.get();
+	drawVertices(state, rectangle(-1, -1, 1, 1, 0.5f, Red));
+	EXPECT_EQ(count(read(target), rgba(255, 0, 0)), Size * Size);
+	EXPECT_EQ(count(read(second), rgba(0, 0, 255)), Size * Size);
 }
 
 // A depth-only pass (a shadow map): no colour target, the pixel shader's colour goes nowhere.

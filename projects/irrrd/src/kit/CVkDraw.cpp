@@ -645,8 +645,9 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 			target = SBlendTarget();
 			target.colorWriteMask = mask;
 		}
-		// Without a pixel shader the GPU writes undefined colours; Direct3D leaves the targets.
-		if (!pixel)
+		// A target the pixel shader writes no colour to (all, without one) would get undefined
+		// colours from the GPU: it keeps its contents.
+		if (!pixel || !(pixel->m_targetsWritten & (1u << i)))
 		{
 			target = SBlendTarget();
 			target.colorWriteMask = 0;

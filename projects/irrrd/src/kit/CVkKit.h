@@ -163,6 +163,7 @@ public:
 	bool m_emitsPoints = false;   //!< a geometry stage whose output primitive is points
 	bool m_takesPoints = false;   //!< a geometry stage whose input primitive is points
 	bool m_takesTriangles = false; //!< a geometry stage whose input primitive is triangles
+	uint32_t m_targetsWritten = 0; //!< a pixel stage's colour outputs, a bit per target
 	std::vector<SShaderBinding> m_bindings;
 	uint32_t m_dynamicBuffers = 0;
 	bool m_hasSeparateSamplers = false;

@@ -111,6 +111,10 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 			shader->m_writesPointSize = true;
 		if (variable.storage == spirv::StorageClass::Input && variable.builtIn == BuiltInVertexIndex)
 			shader->m_readsVertexId = true;
+		// A pixel output's location is its target; an array or matrix covers the ones after it.
+		if (desc.type == ShaderType::Pixel && variable.storage == spirv::StorageClass::Output && variable.builtIn < 0
+			&& variable.location >= 0 && variable.location < 32)
+			shader->m_targetsWritten |= variable.componentCount ? 1u << variable.location : ~0u << variable.location;
 	}
 
 	// The resources it declares, each at its set and binding.
