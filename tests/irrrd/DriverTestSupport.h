@@ -70,6 +70,28 @@ protected:
 		EXPECT_TRUE(errors.messages.empty());
 	}
 
+	//! Code of a stage, failing the test when it does not compile.
+	irr::video::SRdShaderBlob compile(const char* source, bool pixel)
+	{
+		irr::video::SRdShaderBlob code;
+		irr::core::stringc error;
+		const bool compiled = pixel ?
+			driver->compilePixelShader(source, "main", irr::video::EPST_PS_5_0, nullptr, nullptr, &code, &error) :
+			driver->compileVertexShader(source, "main", irr::video::EVST_VS_5_0, nullptr, nullptr, &code, &error);
+		EXPECT_TRUE(compiled) << error.c_str();
+		return code;
+	}
+
+	//! A shader material over the two stages (a type below 24 when it could not be made).
+	irr::s32 addMaterial(const char* vertexSource, const char* pixelSource,
+		irr::video::IShaderConstantSetCallBack* callback = nullptr, irr::s32 userData = 0)
+	{
+		const irr::video::SRdShaderBlob vertex = compile(vertexSource, false);
+		const irr::video::SRdShaderBlob pixel = compile(pixelSource, true);
+		return driver->addShaderMaterial(vertex.getCode(), vertex.getSize(), pixel.getCode(), pixel.getSize(), nullptr, 0,
+			irr::scene::EPT_TRIANGLES, irr::scene::EPT_TRIANGLE_STRIP, 0, callback, irr::video::EMT_SOLID, userData);
+	}
+
 	const irr::u32 size;
 	RecordingErrorCallback errors;
 	DeviceManager manager;

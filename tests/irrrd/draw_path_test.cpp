@@ -325,14 +325,7 @@ struct VSOut { float4 Position : SV_Position; float2 T : TEXCOORD0; };
 VSOut main(float3 p : POSITION, float2 t : TEXCOORD0) { VSOut o; o.Position = float4(p, 1); o.T = t; return o; }
 )";
 	const char* pixelSource = "float4 main(float4 p : SV_Position) : SV_Target { return float4(1, 0, 1, 1); }";
-	SRdShaderBlob vertex, pixel;
-	core::stringc error;
-	ASSERT_TRUE(driver->compileVertexShader(vertexSource, "main", EVST_VS_5_0, nullptr, nullptr, &vertex, &error))
-		<< error.c_str();
-	ASSERT_TRUE(driver->compilePixelShader(pixelSource, "main", EPST_PS_5_0, nullptr, nullptr, &pixel, &error))
-		<< error.c_str();
-	const s32 type = driver->addShaderMaterial(vertex.getCode(), vertex.getSize(), pixel.getCode(), pixel.getSize(),
-		nullptr, 0, scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 0, nullptr, EMT_SOLID, 0);
+	const s32 type = addMaterial(vertexSource, pixelSource);
 	ASSERT_GE(type, 24);
 
 	const S3DVertex centre(2 * 32.5f / Size - 1, 1 - 2 * 32.5f / Size, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0);
@@ -393,14 +386,7 @@ struct VSOut { float4 Position : SV_Position; float2 T : TEXCOORD0; float S : PS
 VSOut main(float3 p : POSITION, float2 t : TEXCOORD0) { VSOut o; o.Position = float4(p, 1); o.T = t; o.S = 4; return o; }
 )";
 	const char* pixelSource = "float4 main(float4 p : SV_Position) : SV_Target { return float4(1, 0, 1, 1); }";
-	SRdShaderBlob vertex, pixel;
-	core::stringc error;
-	ASSERT_TRUE(driver->compileVertexShader(vertexSource, "main", EVST_VS_5_0, nullptr, nullptr, &vertex, &error))
-		<< error.c_str();
-	ASSERT_TRUE(driver->compilePixelShader(pixelSource, "main", EPST_PS_5_0, nullptr, nullptr, &pixel, &error))
-		<< error.c_str();
-	const s32 type = driver->addShaderMaterial(vertex.getCode(), vertex.getSize(), pixel.getCode(), pixel.getSize(),
-		nullptr, 0, scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 0, nullptr, EMT_SOLID, 0);
+	const s32 type = addMaterial(vertexSource, pixelSource);
 	ASSERT_GE(type, 24);
 
 	const S3DVertex centre(2 * 32.5f / Size - 1, 1 - 2 * 32.5f / Size, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0);
@@ -480,14 +466,7 @@ float4 main(float4 p : SV_Position) : SV_Target
 	float lit = shadowMap.SampleCmp(shadowSampler, float2(0.5, 0.5), reference);
 	return float4(lit, lit, lit, 1);
 })";
-	SRdShaderBlob vertex, pixel;
-	core::stringc error;
-	ASSERT_TRUE(driver->compileVertexShader(vertexSource, "main", EVST_VS_5_0, nullptr, nullptr, &vertex, &error))
-		<< error.c_str();
-	ASSERT_TRUE(driver->compilePixelShader(pixelSource, "main", EPST_PS_5_0, nullptr, nullptr, &pixel, &error))
-		<< error.c_str();
-	const s32 type = driver->addShaderMaterial(vertex.getCode(), vertex.getSize(), pixel.getCode(), pixel.getSize(),
-		nullptr, 0, scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 0, nullptr, EMT_SOLID, 0);
+	const s32 type = addMaterial(vertexSource, pixelSource);
 	ASSERT_GE(type, 24);
 
 	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 255, 0, 0)));

@@ -88,27 +88,6 @@ class MaterialTest : public DriverFixture
 protected:
 	MaterialTest() : DriverFixture(64) {}
 
-	//! Code of a stage, failing the test when it does not compile.
-	SRdShaderBlob compile(const char* source, bool pixel)
-	{
-		SRdShaderBlob code;
-		core::stringc error;
-		const bool compiled = pixel ?
-			driver->compilePixelShader(source, "main", EPST_PS_5_0, nullptr, nullptr, &code, &error) :
-			driver->compileVertexShader(source, "main", EVST_VS_5_0, nullptr, nullptr, &code, &error);
-		EXPECT_TRUE(compiled) << error.c_str();
-		return code;
-	}
-
-	s32 addMaterial(const char* vertexSource, const char* pixelSource, IShaderConstantSetCallBack* callback = nullptr,
-		s32 userData = 0)
-	{
-		const SRdShaderBlob vertex = compile(vertexSource, false);
-		const SRdShaderBlob pixel = compile(pixelSource, true);
-		return driver->addShaderMaterial(vertex.getCode(), vertex.getSize(), pixel.getCode(), pixel.getSize(), nullptr, 0,
-			scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 0, callback, EMT_SOLID, userData);
-	}
-
 	CRdD3D12MaterialRenderer* rendererOf(s32 type)
 	{
 		return dynamic_cast<CRdD3D12MaterialRenderer*>(driver->getMaterialRenderer(u32(type)));
