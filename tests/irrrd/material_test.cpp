@@ -674,11 +674,15 @@ TEST_F(MaterialTest, CopyOfEqualSizesIsTexelExactWithTheScreenShaders)
 	{
 		ASSERT_TRUE(driver->clearTexture(destination, SColor(255, 1, 2, 3)));
 		if (inScene)
+		{
 			ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
+		}
 		EXPECT_FALSE(driver->copyTexture(source, destination));
 		EXPECT_TRUE(driver->isDrawingToBackBuffer());
 		if (inScene)
+		{
 			ASSERT_TRUE(driver->endScene());
+		}
 
 		SRdTextureLockInfo info;
 		SRdTextureLock* lock = driver->lockTexture(destination, ETLM_READ_ONLY, 0, &info);
