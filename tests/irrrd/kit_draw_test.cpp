@@ -127,6 +127,24 @@ protected:
 		return state;
 	}
 
+	// Draws colour (1, 0.5, 0.25, 1) and texture coordinate (0.25, 1) everywhere through the
+	// swapped-order pixel shader, which writes the colour's red and green, then u and v.
+	void expectLinkedColourAndCoordinate(const SDrawState& state)
+	{
+		std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, 0xFFFF8000);
+		for (SVertex& v : quad)
+		{
+			v.u = 0.25f;
+			v.v = 1.0f;
+		}
+		drawVertices(state, quad);
+		const uint32_t pixel = at(read(target), 32, 32);
+		EXPECT_EQ(channel(pixel, 0), 255);
+		EXPECT_NEAR(channel(pixel, 1), 128, 1);
+		EXPECT_NEAR(channel(pixel, 2), 64, 1);
+		EXPECT_EQ(channel(pixel, 3), 255);
+	}
+
 	// Draws the vertices (a new vertex buffer each time, released after the draw).
 	void drawVertices(SDrawState state, const std::vector<SVertex>& vertices, uint32_t instances = 1,
 		uint32_t startVertex = 0)
@@ -762,19 +780,7 @@ TEST_F(KitDrawTest, StagesLinkBySemanticNotByOrder)
 	ASSERT_TRUE(psSwapped);
 	SDrawState state = baseState();
 	state.pixel.shader = psSwapped.get();
-	// Colour (1, 0.5, ...) and texture coordinate (0.25, 1) everywhere.
-	std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, 0xFFFF8000);
-	for (SVertex& v : quad)
-	{
-		v.u = 0.25f;
-		v.v = 1.0f;
-	}
-	drawVertices(state, quad);
-	const uint32_t pixel = at(read(target), 32, 32);
-	EXPECT_EQ(channel(pixel, 0), 255);
-	EXPECT_NEAR(channel(pixel, 1), 128, 1);
-	EXPECT_NEAR(channel(pixel, 2), 64, 1);
-	EXPECT_EQ(channel(pixel, 3), 255);
+	expectLinkedColourAndCoordinate(state);
 }
 
 // The same with a geometry stage between them whose inputs and outputs are in other orders.
@@ -786,18 +792,7 @@ TEST_F(KitDrawTest, GeometryStageLinksBySemanticOnBothSides)
 	SDrawState state = baseState();
 	state.geometry.shader = gsSwapped.get();
 	state.pixel.shader = psSwapped.get();
-	std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, 0xFFFF8000);
-	for (SVertex& v : quad)
-	{
-		v.u = 0.25f;
-		v.v = 1.0f;
-	}
-	drawVertices(state, quad);
-	const uint32_t pixel = at(read(target), 32, 32);
-	EXPECT_EQ(channel(pixel, 0), 255);
-	EXPECT_NEAR(channel(pixel, 1), 128, 1);
-	EXPECT_NEAR(channel(pixel, 2), 64, 1);
-	EXPECT_EQ(channel(pixel, 3), 255);
+	expectLinkedColourAndCoordinate(state);
 }
 
 namespace
