@@ -28,6 +28,7 @@ const double FrameMs = 16.666666;
 
 f32 wrapDegrees(f32 angle)
 {
+	angle = std::fmod(angle, 360.0f);
 	if (angle < 0.0f)
 		angle += 360.0f;
 	if (angle >= 360.0f)
@@ -290,7 +291,9 @@ void CRySceneNodeAnimatorCamera::step(scene::ICameraSceneNode* camera, u32 t)
 	RotationVelocity.set(pitchDelta + frames * RotationVelocity.X, yawDelta + frames * RotationVelocity.Y,
 		frames * RotationVelocity.Z);
 
-	pitch += (1.0f - RotationDamping) * RotationVelocity.X;
+	// Back into [0, 360) before the limits: a flick of more than the pitch upwards would
+	// otherwise leave a negative pitch that no limit catches, and the camera turned over.
+	pitch = wrapDegrees(pitch + (1.0f - RotationDamping) * RotationVelocity.X);
 	yaw += (1.0f - RotationDamping) * RotationVelocity.Y;
 	const f32 m = MaxVerticalAngle;
 	if (pitch > 2.0f * m && pitch < 360.0f - m)
