@@ -18,8 +18,8 @@ struct SStepTerms
 	f32 t;
 	__m128 dt;
 	f32 randomVelocity;
-	f32 curlScale;
-	f32 curlFrequency;
+	__m128 curlScale;
+	__m128 curlFrequency;
 	__m128 resistance;
 	__m128 gravityStep;
 	__m128 camera;
@@ -66,11 +66,8 @@ u32 updateLoop(SRyFxEmitterState& s, const SStepTerms& k)
 			}
 			if (CurlNoise)
 			{
-				alignas(16) f32 c[4];
-				_mm_store_ps(c, position);
-				const SRyCurlNoiseSample sample = ryCurlNoiseSample(
-					core::vector3df(k.curlFrequency * c[0], k.curlFrequency * c[1], k.curlFrequency * c[2]));
-				position = _mm_add_ps(position, ryFxScale(ryFxSet(sample.X, sample.Y, sample.Z, sample.W), k.curlScale));
+				const __m128 sample = ryCurlNoiseSampleVector(_mm_mul_ps(k.curlFrequency, position));
+				position = _mm_add_ps(position, _mm_mul_ps(sample, k.curlScale));
 			}
 			if (Resistance)
 				velocity = _mm_sub_ps(velocity, _mm_mul_ps(velocity, k.resistance));
@@ -121,8 +118,8 @@ u32 CRyFxEmitter::updateParticles(f32 t, f32 dt)
 	k.t = t;
 	k.dt = _mm_set1_ps(dt);
 	k.randomVelocity = s.randomVelocity;
-	k.curlScale = 0.04f * s.curlNoisePower * dt;
-	k.curlFrequency = s.curlNoiseFrequency;
+	k.curlScale = _mm_set1_ps(0.04f * s.curlNoisePower * dt);
+	k.curlFrequency = _mm_set1_ps(s.curlNoiseFrequency);
 	// A weightless particle under resistance stops at once: the drag over its zero mass would
 	// otherwise be infinite and turn its velocity and position into NaN.
 	f32 drag = s.resistance / s.weight;
