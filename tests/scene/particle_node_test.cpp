@@ -306,6 +306,11 @@ TEST_F(ParticleNodeTest, TheLastNodeThatDrewFreesTheQuadBuffer)
 TEST_F(ParticleNodeTest, InstancingOnlyLogs)
 {
 	CRyParticleSystemSceneNode* node = addNode();
+	// The first user of the shared pool made it.
+	const int made = log.find("CRyFxEmitter: Allocate Shared ParticleBuffer");
+	ASSERT_GE(made, 0);
+	EXPECT_EQ(ELL_DEBUG, log.Lines[size_t(made)].Level);
+	EXPECT_EQ(1u, ryFxSharedParticlePoolUsers());
 	node->renderInstancing();
 	const int line = log.find("CRyParticleSystemSceneNode::renderInstancing not implemented");
 	ASSERT_GE(line, 0);
