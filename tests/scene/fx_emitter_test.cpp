@@ -2,6 +2,7 @@
 // times, the shapes, mesh cursors and parent links, the forces, deaths and the back-to-front
 // order, and its pools.
 #include "FxTestSupport.h"
+#include "RyCurlNoise.h"
 #include "RyFxRandom.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,71 @@ TEST(FxEmitter, ForcesAct)
 		EXPECT_NEAR(c.expectedVy, p.vy, 1e-4f) << c.name;
 		EXPECT_NEAR(y0 + c.expectedVy * 0.1f, p.y, 1e-4f) << c.name;
 	}
+}
+
+TEST(FxEmitter, EverySwitchCombinationAppliesItsTermsInOrder)
+{
+	ASSERT_TRUE(ryCurlNoiseGenerate());
+	const core::vector3df gravity(0.5f, -9.8f, 0.25f);
+	u32 seedAfterThreeDraws = 0;
+	for (int i = 0; i < 3; ++i)
+		ryFxRandomStep(seedAfterThreeDraws);
+	for (int switches = 0; switches < 32; ++switches)
+	{
+		const bool random = switches & 1, curl = switches & 2, resist = switches & 4, fall = switches & 8;
+		auto emitter = privateEmitter();
+		emitter->setGeneratorSize(0.0f, 0.0f, 0.0f);
+		emitter->setResistance(0.0f, 0.0f);
+		emitter->setVelocity(3.0f, 1.0f, -2.0f);
+		emitter->setLifeTime(100.0f, 0.0f);
+		core::matrix4 world;
+		world.setTranslation(core::vector3df(1.5f, 2.25f, -0.75f));
+		emitter->setTransform(world);
+		fxPrime(*emitter, 1000);
+		emitter->setBirthRate(1000.0f);
+		emitter->update(1002);
+		emitter->setBirthRate(0.0f);
+		const SFxParticleRecord before = fxParticles(*emitter).at(0);
+
+		emitter->setRandomVelocity(random ? 4.0f : 0.0f);
+		emitter->setCurlNoisePower(curl ? 0.5f : 0.0f);
+		emitter->setCurlNoiseFrequency(0.75f);
+		emitter->setResistance(resist ? 1.5f : 0.0f, 0.0f);
+		emitter->setWeight(2.0f, 0.0f);
+		if (fall)
+			emitter->setGravity(gravity.X, gravity.Y, gravity.Z);
+		emitter->setSortParticles(switches & 16);
+		ryFxRandomSeed = 0;
+		emitter->update(1052);
+		const SFxParticleRecord after = fxParticles(*emitter).at(0);
+
+		// The step by hand, term by term, in the same single-precision order.
+		const f32 dt = f32(0.05);
+		core::vector3df position(before.x, before.y, before.z), velocity(before.vx, before.vy, before.vz);
+		if (random)
+		{
+			u32 seed = 0;
+			const f32 g1 = ryFxSigned(ryFxRandomStep(seed));
+			const f32 g2 = ryFxSigned(ryFxRandomStep(seed));
+			const f32 g3 = ryFxSigned(ryFxRandomStep(seed));
+			velocity += core::vector3df(g3 * 0.05f * 4.0f, g2 * 0.05f * 4.0f, g1 * 0.05f * 4.0f);
+		}
+		if (curl)
+		{
+			const SRyCurlNoiseSample sample = ryCurlNoiseSample(position * 0.75f);
+			position += core::vector3df(sample.X, sample.Y, sample.Z) * (0.04f * 0.5f * dt);
+		}
+		if (resist)
+			velocity -= velocity * (1.5f / 2.0f * dt);
+		if (fall)
+			velocity += gravity * dt;
+		position += velocity * dt;
+		EXPECT_EQ(position, core::vector3df(after.x, after.y, after.z)) << switches;
+		EXPECT_EQ(velocity, core::vector3df(after.vx, after.vy, after.vz)) << switches;
+		// Switched off, a term draws no random numbers.
+		EXPECT_EQ(random ? seedAfterThreeDraws : 0u, ryFxRandomSeed) << switches;
+	}
+	ryCurlNoiseFree();
 }
 
 TEST(FxEmitter, BoxAndSphereUseTheirDrawsInOrder)
