@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <emmintrin.h>
 
 using namespace irr;
 
@@ -29,15 +30,47 @@ struct SField
 	s32 N = 1;
 	s32 N2 = 1;
 	s8* Cells = gDummyCell;
+	//! The cells as four floats each (x, y, z, 0), made at the first sample of a field: particles
+	//! sample once each per step, and blending whole vectors does the three components at once.
+	f32* Wide = nullptr;
 } gField;
 
 void installDummy()
 {
 	if (gField.Cells != gDummyCell)
 		std::free(gField.Cells);
+	std::free(gField.Wide);
+	gField.Wide = nullptr;
 	gField.N = 1;
 	gField.N2 = 1;
 	gField.Cells = gDummyCell;
+}
+
+//! The wide copy of the current field, or null when there is no memory for it.
+const f32* wideCells()
+{
+	if (!gField.Wide)
+	{
+		const size_t cells = (size_t)gField.N2 * (size_t)gField.N;
+		f32* wide = (f32*)std::aligned_alloc(16, cells * 4 * sizeof(f32));
+		if (!wide)
+			return nullptr;
+		for (size_t i = 0; i < cells; ++i)
+		{
+			wide[4 * i + 0] = (f32)gField.Cells[3 * i + 0];
+			wide[4 * i + 1] = (f32)gField.Cells[3 * i + 1];
+			wide[4 * i + 2] = (f32)gField.Cells[3 * i + 2];
+			wide[4 * i + 3] = 0.0f;
+		}
+		gField.Wide = wide;
+	}
+	return gField.Wide;
+}
+
+//! a + t (b - a) on each of four lanes: the scalar blend's operations, lane by lane.
+inline __m128 lerp4(__m128 t, __m128 a, __m128 b)
+{
+	return _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a)));
 }
 
 //! The reference permutation of improved noise.
@@ -331,12 +364,52 @@ video::IImage* ryCurlNoiseCreateImage3D(video::IVideoDriver* driver)
 	return image;
 }
 
+__m128 ryCurlNoiseSampleVector(__m128 position)
+{
+	const __m128 magnitude = _mm_and_ps(position, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+	const bool inRange = (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e9f))) & 7) == 7;
+	const s32 n = gField.N;
+	if (inRange && (n & (n - 1)) == 0)
+	{
+		if (const f32* wide = wideCells())
+		{
+			const __m128i truncated = _mm_cvttps_epi32(position);
+			// Truncation rounds negative values up: one less where it went above.
+			const __m128 above = _mm_cmpgt_ps(_mm_cvtepi32_ps(truncated), position);
+			const __m128i floored = _mm_add_epi32(truncated, _mm_castps_si128(above));
+			const __m128 fraction = _mm_sub_ps(position, _mm_cvtepi32_ps(floored));
+			const __m128i mask = _mm_set1_epi32(n - 1);
+			alignas(16) s32 low[4], high[4];
+			_mm_store_si128((__m128i*)low, _mm_and_si128(floored, mask));
+			_mm_store_si128((__m128i*)high, _mm_and_si128(_mm_add_epi32(floored, _mm_set1_epi32(1)), mask));
+			const size_t x0 = (size_t)low[0], x1 = (size_t)high[0];
+			const size_t y0 = (size_t)low[1] * (size_t)n, y1 = (size_t)high[1] * (size_t)n;
+			const size_t z0 = (size_t)low[2] * (size_t)gField.N2, z1 = (size_t)high[2] * (size_t)gField.N2;
+			auto at = [wide](size_t cell) { return _mm_load_ps(wide + 4 * cell); };
+			const __m128 fx = _mm_shuffle_ps(fraction, fraction, _MM_SHUFFLE(0, 0, 0, 0));
+			const __m128 fy = _mm_shuffle_ps(fraction, fraction, _MM_SHUFFLE(1, 1, 1, 1));
+			const __m128 fz = _mm_shuffle_ps(fraction, fraction, _MM_SHUFFLE(2, 2, 2, 2));
+			const __m128 c00 = lerp4(fx, at(x0 + y0 + z0), at(x1 + y0 + z0));
+			const __m128 c10 = lerp4(fx, at(x0 + y1 + z0), at(x1 + y1 + z0));
+			const __m128 c01 = lerp4(fx, at(x0 + y0 + z1), at(x1 + y0 + z1));
+			const __m128 c11 = lerp4(fx, at(x0 + y1 + z1), at(x1 + y1 + z1));
+			return lerp4(fz, lerp4(fy, c00, c10), lerp4(fy, c01, c11));
+		}
+	}
+	// Elsewhere (non-finite or huge coordinates, other field sizes): the general sample.
+	alignas(16) f32 c[4];
+	_mm_store_ps(c, position);
+	const SRyCurlNoiseSample sample = ryCurlNoiseSample(core::vector3df(c[0], c[1], c[2]));
+	return _mm_setr_ps(sample.X, sample.Y, sample.Z, sample.W);
+}
+
 SRyCurlNoiseSample ryCurlNoiseSample(const core::vector3df& p)
 {
 	SRyCurlNoiseSample out = { 0.0f, 0.0f, 0.0f, 0.0f };
 	if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z))
 		return out;
 	const s32 n = gField.N;
+	const bool powerOfTwo = (n & (n - 1)) == 0;
 	const f32 coords[3] = { p.X, p.Y, p.Z };
 	s32 i0[3], i1[3];
 	f32 f[3];
@@ -344,23 +417,43 @@ SRyCurlNoiseSample ryCurlNoiseSample(const core::vector3df& p)
 	{
 		const f32 fl = std::floor(coords[a]);
 		f[a] = coords[a] - fl;
-		// The remainder is taken in double so that coordinates beyond the int range stay defined.
-		double r = std::fmod((double)fl, (double)n);
-		if (r < 0.0)
-			r += n;
-		i0[a] = wrapCell((s32)r, n);
-		i1[a] = wrapCell(i0[a] + 1, n);
+		s32 cell;
+		if (fl >= -2147483648.0f && fl < 2147483648.0f)
+		{
+			const s32 i = (s32)fl;
+			cell = powerOfTwo ? (i & (n - 1)) : wrapCell(i, n);
+		}
+		else
+		{
+			// The remainder is taken in double so that coordinates beyond the int range stay defined.
+			double r = std::fmod((double)fl, (double)n);
+			if (r < 0.0)
+				r += n;
+			cell = wrapCell((s32)r, n);
+		}
+		i0[a] = cell;
+		i1[a] = cell + 1 == n ? 0 : cell + 1;
 	}
-	const s8* c = gField.Cells;
 	const s32 n2 = gField.N2;
-	auto at = [&](s32 x, s32 y, s32 z, int k) { return (f32)c[3 * (x + y * n + z * n2) + k]; };
+	size_t offset[2][2][2];
+	for (int z = 0; z < 2; ++z)
+		for (int y = 0; y < 2; ++y)
+			for (int x = 0; x < 2; ++x)
+				offset[z][y][x] = (size_t)(x ? i1[0] : i0[0]) + (size_t)(y ? i1[1] : i0[1]) * (size_t)n +
+					(size_t)(z ? i1[2] : i0[2]) * (size_t)n2;
+	const s8* c = gField.Cells;
+	const s8* corner[2][2][2];
+	for (int z = 0; z < 2; ++z)
+		for (int y = 0; y < 2; ++y)
+			for (int x = 0; x < 2; ++x)
+				corner[z][y][x] = c + 3 * offset[z][y][x];
 	f32* result[3] = { &out.X, &out.Y, &out.Z };
 	for (int k = 0; k < 3; ++k)
 	{
-		const f32 c00 = lerp(f[0], at(i0[0], i0[1], i0[2], k), at(i1[0], i0[1], i0[2], k));
-		const f32 c10 = lerp(f[0], at(i0[0], i1[1], i0[2], k), at(i1[0], i1[1], i0[2], k));
-		const f32 c01 = lerp(f[0], at(i0[0], i0[1], i1[2], k), at(i1[0], i0[1], i1[2], k));
-		const f32 c11 = lerp(f[0], at(i0[0], i1[1], i1[2], k), at(i1[0], i1[1], i1[2], k));
+		const f32 c00 = lerp(f[0], (f32)corner[0][0][0][k], (f32)corner[0][0][1][k]);
+		const f32 c10 = lerp(f[0], (f32)corner[0][1][0][k], (f32)corner[0][1][1][k]);
+		const f32 c01 = lerp(f[0], (f32)corner[1][0][0][k], (f32)corner[1][0][1][k]);
+		const f32 c11 = lerp(f[0], (f32)corner[1][1][0][k], (f32)corner[1][1][1][k]);
 		*result[k] = lerp(f[2], lerp(f[1], c00, c10), lerp(f[1], c01, c11));
 	}
 	return out;

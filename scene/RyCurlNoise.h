@@ -5,6 +5,7 @@
 
 #include <irrTypes.h>
 #include <vector3d.h>
+#include <xmmintrin.h>
 
 namespace irr
 {
@@ -38,6 +39,10 @@ irr::video::IImage* ryCurlNoiseCreateImage3D(irr::video::IVideoDriver* driver);
 
 //! Trilinear sample with wrapping; non-finite coordinates sample zero.
 SRyCurlNoiseSample ryCurlNoiseSample(const irr::core::vector3df& p);
+//! The same sample on SSE registers, for particles that sample once each per step: x, y and z of
+//! the position in (the fourth lane is ignored), the sample with w = 0 out, equal to the bit. A
+//! field of a power-of-two size is searched and blended on whole vectors.
+__m128 ryCurlNoiseSampleVector(__m128 position);
 
 //! The current field: cells per axis (1 for the placeholder) and its 3 n³ bytes.
 irr::s32 ryCurlNoiseGetSize();

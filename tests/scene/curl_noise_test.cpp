@@ -163,4 +163,54 @@ TEST_F(CurlNoiseTest, SamplingWrapsAndBlends)
 	EXPECT_TRUE(std::isfinite(far.X) && std::fabs(far.X) <= 128.0f);
 }
 
+TEST_F(CurlNoiseTest, SamplesAreTheTrilinearBlendToTheBit)
+{
+	ASSERT_TRUE(ryCurlNoiseGenerate());
+	const s32 n = 64;
+	const s8* cells = ryCurlNoiseGetCells();
+	auto value = [&](s32 x, s32 y, s32 z, int k) {
+		auto wrap = [n](s32 i) { return ((i % n) + n) % n; };
+		return (f32)cells[3 * (wrap(x) + wrap(y) * n + wrap(z) * n * n) + k];
+	};
+	auto lerp = [](f32 t, f32 a, f32 b) { return a + t * (b - a); };
+	u32 seed = 7;
+	for (int i = 0; i < 2000; ++i)
+	{
+		f32 c[3];
+		for (f32& v : c)
+		{
+			seed = seed * 1664525u + 1013904223u;
+			v = (f32)((s32)(seed >> 8) - (1 << 23)) / 4096.0f; // -2048 .. 2048, fractions included
+		}
+		const SRyCurlNoiseSample sample = ryCurlNoiseSample(core::vector3df(c[0], c[1], c[2]));
+		const s32 x = (s32)std::floor(c[0]), y = (s32)std::floor(c[1]), z = (s32)std::floor(c[2]);
+		const f32 fx = c[0] - std::floor(c[0]), fy = c[1] - std::floor(c[1]), fz = c[2] - std::floor(c[2]);
+		const f32 got[3] = { sample.X, sample.Y, sample.Z };
+		for (int k = 0; k < 3; ++k)
+		{
+			const f32 c00 = lerp(fx, value(x, y, z, k), value(x + 1, y, z, k));
+			const f32 c10 = lerp(fx, value(x, y + 1, z, k), value(x + 1, y + 1, z, k));
+			const f32 c01 = lerp(fx, value(x, y, z + 1, k), value(x + 1, y, z + 1, k));
+			const f32 c11 = lerp(fx, value(x, y + 1, z + 1, k), value(x + 1, y + 1, z + 1, k));
+			ASSERT_EQ(lerp(fz, lerp(fy, c00, c10), lerp(fy, c01, c11)), got[k]) << c[0] << " " << c[1] << " " << c[2];
+		}
+		ASSERT_EQ(0.0f, sample.W);
+		// The vector form particles use gives the same bits.
+		alignas(16) f32 wide[4];
+		_mm_store_ps(wide, ryCurlNoiseSampleVector(_mm_setr_ps(c[0], c[1], c[2], 99.0f)));
+		ASSERT_EQ(sample.X, wide[0]);
+		ASSERT_EQ(sample.Y, wide[1]);
+		ASSERT_EQ(sample.Z, wide[2]);
+		ASSERT_EQ(0.0f, wide[3]);
+	}
+	// Outside its fast range the vector form answers as the general sample does.
+	alignas(16) f32 bad[4];
+	_mm_store_ps(bad, ryCurlNoiseSampleVector(_mm_setr_ps(std::nanf(""), 1.0f, 2.0f, 0.0f)));
+	EXPECT_EQ(0.0f, bad[0]);
+	_mm_store_ps(bad, ryCurlNoiseSampleVector(_mm_setr_ps(3e30f, -3e30f, 0.5f, 0.0f)));
+	const SRyCurlNoiseSample far = ryCurlNoiseSample(core::vector3df(3e30f, -3e30f, 0.5f));
+	EXPECT_EQ(far.X, bad[0]);
+	EXPECT_EQ(far.Z, bad[2]);
+}
+
 } // namespace
