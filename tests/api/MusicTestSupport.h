@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-inline std::string readBytes(const std::string& path)
+inline std::string readFileBytes(const std::string& path)
 {
 	std::ifstream in(path, std::ios::binary);
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -95,7 +95,7 @@ TEST(Mp3PlayerCutFile, AFileCutInsideAFrameLoadsAndPlaysToItsEnd)
 {
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
 	TempDir dir;
-	const std::string whole = readBytes(RYNO_TONE_MP3);
+	const std::string whole = readFileBytes(RYNO_TONE_MP3);
 	// 1 s of 128 kbit/s is 16000 bytes: cut 7 bytes into a frame past the middle.
 	const std::string cut = dir.write("cut.mp3", whole.substr(0, 16000 * 1 + 1000 + 7));
 	CRyMp3Player player;

@@ -7,8 +7,10 @@
 #include "RyLog.h"
 #include "RyMusic.h"
 #include "RyMusicTempFiles.h"
+#include "zip_fixture.h"
 
 #include <gtest/gtest.h>
+#include <irrlicht.h>
 
 #include <chrono>
 #include <functional>
@@ -175,7 +177,7 @@ TEST_F(MusicTest, CommandsOnFreeIdsSetTheErrorAndDoNothing)
 
 TEST_F(MusicTest, BadFilesAreRefusedWithTheirMessageAndLeaveNoCopy)
 {
-	const std::string tone = readBytes(RYNO_TONE_MP3);
+	const std::string tone = readFileBytes(RYNO_TONE_MP3);
 	std::string random(20000, 0);
 	uint32_t seed = 12345;
 	for (char& c : random)
@@ -246,7 +248,7 @@ TEST_F(MusicTest, CopiesAreNamedBySlotAndExtensionAndGoWithTheirMusic)
 	EXPECT_EQ(tmp.str() + "/", first.substr(0, tmp.str().size() + 1));
 	EXPECT_EQ("_0.mp3", first.substr(first.size() - 6));
 	EXPECT_EQ("_1.mp3", second.substr(second.size() - 6));
-	EXPECT_EQ(readBytes(RYNO_TONE_MP3), readBytes(first));
+	EXPECT_EQ(readFileBytes(RYNO_TONE_MP3), readFileBytes(first));
 	EXPECT_EQ(0600u, (unsigned)std::filesystem::status(first).permissions() & 0777u);
 
 	ASSERT_EQ(0, ryDeleteMusic(1));
@@ -255,7 +257,7 @@ TEST_F(MusicTest, CopiesAreNamedBySlotAndExtensionAndGoWithTheirMusic)
 
 	// A '.' in a folder name is no extension: "../music.v2/track" must not put a '/' into the
 	// copy's name.
-	const std::string tone = readBytes(RYNO_TONE_MP3);
+	const std::string tone = readFileBytes(RYNO_TONE_MP3);
 	tmp.write("music.v2/track", tone);
 	tmp.write("work/keep", "");
 	rfile_set_dir((tmp.str() + "/work/").c_str());
@@ -277,6 +279,26 @@ TEST_F(MusicTest, CopiesAreNamedBySlotAndExtensionAndGoWithTheirMusic)
 	ryShutdownMusic();
 	EXPECT_TRUE(tmp.copies().empty());
 	EXPECT_EQ(nullptr, ryGetMusicList());
+}
+
+TEST_F(MusicTest, AMusicInsideAMountedArchiveLoads)
+{
+	const std::string tone = readFileBytes(RYNO_TONE_MP3);
+	const std::string archive = tmp.str() + "/pack.zip";
+	ASSERT_TRUE(writeZip(archive, { { "music/tone.mp3", tone } }));
+	irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2du(64, 64));
+	ASSERT_NE(nullptr, device);
+	device->getLogger()->setLogLevel(irr::ELL_NONE);
+	ASSERT_TRUE(device->getFileSystem()->addFileArchive(archive.c_str()));
+	ASSERT_FALSE(std::filesystem::exists(tmp.str() + "/music/tone.mp3"));
+	rfile_setup_irrstd(device->getFileSystem());
+
+	EXPECT_EQ(0, ryLoadMusic("music/tone.mp3", 2));
+	rfile_setup_stdio();
+	device->drop();
+	ASSERT_NE(nullptr, player(2));
+	EXPECT_EQ(2 * RY_TONE_RATE, player(2)->getLengthFrames());
+	EXPECT_EQ(tone, readFileBytes(ryGetMusicTempFile(ryGetMusicTempFiles(), 0)));
 }
 
 TEST_F(MusicTest, TheHundredAndFirstCopyIsRefused)

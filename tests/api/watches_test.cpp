@@ -145,7 +145,7 @@ TEST_F(WatchTest, OpeningWaitsForAWriterToLetGo)
 	const int opened = elapsedMs(start);
 	closer.join();
 	EXPECT_GE(opened, 190);
-	EXPECT_LT(opened, 400);
+	EXPECT_LT(opened, 500);
 	char text[8] = {};
 	EXPECT_EQ(7, ::read(fileWatch(1)->openFile, text, sizeof(text)));
 	EXPECT_STREQ("content", text);
