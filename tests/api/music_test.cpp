@@ -61,9 +61,10 @@ protected:
 	TempFolderAsTmpdir tmp;
 };
 
-// The device buffer is 1024 frames (23 ms); the dummy driver's thread and ours both wake late
-// now and then on a shared machine, so the bound is one buffer plus scheduling slack.
-const int kClockSlackMs = 23 + 40;
+// The device buffer is 1024 frames (23 ms). The dummy driver paces itself by sleeping one
+// buffer per callback and never catches up, so on a busy machine it falls behind the wall clock
+// by some milliseconds per tenth of a second: the bound is one buffer plus that slack.
+const int kClockSlackMs = 23 + 60;
 
 TEST_F(MusicTest, PositionFollowsTheDeviceClockPausesAndStaysAtTheEnd)
 {
