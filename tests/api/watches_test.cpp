@@ -319,7 +319,7 @@ TEST_F(WatchTest, AWatchedFolderThatGoesAwayEndsItsWorkerWithAnError)
 	ryMakeFolderWatch(gone.c_str(), 2);
 	::testing::internal::CaptureStdout();
 	std::filesystem::remove_all(gone);
-	sleepMs(300);
+	sleepMs(800); // the worker's report cannot be polled for while the output is captured
 	const std::string log = ::testing::internal::GetCapturedStdout();
 	EXPECT_EQ(1u, count(log, "ERROR : Cannot detect changes in folder\nFile: '" + gone + "'\nSystem reports: "));
 	ryShutdownWatches(); // the ended worker is joined at once
