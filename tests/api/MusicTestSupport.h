@@ -1,0 +1,98 @@
+// Shared by the music tests: the encoded tone, a scratch temp folder that $TMPDIR points at
+// (so the music copies can be counted), and the pitch of decoded samples.
+#ifndef RY_MUSIC_TEST_SUPPORT_H_INCLUDED
+#define RY_MUSIC_TEST_SUPPORT_H_INCLUDED
+
+#include "ToneWav.h"
+#include "temp_dir.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+inline std::string readFileBytes(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+//! A scratch folder that $TMPDIR points at while it lives.
+struct TempFolderAsTmpdir : TempDir
+{
+	std::string previous;
+	bool hadPrevious;
+	TempFolderAsTmpdir()
+	{
+		const char* old = std::getenv("TMPDIR");
+		hadPrevious = old != 0;
+		if (old)
+			previous = old;
+		setenv("TMPDIR", str().c_str(), 1);
+	}
+	~TempFolderAsTmpdir()
+	{
+		if (hadPrevious)
+			setenv("TMPDIR", previous.c_str(), 1);
+		else
+			unsetenv("TMPDIR");
+	}
+	//! The music copies in the folder ("RY_*"), sorted.
+	std::vector<std::string> copies() const
+	{
+		std::vector<std::string> names;
+		for (const auto& entry : std::filesystem::directory_iterator(path))
+		{
+			const std::string name = entry.path().filename().string();
+			if (name.rfind("RY_", 0) == 0)
+				names.push_back(name);
+		}
+		std::sort(names.begin(), names.end());
+		return names;
+	}
+};
+
+//! Power of one frequency in the samples (Goertzel).
+inline double tonePower(const float* samples, int count, double frequency)
+{
+	const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / RY_TONE_RATE);
+	double s1 = 0, s2 = 0;
+	for (int i = 0; i < count; ++i)
+	{
+		const double s0 = samples[i] + coefficient * s1 - s2;
+		s2 = s1;
+		s1 = s0;
+	}
+	return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+//! The tone segment (0..19) whose pitch is strongest in the samples.
+inline int strongestSegment(const float* samples, int count)
+{
+	int best = -1;
+	double bestPower = -1;
+	for (int segment = 0; segment < RY_TONE_STEPS; ++segment)
+	{
+		const double power = tonePower(samples, count, ryToneFrequency(segment));
+		if (power > bestPower)
+		{
+			bestPower = power;
+			best = segment;
+		}
+	}
+	return best;
+}
+
+inline double rms(const float* samples, int count)
+{
+	double sum = 0;
+	for (int i = 0; i < count; ++i)
+		sum += (double)samples[i] * samples[i];
+	return count ? std::sqrt(sum / count) : 0;
+}
+
+#endif
