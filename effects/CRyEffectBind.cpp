@@ -36,7 +36,11 @@ void CRyEffectBind::setInteger(video::IMaterialRendererServices* services, const
 
 void CRyEffectBind::setFloats(video::IMaterialRendererServices* services, const SRyFxConstBind& constant, const u8*)
 {
-	rySendFloats(services, constant, constant.Value->Floats, int(constant.Components));
+	// By register the constant's size decides how much of the slot is sent (a slot holds 16 floats).
+	if (constant.ConstantIndex != -1)
+		rySendByRegister(services, constant, constant.Value->Floats, 16);
+	else
+		rySendByName(services, constant, constant.Name, constant.Value->Floats, int(constant.Components));
 }
 
 void CRyEffectBind::setMatrix(video::IMaterialRendererServices* services, const SRyFxConstBind& constant, const u8*)
