@@ -6,6 +6,7 @@
 
 #include "CRyEffectDef.h"
 #include "IRyGPUProgrammingServices.h"
+#include "SRyNodeExtMaterial.h"
 
 #include <IMaterialRendererServices.h>
 
@@ -236,4 +237,106 @@ private:
 	}
 };
 
+
+
+#include "CRyEffect.h"
+#include "CRyEffectBind.h"
+#include "CRyEffectBindTime.h"
+#include "CRyEffectCallback.h"
+#include "CRyEffectTechLookup.h"
+#include "EffectTestSupport.h"
+#include "IRyEffectTextureResolver.h"
+
+//! Answers textures by semantic from the test's table; a semantic marked failing fails.
+class CTableResolver : public IRyEffectTextureResolver
+{
+public:
+	irr::video::ITexture* resolveTexture(irr::u32, const irr::c8* semantic, const irr::c8* image,
+		const irr::io::path&, const irr::core::array<irr::io::path>&, bool* failed) override
+	{
+		Asked.push_back(std::string(semantic) + "|" + image);
+		*failed = Failing == semantic;
+		const auto found = Textures.find(semantic);
+		return found == Textures.end() ? nullptr : found->second;
+	}
+	std::map<std::string, irr::video::ITexture*> Textures;
+	std::string Failing = "<none>";
+	std::vector<std::string> Asked;
+};
+
+//! Builds effects over the recording GPU services with the time bind and the generic bind.
+class EffectRuntimeTest : public EffectTest
+{
+protected:
+	void SetUp() override
+	{
+		EffectTest::SetUp();
+		Time = new CRyEffectBindTime(Device, nullptr);
+		Generic = new CRyEffectBind();
+		Binds.push_back(Time);
+		Binds.push_back(Generic);
+		Resolver = new CTableResolver();
+		Resolvers.push_back(Resolver);
+		Lookup = new CRyEffectTechLookup();
+		Callback = new CRyEffectCallback();
+	}
+	void TearDown() override
+	{
+		for (CRyEffect* effect : Effects)
+			effect->drop();
+		Time->drop();
+		Generic->drop();
+		Resolver->drop();
+		Lookup->drop();
+		Callback->drop();
+		EffectTest::TearDown();
+	}
+
+	//! The effect of the definition (dropped by the fixture), or null with Error set.
+	CRyEffect* build(CTestEffectDef* definition, irr::s32 baseMaterial = -1, const SRyEffectMacro* macros = nullptr)
+	{
+		bool success = false;
+		CRyEffect* effect = new CRyEffect(&Services, FileSystem, Binds, Resolvers, IncludeFolders, TextureFolders,
+			Lookup, definition, baseMaterial, macros, Callback, &success, &Error);
+		definition->drop();
+		if (!success)
+		{
+			effect->drop();
+			return nullptr;
+		}
+		Effects.push_back(effect);
+		return effect;
+	}
+
+	//! Sets the pass's constants as the driver does when it draws the material.
+	std::vector<CRecordingServices::SCall> draw(IRyEffect* effect, irr::u32 technique = 0, irr::u32 pass = 0)
+	{
+		Ext = { RY_NODE_EXT_MATERIAL_MAGIC, effect, technique, pass, nullptr, 0 };
+		irr::video::SMaterial material;
+		material.MaterialExt = &Ext;
+		CRecordingServices services;
+		Callback->OnSetMaterial(material);
+		Callback->OnSetConstants(&services, 0);
+		return services.Calls;
+	}
+
+	irr::video::ITexture* texture(const char* name)
+	{
+		return Device->getVideoDriver()->addTexture(irr::core::dimension2du(4, 4), name);
+	}
+
+	CRecordingGPUServices Services;
+	CRyEffectBindTime* Time = nullptr;
+	CRyEffectBind* Generic = nullptr;
+	CTableResolver* Resolver = nullptr;
+	CRyEffectTechLookup* Lookup = nullptr;
+	CRyEffectCallback* Callback = nullptr;
+	irr::core::array<IRyEffectBind*> Binds;
+	irr::core::array<IRyEffectTextureResolver*> Resolvers;
+	irr::core::array<irr::io::path> IncludeFolders;
+	irr::core::array<irr::io::path> TextureFolders;
+	irr::core::stringc Error;
+	std::vector<CRyEffect*> Effects;
+	SRyNodeExtMaterial Ext;
+};
 #endif
