@@ -377,6 +377,15 @@ TEST_F(EffectBindCameraTest, CameraValuesAreSetByName)
 			EXPECT_NEAR(expected[i][k], calls[i].Values[k], 0.01f) << i << " " << k;
 	}
 
+	// The camera sits at the origin looking along +z: its view is the identity, so the corners in
+	// view space are those in world space.
+	SConstant viewCorners(2, ERY_PARAM_FLOAT3, "Near", "FrustumFarCorners");
+	const auto inView = send(&bind, viewCorners);
+	ASSERT_EQ(4u, inView.size());
+	for (u32 i = 0; i < 4; ++i)
+		for (u32 k = 0; k < 3; ++k)
+			EXPECT_NEAR(calls[i].Values[k], inView[i].Values[k], 0.01f);
+
 	SConstant lines(4, ERY_PARAM_FLOAT3, "ignored", "LineStartsEnds");
 	calls = send(&bind, lines);
 	ASSERT_EQ(8u, calls.size());

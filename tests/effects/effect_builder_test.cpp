@@ -282,7 +282,9 @@ TEST_F(EffectRuntimeTest, SamplerLayersOutsideTheMaterialFailTheBuild)
 		const bool built = build(definition) != nullptr;
 		EXPECT_EQ(row.Error == nullptr, built) << row.Layer;
 		if (row.Error)
+		{
 			EXPECT_EQ(row.Error, std::string(Error.c_str()));
+		}
 		Services.VertexSlots.clear();
 		Services.PixelSlots.clear();
 	}
