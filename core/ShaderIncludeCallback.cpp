@@ -50,6 +50,8 @@ bool ShaderIncludeCallback::Open(const c8* fileName, const void** data, u32* siz
 		io::path path = Folders[i];
 		path += "/";
 		path += fileName;
+		// Sources written on Windows may name includes with backslashes.
+		path.replace('\\', '/');
 		u32 length = 0;
 		u8* bytes = readWhole(FileSystem, path, &length);
 		if (!bytes)

@@ -224,7 +224,7 @@ TEST_F(ServicesTest, ANewerIncludeRecompilesOnlyTheShadersUsingIt)
 	dir.write("shaders/mid.h", "#include \"inner.h\"\n");
 	dir.write("shaders/lit.hlsl", "#include \"common.h\"\nvertex lit\n");
 	dir.write("shaders/a.hlsl", "#include \"mid.h\"\npixel a\n");
-	dir.write("shaders/b.hlsl", "pixel b\n");
+	dir.write("shaders/b.hlsl", "// #include \"gone.h\"\npixel b\n");
 	ASSERT_GE(material("shaders/lit.hlsl", "shaders/a.hlsl"), 24);
 	ASSERT_GE(material("shaders/lit.hlsl", "shaders/b.hlsl"), 24);
 	ASSERT_EQ(ext->compiles, 3);
@@ -237,6 +237,7 @@ TEST_F(ServicesTest, ANewerIncludeRecompilesOnlyTheShadersUsingIt)
 	ASSERT_GE(material("shaders/lit.hlsl", "shaders/a.hlsl"), 24);
 	ASSERT_GE(material("shaders/lit.hlsl", "shaders/b.hlsl"), 24);
 	EXPECT_EQ(ext->compiles, 0);
+	EXPECT_TRUE(log.has("RyGPU: failed to stat file 'shaders/gone.h'")) << "reported, and the entry still used";
 
 	// One second newer, two includes down: only the pixel shader that reaches it compiles.
 	fs::last_write_time(dir.path / "shaders/inner.h", time + std::chrono::seconds(1));
@@ -524,13 +525,14 @@ TEST_F(ServicesTest, TheFirstIncludeIsTakenFromTheShadersOwnFolder)
 	dir.write("shaders/x.h", "own\n");
 	dir.write("extra/x.h", "extra\n");
 	dir.write("extra/y.h", "y\n");
-	dir.write("shaders/p.hlsl", "#include \"y.h\"\npixel\n");
+	dir.write("shaders/p.hlsl", "#include \"y.h\"\n#include \"sub\\z.h\"\npixel\n");
+	dir.write("shaders/sub/z.h", "z\n");
 	core::array<io::path> folders;
 	folders.push_back("extra");
 	const s32 type = material("shaders/v.hlsl", "shaders/p.hlsl", nullptr, nullptr, "vsMain", "psMain", 4, &folders);
 	ASSERT_GE(type, 24);
 	EXPECT_EQ(ext->materials[type].vertex, "own\nvertex\n");
-	EXPECT_EQ(ext->materials[type].pixel, "y\npixel\n");
+	EXPECT_EQ(ext->materials[type].pixel, "y\nz\npixel\n") << "a backslash include is found too";
 
 	// The include found in a caller's folder is a dependency like any other.
 	dir.write("extra/y.h", "y 2\n");
@@ -539,5 +541,5 @@ TEST_F(ServicesTest, TheFirstIncludeIsTakenFromTheShadersOwnFolder)
 	core::array<s32> updated;
 	ASSERT_TRUE(services->updateShaders(changed, updated, &folders, nullptr));
 	ASSERT_EQ(updated.size(), 1u);
-	EXPECT_EQ(ext->materials[type].pixel, "y 2\npixel\n");
+	EXPECT_EQ(ext->materials[type].pixel, "y 2\nz\npixel\n");
 }

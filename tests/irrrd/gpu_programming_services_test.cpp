@@ -230,3 +230,33 @@ TEST_F(ServicesGpuTest, UpdateShadersDrawsWithTheRecompiledCode)
 	EXPECT_TRUE(logged);
 	EXPECT_EQ(draw(colour, blue), std::make_pair(GreenColour, BlueColour));
 }
+
+TEST_F(ServicesGpuTest, LookUpsAnswerFromTheDriversReflection)
+{
+	write("shaders/tint_ps.hlsl", R"(
+cbuffer Material : register(b0)
+{
+	float4 g_first;
+	float4x4 g_matrix;
+};
+Texture2D g_texture : register(t2);
+SamplerState g_sampler : register(s2);
+float4 psMain(float4 position : SV_Position) : SV_Target
+{
+	return g_texture.Sample(g_sampler, position.xy) * mul(g_first, g_matrix);
+}
+)");
+	startRun();
+	const s32 type = material("shaders/tint_ps.hlsl");
+	ASSERT_GE(type, 24);
+	s32 index = -5, size = -5, slot = -5;
+	ASSERT_TRUE(services->getPixelShaderConstantInfo(type, "g_matrix", &index, &size));
+	EXPECT_EQ(size, 16);
+	EXPECT_GT(index, -1);
+	EXPECT_FALSE(services->getPixelShaderConstantInfo(type, "g_missing", &index, &size));
+	EXPECT_FALSE(services->getVertexShaderConstantInfo(type, "g_matrix", &index, &size));
+	ASSERT_TRUE(services->getPixelShaderTextureSlot(type, "g_texture", &slot));
+	EXPECT_EQ(slot, 2);
+	EXPECT_FALSE(services->getVertexShaderTextureSlot(type, "g_texture", &slot));
+	EXPECT_TRUE(services->printShaderConstants(type));
+}
