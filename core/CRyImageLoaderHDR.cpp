@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <strings.h>
 #include <vector>
@@ -240,14 +241,15 @@ IImage* CRyImageLoaderHDR::loadImage(io::IReadFile* file) const
 	const long rest = file->getSize() - start;
 	const u64 leastBytes = u64(height) * 4 * ((u64(width) + 255) / 256);
 	std::vector<u8> data;
-	std::vector<u8> pixels;
+	// Every pixel of a decoded picture is written, so the buffer needs no zeroing.
+	std::unique_ptr<u8[]> pixels;
 	bool decoded = rest >= 0 && u64(rest) >= leastBytes;
 	if (decoded)
 	{
 		try
 		{
 			data.resize(size_t(rest));
-			pixels.assign(size_t(width) * height * 4, 0);
+			pixels.reset(new u8[size_t(width) * height * 4]);
 		}
 		catch (const std::bad_alloc&)
 		{
@@ -256,7 +258,7 @@ IImage* CRyImageLoaderHDR::loadImage(io::IReadFile* file) const
 	}
 	if (decoded)
 		decoded = file->read(data.data(), (u32)rest) == (s32)rest &&
-			ryDecodeRgbeScanlines(data.data(), (u32)rest, width, height, pixels.data());
+			ryDecodeRgbeScanlines(data.data(), (u32)rest, width, height, pixels.get());
 	if (!decoded)
 	{
 		logUnexpectedEnd();
@@ -278,7 +280,7 @@ IImage* CRyImageLoaderHDR::loadImage(io::IReadFile* file) const
 	const u32 pitch = image->getPitch();
 	for (u32 y = 0; y < height; ++y)
 	{
-		const u8* src = pixels.data() + size_t(y) * width * 4;
+		const u8* src = pixels.get() + size_t(y) * width * 4;
 		u16* dst = reinterpret_cast<u16*>(base + size_t(y) * pitch);
 		for (u32 x = 0; x < width; ++x, src += 4, dst += 4)
 		{
