@@ -142,7 +142,9 @@ CRyRenderServices::CRyRenderServices(IrrlichtDevice* device, IRyVideoDriverExt* 
 		// Some library versions make the first camera active whatever is asked.
 		scene->setActiveCamera(active);
 	}
-	made = made && FaceTarget && CubeCamera;
+	// A driver without render targets (the library's null driver) leaves the face target out;
+	// only the cube-face operations need it, and they fail without it.
+	made = made && CubeCamera;
 	if (!made)
 		ryEngineLog(RY_LOG_ERROR, "CRyRenderServices needs a device with a video driver, a scene manager and a driver extension");
 	if (success)
@@ -500,6 +502,11 @@ scene::ICameraSceneNode* CRyRenderServices::cubeCamera()
 
 bool CRyRenderServices::selectCubeFace(video::ITexture* cube, u32 face, u16 clearFlags, video::SColor colour)
 {
+	if (!FaceTarget)
+	{
+		ryEngineLog(RY_LOG_ERROR, "CRyRenderServices: the driver has no render targets for cube faces");
+		return false;
+	}
 	FaceTarget->setTexture(cube, nullptr, video::E_CUBE_SURFACE(face));
 	return Driver->setRenderTargetEx(FaceTarget, clearFlags, colour, 1.0f, 0);
 }
@@ -529,7 +536,11 @@ bool CRyRenderServices::renderSceneToCubeMap(video::ITexture* cube, video::IText
 			ok = false;
 			break;
 		}
-		selectCubeFace(cube, f, 0, video::SColor(255, 0, 0, 0));
+		if (!selectCubeFace(cube, f, 0, video::SColor(255, 0, 0, 0)))
+		{
+			ok = false;
+			break;
+		}
 		drawTexture(face);
 	}
 	if (ok)
@@ -546,10 +557,11 @@ bool CRyRenderServices::clearCubeMap(video::ITexture* cube)
 		return false;
 	if (Ext->supportsFeature(ERDF_CLEAR_TEXTURE))
 		return Ext->clearTexture(cube, video::SColor(0));
-	for (u32 f = 0; f < 6; ++f)
-		selectCubeFace(cube, f, video::ECBF_COLOR, video::SColor(0xff000000));
+	bool cleared = true;
+	for (u32 f = 0; f < 6 && cleared; ++f)
+		cleared = selectCubeFace(cube, f, video::ECBF_COLOR, video::SColor(0xff000000));
 	Driver->setRenderTarget((video::ITexture*)nullptr, 0, video::SColor(0), 1.0f, 0);
-	return true;
+	return cleared;
 }
 
 bool CRyRenderServices::copyCubeMapToLatLong(video::ITexture* destination, video::ITexture* cube, bool ownScene)
