@@ -412,6 +412,49 @@ TEST_F(RenderServicesGpuTest, ConstantCubeFiltersToTheSameColourOnEveryLevel)
 	EXPECT_FALSE(services->renderReflectionMapFilteredLatLong(flat, source, true));
 }
 
+TEST_F(RenderServicesGpuTest, SeamlessFilterRendersEveryLevelFromThePreviousOne)
+{
+	IRyEffect* filter = filterEffect();
+	ASSERT_NE(nullptr, filter);
+	const SColor colour(255, 200, 100, 50);
+	IImage* faces[6];
+	for (IImage*& image : faces)
+	{
+		image = driver->createImage(ECF_A8R8G8B8, core::dimension2du(4, 4));
+		image->fill(colour);
+	}
+	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+	ITexture* source = driver->addTextureCubemap("source", faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
+	for (IImage* image : faces)
+		image->drop();
+	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, true);
+	ITexture* destination = driver->addTextureCubemap(8, "seamless", ECF_A8R8G8B8);
+	ASSERT_TRUE(source && destination);
+	const u32 levels = ext->getTextureMipLevelCount(destination);
+	ASSERT_EQ(4u, levels);
+	services->setEffectsReflectionMapFilter(nullptr, nullptr, filter);
+	ASSERT_TRUE(services->renderReflectionMapSeamlessCube(destination, source, true));
+	for (u32 level = 0; level < levels; ++level)
+		for (u32 face = 0; face < 6; ++face)
+		{
+			u32 width = 0;
+			const std::vector<SColor> pixels = readBack(destination, level, face, &width);
+			const std::string where = "level " + std::to_string(level) + " face " + std::to_string(face);
+			ASSERT_EQ(8u >> level, width) << where;
+			expectColour(colour, pixels.at(pixels.size() / 2), where);
+			EXPECT_EQ(level * 6 + face, pixels[pixels.size() / 2].getAlpha()) << where;
+		}
+	// The per-level temporaries are gone from the driver and the cache.
+	EXPECT_EQ(nullptr, driver->findTexture("tex"));
+	EXPECT_EQ(nullptr, driver->findTexture("rt"));
+	EXPECT_EQ(0u, services->getRenderTargetCacheSize());
+
+	// A level of another size cannot be copied into the chain.
+	ITexture* other = driver->addTextureCubemap(2, "other", ECF_A8R8G8B8);
+	EXPECT_FALSE(services->copyTextureCubeToMip(destination, other, 0));
+	EXPECT_TRUE(services->copyTextureCubeToMip(destination, other, 2));
+}
+
 TEST_F(RenderServicesGpuTest, RenderTargetCacheAnswersByTexturesAndEvictsWhatIsGone)
 {
 	ITexture* a = driver->addRenderTargetTexture(core::dimension2du(8, 8), "a", ECF_A8R8G8B8);
