@@ -14,7 +14,9 @@ int ryCompareSceneEffects(const SRySceneEffect* newEffect, const SRySceneEffect*
 //! Light i: type, shadow type, falloff, flags, projection image, volumetric flag words 1 and 4,
 //! volumetric colour at time 0.
 int ryCompareSceneLights(const SRySceneDesc* newDesc, const SRySceneDesc* oldDesc, int i);
-//! The whole object list: the "ColorSpace8BitFiles" switch and the object count.
+//! The whole object list: the "ColorSpace8BitFiles" switch and the object count. A changed mesh
+//! file is left to ryCompareSceneObjectBuild, so it rebuilds that object alone and the others keep
+//! their nodes.
 int ryCompareSceneObjectLists(const SRySceneDesc* newDesc, const SRySceneDesc* oldDesc);
 //! Object i's mesh: "xfilename", "pointCloudCount", the point-cache file, its surfaces at time 0,
 //! its cube-map uses (presence, boxes, lat-long maps) and "instanceData".
