@@ -324,6 +324,12 @@ int ryCompareSceneFiles(const SRySceneDesc* newDesc, const SRySceneDesc* oldDesc
 
 // Reading forms shared with the scene items.
 int rySceneInt(const SRfNode* node, const char* key, int fallback);
+//! Word `index` of an "I4" or "U4" entry as a signed integer; `fallback` when absent or too short.
+int rySceneEntryInt(const SRfNode* entry, int fallback, uint32_t index = 0);
+//! The text of a "STR" entry, or null.
+const char* rySceneEntryString(const SRfNode* entry);
+//! Item `index` of a list node (its node children, in order), or null.
+const SRfNode* rySceneListItem(const SRfNode* list, int index);
 float rySceneFloat(const SRfNode* node, const char* key, float fallback);
 const char* rySceneString(const SRfNode* node, const char* key);
 

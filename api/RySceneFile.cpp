@@ -454,13 +454,29 @@ int parseRenderCommands(SRySceneDesc* desc)
 }
 } // namespace
 
+int rySceneEntryInt(const SRfNode* entry, int fallback, uint32_t index)
+{
+	if (!entry || entry->kind != RF_KIND_VALUE || (entry->valueType != RF_TYPE_I4 && entry->valueType != RF_TYPE_U4) ||
+	    index >= entry->value.count)
+		return fallback;
+	return static_cast<const s32*>(entry->value.data)[index];
+}
+
+const char* rySceneEntryString(const SRfNode* entry)
+{
+	return valueString(entry);
+}
+
+const SRfNode* rySceneListItem(const SRfNode* list, int index)
+{
+	if (!list || list->kind != RF_KIND_NODE || index < 0)
+		return nullptr;
+	return item(list, index);
+}
+
 int rySceneInt(const SRfNode* node, const char* key, int fallback)
 {
-	const SRfNode* value = RF_FindChild(node, key);
-	if (!value || value->kind != RF_KIND_VALUE || (value->valueType != RF_TYPE_I4 && value->valueType != RF_TYPE_U4) ||
-	    value->value.count == 0)
-		return fallback;
-	return static_cast<const s32*>(value->value.data)[0];
+	return rySceneEntryInt(RF_FindChild(node, key), fallback);
 }
 
 float rySceneFloat(const SRfNode* node, const char* key, float fallback)
