@@ -106,7 +106,8 @@ void ryApplyMorphSeriesMorphs(const TRyMorphSeriesData* data, scene::IMesh* mesh
 			continue;
 		const CRyMeshMorphMap& morph = (*data)[number - 1];
 		const u32 buffers = core::min_(morph.Buffers.size(), mesh->getMeshBufferCount());
-		skipped += morph.Buffers.size() - buffers;
+		for (u32 b = buffers; b < morph.Buffers.size(); ++b)
+			skipped += morph.Buffers[b].Records.size();
 		for (u32 b = 0; b < buffers; ++b)
 		{
 			scene::IMeshBuffer* mb = mesh->getMeshBuffer(b);

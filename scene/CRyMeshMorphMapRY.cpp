@@ -119,7 +119,8 @@ void ryApplyMorphMapMorphs(const TRyMorphMapData* data, CRyMeshRY& mesh, u32 cou
 		const CRyMeshMorphMapRY& morph = (*data)[number - 1];
 		const __m128 w = _mm_set1_ps(weights[e]);
 		const u32 buffers = core::min_(morph.Buffers.size(), mesh.Buffers.size());
-		skipped += morph.Buffers.size() - buffers;
+		for (u32 b = buffers; b < morph.Buffers.size(); ++b)
+			skipped += morph.Buffers[b].Count;
 		for (u32 b = 0; b < buffers; ++b)
 		{
 			const CRyMeshBufferMorphMapRY& records = morph.Buffers[b];

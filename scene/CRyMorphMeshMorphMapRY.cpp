@@ -96,20 +96,17 @@ bool CRyMorphMeshMorphMapRY::setupStatic(scene::IMesh* mesh, TRyMorphMapData* da
 	MorphData = data;
 	if (!mesh || !Manipulator)
 		return false;
+	// The copies this class deforms first: their allocations are checked, the library's copy
+	// would not survive a mesh too large for memory.
+	if (!Rest.createBuffers(mesh) || !Deform.createBuffers(mesh))
+	{
+		release();
+		return false;
+	}
 	MeshCopy = Manipulator->createMeshCopy(mesh);
 	if (!MeshCopy)
 		return false;
-	if (!Rest.createBuffers(mesh))
-	{
-		release();
-		return false;
-	}
 	Box = MeshCopy->getBoundingBox();
-	if (!Deform.createBuffers(mesh))
-	{
-		release();
-		return false;
-	}
 	return true;
 }
 
@@ -123,20 +120,15 @@ bool CRyMorphMeshMorphMapRY::setupSkinned(scene::ISkinnedMesh* mesh, TRyMorphMap
 	// library only computes the joint matrices and this class poses the vertices.
 	mesh->setHardwareSkinning(false);
 	mesh->setHardwareSkinning(true);
+	if (!Rest.createBuffers(mesh) || !Deform.create(mesh))
+	{
+		release();
+		return false;
+	}
 	MeshCopy = Manipulator->createMeshCopy(mesh);
 	if (!MeshCopy)
 		return false;
-	if (!Rest.createBuffers(mesh))
-	{
-		release();
-		return false;
-	}
 	Box = MeshCopy->getBoundingBox();
-	if (!Deform.create(mesh))
-	{
-		release();
-		return false;
-	}
 	SkinnedMesh = mesh;
 	SkinnedMesh->grab();
 	return true;
