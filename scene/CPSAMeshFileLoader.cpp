@@ -110,7 +110,8 @@ bool CPSAMeshFileLoader::readFile(io::IReadFile* file, SData& data) const
 			k.Orientation.Z = -k.Orientation.Z;
 		}
 	}
-	// Every animation's keys must be there before anything is built.
+	// Every animation's keys must be there before anything is built (which also keeps its end
+	// frame, first + count, within the keys and so within 32 bits).
 	for (size_t i = 0; i < data.Animations.size(); ++i)
 	{
 		const AnimInfoBinary& a = data.Animations[i];
@@ -119,11 +120,6 @@ bool CPSAMeshFileLoader::readFile(io::IReadFile* file, SData& data) const
 		{
 			ryEngineLog(RY_LOG_ERROR, "%s: animation %u needs keys up to %llu of %u", Loader, unsigned(i),
 				(unsigned long long)end, unsigned(data.Keys.size()));
-			return false;
-		}
-		if (u64(a.FirstRawFrame) + u64(a.NumRawFrames) > 0x7FFFFFFFu)
-		{
-			ryEngineLog(RY_LOG_ERROR, "%s: animation %u ends past the last frame number", Loader, unsigned(i));
 			return false;
 		}
 	}

@@ -73,7 +73,7 @@ struct SPskChunkOverride
 
 inline void ryWritePskBones(RyLeWriter& w, const std::vector<SPskBone>& bones, const SPskChunkOverride& o)
 {
-	w.chunk("REFSKELT0000", o.RecordSize >= 0 ? o.RecordSize : 120, o.Count >= 0 ? o.Count : int32_t(bones.size()));
+	w.chunk("REFSKELT0000", o.RecordSize != -1 ? o.RecordSize : 120, o.Count != -1 ? o.Count : int32_t(bones.size()));
 	for (const SPskBone& b : bones)
 	{
 		if (b.NameUnterminated)
@@ -152,8 +152,8 @@ public:
 	}
 
 private:
-	int32_t size(int c, int32_t real) const { return Overrides[c].RecordSize >= 0 ? Overrides[c].RecordSize : real; }
-	int32_t count(int c, size_t real) const { return Overrides[c].Count >= 0 ? Overrides[c].Count : int32_t(real); }
+	int32_t size(int c, int32_t real) const { return Overrides[c].RecordSize != -1 ? Overrides[c].RecordSize : real; }
+	int32_t count(int c, size_t real) const { return Overrides[c].Count != -1 ? Overrides[c].Count : int32_t(real); }
 };
 
 struct SPsaAnim
@@ -185,8 +185,8 @@ public:
 		RyLeWriter w;
 		w.chunk("ANIMHEAD", 0, 0);
 		ryWritePskBones(w, Bones, Overrides[0]);
-		w.chunk("ANIMINFO", Overrides[1].RecordSize >= 0 ? Overrides[1].RecordSize : 168,
-			Overrides[1].Count >= 0 ? Overrides[1].Count : int32_t(Anims.size()));
+		w.chunk("ANIMINFO", Overrides[1].RecordSize != -1 ? Overrides[1].RecordSize : 168,
+			Overrides[1].Count != -1 ? Overrides[1].Count : int32_t(Anims.size()));
 		for (const SPsaAnim& a : Anims)
 		{
 			w.text(a.Name, 64);
@@ -202,8 +202,8 @@ public:
 			w.s32(a.FirstFrame);
 			w.s32(a.FrameCount);
 		}
-		w.chunk("ANIMKEYS", Overrides[2].RecordSize >= 0 ? Overrides[2].RecordSize : 32,
-			Overrides[2].Count >= 0 ? Overrides[2].Count : int32_t(Keys.size()));
+		w.chunk("ANIMKEYS", Overrides[2].RecordSize != -1 ? Overrides[2].RecordSize : 32,
+			Overrides[2].Count != -1 ? Overrides[2].Count : int32_t(Keys.size()));
 		for (const SPsaKey& k : Keys)
 		{
 			for (float f : k.Position)
