@@ -274,7 +274,13 @@ void CRyMDDMesh::setFrame(f32 frame)
 		const u32 pitch = ryDeformableVertexPitch(buffer->getVertexType());
 		// A buffer that no longer matches its lookup is left as it is.
 		if (!pitch || buffer->getVertexCount() != lookup.VertexCount)
+		{
+			if (!Blend->MismatchLogged)
+				ryEngineLog(RY_LOG_WARN, "CRyMDDMesh::setFrame: buffer %u has %u vertices, its lookup %u; skipped", mb,
+					buffer->getVertexCount(), lookup.VertexCount);
+			Blend->MismatchLogged = true;
 			continue;
+		}
 		u8* v = static_cast<u8*>(buffer->getVertices());
 		const u32* index = lookup.Indices.const_pointer();
 		for (u32 k = 0; k < lookup.VertexCount; ++k, v += pitch)

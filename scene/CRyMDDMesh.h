@@ -73,6 +73,8 @@ private:
 		irr::u32 PointCount = 0;
 		RyAlignedBlock<SRyPoint4> Points;
 		bool Looping = false;
+		//! A buffer that stopped matching its lookup is logged once.
+		bool MismatchLogged = false;
 	};
 
 	bool decodeFrames(const irr::io::path& mddFileName);

@@ -146,6 +146,17 @@ TEST_F(MDDMeshTest, CloneSharesFramesAndAnimatesOnItsOwn)
 	m->setFrame(2.0f);
 	EXPECT_EQ(51.0f, c->getMeshBuffer(0)->getPosition(1).X);
 	EXPECT_EQ(21.0f, m->getMeshBuffer(0)->getPosition(1).X);
+	// A copy that lost a vertex since is left alone, with one log line.
+	scene::SMeshBuffer* copy = dynamic_cast<scene::SMeshBuffer*>(m->getMeshBuffer(0));
+	ASSERT_NE(nullptr, copy);
+	copy->Vertices.erase(2);
+	m->setFrame(4.0f);
+	m->setFrame(5.0f);
+	EXPECT_EQ(21.0f, m->getMeshBuffer(0)->getPosition(1).X);
+	int lines = 0;
+	for (const std::string& l : Log.Lines)
+		lines += l == "CRyMDDMesh::setFrame: buffer 0 has 2 vertices, its lookup 3; skipped";
+	EXPECT_EQ(1, lines) << Log.all();
 	m->drop();
 	// The shared frames outlive the mesh that decoded them.
 	c->setLooping(true);
