@@ -3,12 +3,15 @@
 #include "CPSAMeshFileLoader.h"
 #include "CPSKMeshFileLoader.h"
 #include "PskWriter.h"
+#include "RyBeWriter.h"
 #include "SSkinnedMesh.h"
 #include "SceneTestSupport.h"
 
 #include <irrlicht.h>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace irr;
 
@@ -78,6 +81,32 @@ TEST_F(PskTest, ExtensionsInAnyCase)
 	EXPECT_FALSE(Psa->isALoadableFileExtension("psa"));
 	EXPECT_EQ(nullptr, Psk->createMesh(nullptr));
 	EXPECT_EQ(nullptr, Psa->createMesh(nullptr));
+}
+
+TEST_F(PskTest, RegisteredLoadersServeTheSceneManager)
+{
+	const std::string base = ::testing::TempDir() + "ryno_psk_" + std::to_string(getpid());
+	const std::string pskName = base + "_MODEL.PSK", psaName = base + "_walk.Psa";
+	ASSERT_TRUE(ryWriteFileBytes(pskName, cube().bytes()));
+	PsaWriter a;
+	a.Bones = cube().Bones;
+	a.Anims = { { "walk", 25.0f, 0, 1 } };
+	a.Keys = { { { 0, 1, 0 }, { 0, 0, 0, 1 } } };
+	ASSERT_TRUE(ryWriteFileBytes(psaName, a.bytes()));
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	smgr->addExternalMeshLoader(Psk);
+	smgr->addExternalMeshLoader(Psa);
+	scene::IAnimatedMesh* model = smgr->getMesh(pskName.c_str());
+	scene::IAnimatedMesh* walk = smgr->getMesh(psaName.c_str());
+	std::remove(pskName.c_str());
+	std::remove(psaName.c_str());
+	ASSERT_NE(nullptr, model) << Log.all();
+	ASSERT_NE(nullptr, walk) << Log.all();
+	EXPECT_EQ(24u, model->getMeshBuffer(0)->getVertexCount());
+	ASSERT_NE(nullptr, dynamic_cast<scene::SSkinnedMesh*>(walk));
+	EXPECT_EQ(1u, static_cast<scene::SSkinnedMesh*>(walk)->Animations.size());
+	// The model takes the animation's keys by joint name.
+	EXPECT_TRUE(static_cast<scene::ISkinnedMesh*>(model)->useAnimationFrom(static_cast<scene::ISkinnedMesh*>(walk)));
 }
 
 TEST_F(PskTest, CubeGivesOneBufferWithReversedWinding)
