@@ -158,8 +158,7 @@ bool CRyMDDMesh::decodeFrames(const io::path& mddFileName)
 	// (F + 1) * N * 16 bytes: sized in 64 bits, and refused as one block when memory cannot
 	// hold it.
 	const u64 total = (u64(cacheFrames) + 1) * points;
-	if (cacheFrames == 0xFFFFFFFFu || total > SIZE_MAX / sizeof(SRyPoint4) || !Frames->Block.allocate(size_t(total))
-		|| !Blend->Points.allocate(points))
+	if (cacheFrames == 0xFFFFFFFFu || total > SIZE_MAX / sizeof(SRyPoint4) || !Frames->Block.allocate(size_t(total)))
 	{
 		ryEngineLog(RY_LOG_ERROR, "CRyMDDMesh::setup: failed to alloc %u frames of %u points for %s", cacheFrames + 1, points,
 			mddFileName.c_str());
@@ -258,13 +257,9 @@ void CRyMDDMesh::setFrame(f32 frame)
 
 	const SRyPoint4* a = Frames->Frames[e].Points;
 	const SRyPoint4* b = Frames->Frames[n].Points;
-	SRyPoint4* out = Blend->Points.data();
+	// Each vertex blends its point straight from the two frames: the same values as blending
+	// every point first, one pass over the points fewer.
 	const __m128 t = _mm_set1_ps(fraction);
-	for (u32 i = 0, count = Blend->PointCount; i < count; ++i)
-	{
-		const __m128 pa = _mm_load_ps(a[i].V);
-		_mm_store_ps(out[i].V, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(b[i].V), pa), t), pa));
-	}
 
 	const u32 buffers = core::min_(MeshCopy->getMeshBufferCount(), Lookup->MeshBuffers.size());
 	for (u32 mb = 0; mb < buffers; ++mb)
@@ -285,7 +280,10 @@ void CRyMDDMesh::setFrame(f32 frame)
 		const u32* index = lookup.Indices.const_pointer();
 		for (u32 k = 0; k < lookup.VertexCount; ++k, v += pitch)
 		{
-			const f32* src = out[index[k]].V;
+			const u32 i = index[k];
+			const __m128 pa = _mm_load_ps(a[i].V);
+			alignas(16) f32 src[4];
+			_mm_store_ps(src, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(b[i].V), pa), t), pa));
 			f32* dst = reinterpret_cast<f32*>(v);
 			dst[0] = src[0];
 			dst[1] = src[1];
@@ -316,12 +314,6 @@ IRyMDDMesh* CRyMDDMesh::clone()
 	{
 		copy->Blend = new SBlend();
 		copy->Blend->PointCount = Blend->PointCount;
-		if (!copy->Blend->Points.allocate(Blend->PointCount))
-		{
-			// Without its blend buffer the clone cannot animate: it stays empty.
-			ryEngineLog(RY_LOG_ERROR, "CRyMDDMesh::clone: failed to alloc %u points", Blend->PointCount);
-			copy->release();
-		}
 	}
 	return copy;
 }

@@ -1,6 +1,6 @@
 // Point-cache mesh: every frame of a ".rmdd" cache decoded once into shared four-lane positions,
 // a ".rpnts" lookup from each buffer vertex to its cache point, and a copy of the source mesh
-// whose positions (and recalculated normals) follow the blended frame.
+// whose positions (and recalculated normals) follow the blend of two frames.
 #ifndef C_RY_MDD_MESH_H_INCLUDED
 #define C_RY_MDD_MESH_H_INCLUDED
 
@@ -71,7 +71,6 @@ private:
 	struct SBlend
 	{
 		irr::u32 PointCount = 0;
-		RyAlignedBlock<SRyPoint4> Points;
 		bool Looping = false;
 		//! A buffer that stopped matching its lookup is logged once.
 		bool MismatchLogged = false;
