@@ -71,6 +71,18 @@ TEST(SystemCommandsDown, AnswerNeutrallyWithoutAnEngine)
 	ryClearLastError();
 }
 
+TEST(SystemCommandsDown, PlaySyncMarkerGoesToTheDebuggerOutput)
+{
+	setenv("RYNO_DEBUG_OUTPUT", "1", 1);
+	testing::internal::CaptureStderr();
+	ryPlaySyncMarker();
+	EXPECT_EQ("PLAYSYNC", testing::internal::GetCapturedStderr());
+	unsetenv("RYNO_DEBUG_OUTPUT");
+	testing::internal::CaptureStderr();
+	ryPlaySyncMarker();
+	EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "the sink is off unless asked for";
+}
+
 TEST_F(SystemCommandsTest, ScreenWindowStateAndMessagePump)
 {
 	startEngine(64, 48);
