@@ -47,4 +47,9 @@ struct SRyEngineContext
 //! Never null; every field is zero while the engine is down.
 SRyEngineContext* ryGetEngineContext();
 
+//! Hands the foundation (core) what it needs of the engine through its hooks: the context's
+//! device for the file-system modes, and the window commands for the log's message boxes.
+//! System start calls it before it makes the device; calling it again changes nothing.
+void ryInstallEngineHooks();
+
 #endif

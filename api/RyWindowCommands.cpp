@@ -1,7 +1,9 @@
 #include "RyWindowCommands.h"
 #include "RyEngineContext.h"
+#include "RyLog.h"
 
 #include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
 #include <SDL.h>
 
 void* ryGetDriverWindow(irr::video::IVideoDriver* driver)
@@ -13,11 +15,16 @@ void* ryGetDriverWindow(irr::video::IVideoDriver* driver)
 
 // A window handle only means an SDL window while SDL's video part runs; a driver without a
 // window (the library's null driver) leaves the slot zero.
-static SDL_Window* engineWindow()
+void* ryGetEngineWindow()
 {
 	if (!SDL_WasInit(SDL_INIT_VIDEO))
 		return 0;
-	return static_cast<SDL_Window*>(ryGetDriverWindow(ryGetEngineContext()->driver));
+	return ryGetDriverWindow(ryGetEngineContext()->driver);
+}
+
+static SDL_Window* engineWindow()
+{
+	return static_cast<SDL_Window*>(ryGetEngineWindow());
 }
 
 void ryHideWindow()
@@ -33,4 +40,52 @@ void ryShowWindow()
 		SDL_ShowWindow(window);
 		SDL_RestoreWindow(window);
 	}
+}
+
+void ryRestoreWindow()
+{
+	if (irr::IrrlichtDevice* device = ryGetEngineContext()->device)
+		device->restoreWindow();
+}
+
+// The device's own maximise and minimise are stubs; the window is asked directly.
+void ryMaximizeWindow()
+{
+	if (SDL_Window* window = engineWindow())
+		SDL_MaximizeWindow(window);
+}
+
+void ryMinimizeWindow()
+{
+	if (SDL_Window* window = engineWindow())
+		SDL_MinimizeWindow(window);
+}
+
+int ryIsWindowActive()
+{
+	irr::IrrlichtDevice* device = ryGetEngineContext()->device;
+	return device && device->isWindowActive() ? 1 : 0;
+}
+
+int ryWindowMode()
+{
+	irr::IrrlichtDevice* device = ryGetEngineContext()->device;
+	return device && device->isFullscreen() ? 1 : 0;
+}
+
+int ryRun()
+{
+	irr::IrrlichtDevice* device = ryGetEngineContext()->device;
+	return device && device->run() ? 1 : 0;
+}
+
+void rySetWindowTopMost()
+{
+	if (SDL_Window* window = engineWindow())
+		SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+}
+
+void ryPlaySyncMarker()
+{
+	ryOutputDebugString("PLAYSYNC");
 }

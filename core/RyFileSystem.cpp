@@ -1,6 +1,6 @@
 #include "RyFileSystem.h"
 #include "RyDeviceWatch.h"
-#include "RyEngineContext.h"
+#include "RyEngineHooks.h"
 #include "RyFile.h"
 #include "RyLog.h"
 
@@ -52,7 +52,7 @@ const void* rememberedData()
 
 irr::io::IFileSystem* deviceFileSystem()
 {
-	irr::IrrlichtDevice* device = ryGetEngineContext()->device;
+	irr::IrrlichtDevice* device = ryEngineDevice();
 	return device ? device->getFileSystem() : 0;
 }
 
@@ -96,7 +96,7 @@ bool candidate(char* buffer, size_t size, const char* format, const char* a, con
 
 int rySetFilesystem(int mode, const void* data, unsigned size)
 {
-	if (!ryGetEngineContext()->device)
+	if (!ryEngineDevice())
 	{
 		ryLog(RY_LOG_INFO, "setup filesystem stdio");
 		rfile_setup_stdio();

@@ -1,7 +1,7 @@
 #include "RyLog.h"
 #include "RyDeviceWatch.h"
 #include "RyDisplay.h"
-#include "RyWindowCommands.h"
+#include "RyEngineHooks.h"
 
 #include <ILogger.h>
 #include <IrrlichtDevice.h>
@@ -51,10 +51,10 @@ bool canShowMessageBox()
 
 void showMessageBox(const char* text)
 {
-	ryHideWindow();
+	ryEngineHideWindow();
 	// MB_TOPMOST has no counterpart here; a box without a parent window is the closest.
 	SDL_ShowSimpleMessageBox(0, "Ryno", text, 0);
-	ryShowWindow();
+	ryEngineShowWindow();
 }
 } // namespace
 

@@ -1,4 +1,6 @@
 #include "RyEngineContext.h"
+#include "RyEngineHooks.h"
+#include "RyFileSystem.h"
 #include "RyLog.h"
 #include "RyWindowCommands.h"
 
@@ -9,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace irr;
 
@@ -86,6 +89,44 @@ TEST_F(WindowCommandsTest, HideAndShowTheDriversWindow)
 	EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
 	EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
 
+	driver->drop();
+	device->drop();
+	SDL_DestroyWindow(window);
+	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Once the engine API installed its hooks, the foundation follows the engine context: the file
+// layer sees the context's device, and the log's message boxes hide the context's window.
+TEST_F(WindowCommandsTest, InstalledHooksHandTheContextToTheFoundation)
+{
+	ryInstallEngineHooks();
+	EXPECT_EQ(nullptr, ryEngineDevice());
+
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+	SDL_Window* window = SDL_CreateWindow("ryno test", 0, 0, 64, 64, SDL_WINDOW_SHOWN);
+	ASSERT_NE(nullptr, window) << SDL_GetError();
+	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
+	ASSERT_NE(nullptr, device);
+	WindowedTestDriver* driver = new WindowedTestDriver(device->getFileSystem(), window);
+	ryGetEngineContext()->device = device;
+	ryGetEngineContext()->driver = driver;
+
+	EXPECT_EQ(device, ryEngineDevice());
+	ryEngineHideWindow();
+	EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
+	ryEngineShowWindow();
+	EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
+	// The file-system modes apply to the hooked device at once, not only remember the mode.
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(0, rySetFilesystem(RY_FILESYSTEM_PLAIN, nullptr, 0));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("setup filesystem irrstd"));
+
+	std::memset(ryGetEngineContext(), 0, sizeof(SRyEngineContext));
+	EXPECT_EQ(nullptr, ryEngineDevice());
+	testing::internal::CaptureStdout();
+	rySetFilesystem(RY_FILESYSTEM_PLAIN, nullptr, 0);
+	testing::internal::GetCapturedStdout();
+	rySetEngineHooks(nullptr);
 	driver->drop();
 	device->drop();
 	SDL_DestroyWindow(window);

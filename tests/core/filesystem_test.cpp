@@ -1,4 +1,4 @@
-#include "RyEngineContext.h"
+#include "engine_device_hook.h"
 #include "RyFile.h"
 #include "RyFileSystem.h"
 #include "RyLog.h"
@@ -34,7 +34,7 @@ protected:
 	void SetUp() override
 	{
 		setenv("RYNO_HEADLESS", "1", 1);
-		ryGetEngineContext()->device = nullptr;
+		setTestEngineDevice(nullptr);
 		rySetLogLevel(RY_LOG_INFO);
 		quiet([] { rySetFilesystem(RY_FILESYSTEM_PLAIN, nullptr, 0); });
 		rySetDataDir("");
@@ -61,7 +61,7 @@ protected:
 	IrrlichtDevice* makeDevice()
 	{
 		device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
-		ryGetEngineContext()->device = device;
+		setTestEngineDevice(device);
 		// The library's own lines would mix with the log lines under test.
 		if (device)
 			device->getLogger()->setLogLevel(ELL_NONE);
@@ -72,7 +72,7 @@ protected:
 		if (device)
 			device->drop();
 		device = nullptr;
-		ryGetEngineContext()->device = nullptr;
+		setTestEngineDevice(nullptr);
 	}
 
 	std::string readAll(const char* name)

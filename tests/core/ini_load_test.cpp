@@ -1,4 +1,4 @@
-#include "RyEngineContext.h"
+#include "engine_device_hook.h"
 #include "RyFile.h"
 #include "RyFileSystem.h"
 #include "RyIniLoad.h"
@@ -58,13 +58,13 @@ TEST(IniLoad, ReadsFromAMountedArchive)
 	const std::vector<char> bytes = readBytes(temp.str() + "/pack.zip");
 	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 	ASSERT_NE(nullptr, device);
-	ryGetEngineContext()->device = device;
+	setTestEngineDevice(device);
 	testing::internal::CaptureStdout();
 	const int mounted = rySetupFilesystemFromMemory(bytes.data(), (unsigned)bytes.size());
 	testing::internal::GetCapturedStdout();
 	ASSERT_EQ(0, mounted);
 	expectSetup(ryIniparserLoad("RYNO-SETUP.ini"));
-	ryGetEngineContext()->device = nullptr;
+	setTestEngineDevice(nullptr);
 	device->drop();
 	testing::internal::CaptureStdout();
 	rySetFilesystem(RY_FILESYSTEM_PLAIN, nullptr, 0);

@@ -121,7 +121,7 @@ CRdD3D12Device::CRdD3D12Device(const SIrrlichtCreationParameters& params)
 	settings.usage = 0x30;
 	settings.sampleCount = 1;
 	settings.minFeatureLevel = 0xb000;
-	settings.enableDebugLayer = false;
+	settings.enableDebugLayer = DeviceManager::isValidationRequested();
 	const bool opened = Manager->openWindowAndDevice(settings, Caption) >= 0;
 	if (videoHeld)
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -68,6 +68,12 @@ bool DeviceManager::isHeadlessEnvironment()
 	return !(display && *display) && !(wayland && *wayland);
 }
 
+bool DeviceManager::isValidationRequested()
+{
+	const char* value = std::getenv("RYNO_VALIDATION");
+	return value && value[0] && std::strcmp(value, "0") != 0;
+}
+
 void DeviceManager::deviceLost(int result, void*)
 {
 	ryLog(RY_LOG_ERROR, "D3D12 Device Removed! Error code = 0x%08x. Terminating the process.\n", unsigned(result));

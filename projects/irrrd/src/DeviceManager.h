@@ -86,6 +86,9 @@ public:
 
 	//! True when no display is reachable or RYNO_HEADLESS=1 asks for none.
 	static bool isHeadlessEnvironment();
+	//! True when RYNO_VALIDATION is set and not "0": the engine's device then runs with the
+	//! Vulkan validation layer (its tests do).
+	static bool isValidationRequested();
 	//! Queues a request to quit, as closing the window does.
 	void postQuit();
 	//! Makes the window read as minimised (tests of a headless manager).
