@@ -2,7 +2,7 @@
 // the services are given, the include folders, and the folder watch's callback handing changed
 // files to updateShaders (never while an archive is mounted).
 #include "IRyGPUProgrammingServices.h"
-#include "RyEngineContext.h"
+#include "RyEngineHooks.h"
 #include "RyFileSystem.h"
 #include "RyLog.h"
 #include "RyShaderFolders.h"
@@ -76,13 +76,19 @@ public:
 class ShaderFoldersTest : public ::testing::Test
 {
 protected:
+	// The file-system modes reach the engine's device through the engine hooks.
+	static inline IrrlichtDevice* hookedDevice = nullptr;
+
 	void SetUp() override
 	{
 		setenv("RYNO_HEADLESS", "1", 1);
 		device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 		ASSERT_NE(device, nullptr);
 		device->setEventReceiver(&log);
-		ryGetEngineContext()->device = device;
+		hookedDevice = device;
+		SRyEngineHooks hooks = {};
+		hooks.getDevice = [] { return hookedDevice; };
+		rySetEngineHooks(&hooks);
 		ryAttachEngineLogger(device);
 		rySetDataDir("data");
 	}
@@ -94,7 +100,8 @@ protected:
 		testing::internal::GetCapturedStdout();
 		rySetDataDir("");
 		ryClearEngineLogger(device->getLogger());
-		ryGetEngineContext()->device = nullptr;
+		rySetEngineHooks(nullptr);
+		hookedDevice = nullptr;
 		device->drop();
 	}
 	IrrlichtDevice* device = nullptr;
