@@ -293,7 +293,8 @@ private:
 	}
 };
 
-class CNamedRenderer : public IRyRenderer
+//! A renderer that draws nothing: the services it is handed to are the recording ones.
+class CIdleRenderer : public IRyRenderer
 {
 public:
 	bool render(irr::video::ITexture*) override { return true; }

@@ -138,7 +138,7 @@ TEST(CubeMapTest, SecondCreateLeavesTheTexturesAlone)
 
 TEST(CubeMapTest, FilteredRenderCapturesFiltersAndRemovesItsTemporaries)
 {
-	CNamedRenderer renderer;
+	CIdleRenderer renderer;
 	{
 		SRecordingEngine engine;
 		CRyCubeMap* cube = new CRyCubeMap(engine.Driver, engine.Services);
@@ -204,7 +204,7 @@ TEST(CubeMapTest, FilteredRenderCapturesFiltersAndRemovesItsTemporaries)
 
 TEST(CubeMapTest, UnfilteredRenderInAFrameAndStandalone)
 {
-	CNamedRenderer renderer;
+	CIdleRenderer renderer;
 	SRecordingEngine engine;
 	CRyCubeMap* cube = new CRyCubeMap(engine.Driver, engine.Services);
 	ASSERT_TRUE(cube->create("env", 32, Half4, false, true));
@@ -390,7 +390,7 @@ TEST_F(ProbesTest, RenderOrderAndThePositionTextureRowByRow)
 	for (u32 i = 0; i < 3; ++i)
 		ASSERT_TRUE(Probes->setProbe(i, where[i], radii[i]));
 
-	CNamedRenderer renderer;
+	CIdleRenderer renderer;
 	Engine.Calls.clear();
 	ASSERT_TRUE(Probes->render(&renderer, true));
 	const std::string black = " clear 1 colour 4278190080 depth 1.000000 stencil 0";
@@ -453,7 +453,7 @@ TEST_F(ProbesTest, RenderWithoutRendererRefreshesUvAndPositions)
 TEST_F(ProbesTest, FailedStepsFailTheRenderAndEndTheScene)
 {
 	ASSERT_TRUE(Probes->create(16, 2));
-	CNamedRenderer renderer;
+	CIdleRenderer renderer;
 	for (const char* step : { "probes room", "sh", "probes uv" })
 	{
 		Engine.Calls.clear();
