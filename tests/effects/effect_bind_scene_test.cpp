@@ -605,6 +605,10 @@ namespace
 class CFakeProbes : public IRyProbes
 {
 public:
+	bool create(u32, u32) override { return false; }
+	bool setProbe(u32, const core::vector3df&, f32) override { return false; }
+	bool render(IRyRenderer*, bool) override { return false; }
+	bool isRendered() const override { return false; }
 	const core::array<core::vector3df>& getPositions() const override { return Positions; }
 	const core::array<f32>& getRadii() const override { return Radii; }
 	core::array<core::vector3df> Positions;
@@ -644,6 +648,11 @@ public:
 class CFakeCubeMap : public IRyCubeMap
 {
 public:
+	bool create(const io::path&, u32, video::ECOLOR_FORMAT, bool, bool) override { return false; }
+	bool render(IRyRenderer*, const core::vector3df&, bool) override { return false; }
+	void clear() override {}
+	video::ITexture* getTexture() override { return nullptr; }
+	bool isRendered() const override { return false; }
 	const f32* getPosition() const override { return Position; }
 	f32 Position[3] = { 1.0f, 2.0f, 3.0f };
 };

@@ -119,7 +119,6 @@ TEST_F(DriverTest, OperationMapStubsAndFixedAnswers)
 		{ "queryTextureFormat", !driver->queryTextureFormat(ECF_A8R8G8B8) },
 		{ "setClipPlane", driver->setClipPlane(0, core::plane3df()) },
 		{ "getColorFormat", driver->getColorFormat() == ECF_A8R8G8B8 },
-		{ "getMaxTextureSize", driver->getMaxTextureSize() == core::dimension2du(0, 0) },
 		{ "createAttributesFromMaterial", driver->createAttributesFromMaterial(SMaterial()) == nullptr },
 	};
 	for (const SStub& stub : stubs)
@@ -130,6 +129,9 @@ TEST_F(DriverTest, OperationMapStubsAndFixedAnswers)
 
 	// Empty operations answer without a message.
 	const size_t before = log.texts.size();
+	// The device's own 2-D limit, which every Vulkan device has at 4096 or more.
+	EXPECT_GE(driver->getMaxTextureSize().Width, 4096u);
+	EXPECT_EQ(driver->getMaxTextureSize().Width, driver->getMaxTextureSize().Height);
 	EXPECT_EQ(driver->getDriverType(), EDT_NULL);
 	EXPECT_EQ(driver->getMaximalDynamicLightAmount(), 100000u);
 	EXPECT_EQ(driver->addDynamicLight(SLight()), 0);

@@ -785,8 +785,9 @@ void CRdD3D12Driver::setAmbientLight(const SColorf& color)
 
 core::dimension2du CRdD3D12Driver::getMaxTextureSize() const
 {
-	notImplemented("getMaxTextureSize");
-	return core::dimension2du(0, 0);
+	// Callers size their textures by this, so it is the device's own limit.
+	const u32 side = Kit ? Kit->getMaxTextureDimension2D() : 0;
+	return core::dimension2du(side, side);
 }
 
 void CRdD3D12Driver::convertColor(const void* sP, ECOLOR_FORMAT sF, s32 sN, void* dP, ECOLOR_FORMAT dF) const
