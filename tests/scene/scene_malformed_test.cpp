@@ -1,7 +1,14 @@
-// Malformed point caches, point lookups and curl-noise caches: each is refused with a log line,
+// Malformed point caches, point lookups, curl-noise caches, morph maps, PSK meshes and PSA
+// animations: each is refused with a log line,
 // without a crash and without a read outside its data (this file is also built with
 // AddressSanitizer and UBSan).
+#include "CPSAMeshFileLoader.h"
+#include "CPSKMeshFileLoader.h"
+#include "CRyMorphMapLoader.h"
 #include "LWLoad.h"
+#include "MorphTestSupport.h"
+#include "PskWriter.h"
+#include "RMorphWriter.h"
 #include "RmddEncoder.h"
 #include "RyBeWriter.h"
 #include "RyCurlNoise.h"
@@ -391,6 +398,190 @@ TEST_F(FileFixtureTest, CurlNoiseCachesAreRefused)
 	EXPECT_FALSE(ryCurlNoiseLoad(Device, (Dir + "missing.cache").c_str()));
 	EXPECT_TRUE(Log.contains("failed to open CurlNoise3D file")) << Log.all();
 	EXPECT_EQ(1, ryCurlNoiseGetSize());
+}
+
+struct SBytesCase
+{
+	const char* Name;
+	std::vector<uint8_t> Bytes;
+	const char* Message;
+};
+
+RMorphWriter goodMorphMap()
+{
+	RMorphWriter w;
+	w.Morphs.push_back({ "smile", { 0, 2 }, { 1, 0, 0, 0, 2, 0 }, { 0, 0, 0, 0, 0, 0 } });
+	w.Morphs.push_back({ "blink", { 1 }, { 0, 0, 1 }, { 0, 0, 0 } });
+	return w;
+}
+
+template <class F> std::vector<uint8_t> morphMapWith(F change)
+{
+	RMorphWriter w = goodMorphMap();
+	change(w);
+	return w.bytes();
+}
+
+TEST_F(FileFixtureTest, MorphMapsAreRefused)
+{
+	io::IReadFile* xFile = Device->getFileSystem()->createAndOpenFile(write("quad.x", [] {
+		const std::string t = ryXFile(SXFixture());
+		return std::vector<uint8_t>(t.begin(), t.end());
+	}()).c_str());
+	ASSERT_NE(nullptr, xFile);
+	scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(xFile);
+	xFile->drop();
+	ASSERT_NE(nullptr, mesh);
+
+	const std::vector<uint8_t> good = goodMorphMap().bytes();
+	auto cut = [&](size_t keep) { return std::vector<uint8_t>(good.begin(), good.begin() + long(keep)); };
+	auto retag = [&](const char* from, const char* to) {
+		std::vector<uint8_t> b = good;
+		for (size_t i = 0; i + 4 <= b.size(); ++i)
+			if (std::memcmp(&b[i], from, 4) == 0)
+			{
+				std::memcpy(&b[i], to, 4);
+				break;
+			}
+		return b;
+	};
+	const SBytesCase cases[] = {
+		{ "empty file", {}, "CRyLWRMorphReader::open: ID_FORM not found" },
+		{ "not a form", retag("FORM", "FORX"), "ID_FORM not found" },
+		{ "another form type", morphMapWith([](RMorphWriter& w) { w.FormType = "RPNT"; }), "ID_RMOR not found" },
+		{ "header cut short", cut(16), "header cut short" },
+		{ "maximum point count larger than the file", morphMapWith([](RMorphWriter& w) { w.MaxPointsOverride = 0x10000000; }),
+			"max_points = 268435456 larger than the file" },
+		{ "more morphs counted than written", morphMapWith([](RMorphWriter& w) { w.MorphCountOverride = 3; }), "Morph 2: ID_VMOR not found" },
+		{ "points above the maximum", morphMapWith([](RMorphWriter& w) { w.Morphs[1].PointCountOverride = 3; }),
+			"Morph 1: NumPoints=3 above max_points=2" },
+		{ "name of 128 characters", morphMapWith([](RMorphWriter& w) { w.Morphs[0].Name = std::string(128, 'n'); }),
+			"Morph 0: name longer than 127 characters" },
+		{ "indices not ascending", morphMapWith([](RMorphWriter& w) { w.Morphs[0].Indices = { 2, 0 }; }),
+			"Morph 0: point indices not ascending at 1" },
+		{ "repeated index", morphMapWith([](RMorphWriter& w) { w.Morphs[0].Indices = { 2, 2 }; }), "not ascending" },
+		{ "points cut short", cut(good.size() - 4), "Morph 1: points cut short" },
+		{ "no VMOR", retag("VMOR", "VMOX"), "Morph 0: ID_VMOR not found" },
+		{ "no NAME", retag("NAME", "NAMX"), "Morph 0: ID_NAME not found" },
+		{ "no MMAP", retag("MMAP", "MMAX"), "Morph 0: ID_MMAP not found" },
+	};
+	for (const SBytesCase& c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		Log.Lines.clear();
+		const std::string path = write("bad.rmorph", c.Bytes);
+		io::IReadFile* file = Device->getFileSystem()->createAndOpenFile(path.c_str());
+		ASSERT_NE(nullptr, file);
+		TRyMorphMapData* data = reinterpret_cast<TRyMorphMapData*>(1);
+		EXPECT_FALSE(CRyMorphMapLoader::createMorphMap(data, file, mesh));
+		EXPECT_EQ(nullptr, data);
+		file->drop();
+		EXPECT_TRUE(Log.contains(c.Message)) << Log.all();
+	}
+	// The well-formed file reads, so each case failed for its own fault.
+	io::IReadFile* file = Device->getFileSystem()->createAndOpenFile(write("good.rmorph", good).c_str());
+	TRyMorphMapData* data = nullptr;
+	EXPECT_TRUE(CRyMorphMapLoader::createMorphMap(data, file, mesh));
+	file->drop();
+	ASSERT_NE(nullptr, data);
+	EXPECT_EQ(2u, data->size());
+	delete data;
+}
+
+PskWriter goodPsk()
+{
+	PskWriter w;
+	w.Points = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 1, 0 } };
+	w.Wedges = { { 0, 0, 0, 0 }, { 1, 1, 0, 0 }, { 2, 1, 1, 0 } };
+	w.Faces = { { { 0, 1, 2 }, 0 } };
+	w.Bones = { { "root", 0, { 0, 0, 0, 1 }, { 0, 0, 0 } } };
+	w.Weights = { { 1.0f, 2, 0 } };
+	return w;
+}
+
+template <class W, class F> std::vector<uint8_t> fixtureWith(W w, F change)
+{
+	change(w);
+	return w.bytes();
+}
+
+PsaWriter goodPsa()
+{
+	PsaWriter w;
+	w.Bones = { { "root", 0, { 0, 0, 0, 1 }, { 0, 0, 0 } }, { "arm", 0, { 0, 0, 0, 1 }, { 1, 0, 0 } } };
+	w.Anims = { { "run", 30.0f, 0, 2 } };
+	for (int i = 0; i < 4; ++i)
+		w.Keys.push_back({ { 0, 0, 0 }, { 0, 0, 0, 1 } });
+	return w;
+}
+
+TEST_F(FileFixtureTest, SkeletalFilesAreRefused)
+{
+	scene::CPSKMeshFileLoader* psk = new scene::CPSKMeshFileLoader(Device->getSceneManager(), Device->getFileSystem());
+	scene::CPSAMeshFileLoader* psa = new scene::CPSAMeshFileLoader(Device->getSceneManager(), Device->getFileSystem());
+	const std::vector<uint8_t> pskBytes = goodPsk().bytes();
+	const std::vector<uint8_t> psaBytes = goodPsa().bytes();
+	auto cutPsk = [&](size_t drop) { return std::vector<uint8_t>(pskBytes.begin(), pskBytes.end() - long(drop)); };
+	auto cutPsa = [&](size_t drop) { return std::vector<uint8_t>(psaBytes.begin(), psaBytes.end() - long(drop)); };
+	const PskWriter p = goodPsk();
+	const PsaWriter a = goodPsa();
+	const SBytesCase pskCases[] = {
+		{ "empty file", {}, "file shorter than its header" },
+		{ "no chunks after the header", std::vector<uint8_t>(pskBytes.begin(), pskBytes.begin() + 32), "point chunk header missing" },
+		{ "points of 16 bytes", fixtureWith(p, [](PskWriter& w) { w.Overrides[0].RecordSize = 16; }), "point records of 16 bytes, not 12" },
+		{ "negative wedge count", fixtureWith(p, [](PskWriter& w) { w.Overrides[1].Count = -2; }), "-2 wedge records do not fit" },
+		{ "face count beyond the file", fixtureWith(p, [](PskWriter& w) { w.Overrides[2].Count = 0x7FFFFFFF; }), "face records do not fit" },
+		{ "wedge naming a point past the end", fixtureWith(p, [](PskWriter& w) { w.Wedges[1].Point = 3; }), "wedge 1 names point 3 of 3" },
+		{ "face naming a wedge past the end", fixtureWith(p, [](PskWriter& w) { w.Faces[0].Wedges[2] = 3; }), "face 0 names wedge 3 of 3" },
+		{ "weight on a point past the end", fixtureWith(p, [](PskWriter& w) { w.Weights[0].Point = 3; }), "raw weight 0 names point 3" },
+		{ "weight on a negative point", fixtureWith(p, [](PskWriter& w) { w.Weights[0].Point = -1; }), "raw weight 0 names point -1" },
+		{ "weight on a bone past the end", fixtureWith(p, [](PskWriter& w) { w.Weights[0].Bone = 1; }), "and bone 1 of 3 and 1" },
+		{ "bone name without its NUL", fixtureWith(p, [](PskWriter& w) { w.Bones[0].NameUnterminated = true; }), "bone 0 has no end to its name" },
+		{ "bones of 119 bytes", fixtureWith(p, [](PskWriter& w) { w.Overrides[4].RecordSize = 119; }), "bone records of 119 bytes" },
+		{ "last weight cut short", cutPsk(4), "1 raw weight records do not fit" },
+	};
+	const SBytesCase psaCases[] = {
+		{ "empty file", {}, "file shorter than its header" },
+		{ "keys of 28 bytes", fixtureWith(a, [](PsaWriter& w) { w.Overrides[2].RecordSize = 28; }), "key records of 28 bytes, not 32" },
+		{ "animations of 164 bytes", fixtureWith(a, [](PsaWriter& w) { w.Overrides[1].RecordSize = 164; }), "animation records of 164 bytes" },
+		{ "negative first frame", fixtureWith(a, [](PsaWriter& w) { w.Anims[0].FirstFrame = -1; }), "animation 0 has first frame -1 and 2 frames" },
+		{ "negative frame count", fixtureWith(a, [](PsaWriter& w) { w.Anims[0].FrameCount = -2; }), "first frame 0 and -2 frames" },
+		{ "more frames than keys", fixtureWith(a, [](PsaWriter& w) { w.Anims[0].FrameCount = 3; }), "animation 0 needs keys up to 6 of 4" },
+		{ "keys without bones", fixtureWith(a, [](PsaWriter& w) { w.Bones.clear(); w.Anims.clear(); }), "keys without bones" },
+		{ "bone name without its NUL", fixtureWith(a, [](PsaWriter& w) { w.Bones[1].NameUnterminated = true; }), "bone 1 has no end to its name" },
+		{ "last key cut short", cutPsa(1), "4 key records do not fit" },
+	};
+	for (int loader = 0; loader < 2; ++loader)
+	{
+		for (const SBytesCase& c : loader == 0 ? std::vector<SBytesCase>(std::begin(pskCases), std::end(pskCases))
+											  : std::vector<SBytesCase>(std::begin(psaCases), std::end(psaCases)))
+		{
+			SCOPED_TRACE(std::string(loader == 0 ? "psk: " : "psa: ") + c.Name);
+			Log.Lines.clear();
+			io::IReadFile* file = Device->getFileSystem()->createAndOpenFile(write("bad.psk", c.Bytes).c_str());
+			ASSERT_NE(nullptr, file);
+			scene::IAnimatedMesh* mesh = (loader == 0 ? static_cast<scene::IMeshLoader*>(psk) : psa)->createMesh(file);
+			file->drop();
+			EXPECT_EQ(nullptr, mesh);
+			if (mesh)
+				mesh->drop();
+			EXPECT_TRUE(Log.contains(loader == 0 ? "CPSKMeshFileLoader: " : "CPSAMeshFileLoader: ")) << Log.all();
+			EXPECT_TRUE(Log.contains(c.Message)) << Log.all();
+		}
+	}
+	// The well-formed files load, so each case failed for its own fault.
+	for (int loader = 0; loader < 2; ++loader)
+	{
+		const std::vector<uint8_t>& bytes = loader == 0 ? pskBytes : psaBytes;
+		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(const_cast<uint8_t*>(bytes.data()), s32(bytes.size()), "good", false);
+		scene::IAnimatedMesh* mesh = (loader == 0 ? static_cast<scene::IMeshLoader*>(psk) : psa)->createMesh(file);
+		file->drop();
+		EXPECT_NE(nullptr, mesh) << Log.all();
+		if (mesh)
+			mesh->drop();
+	}
+	psk->drop();
+	psa->drop();
 }
 
 } // namespace

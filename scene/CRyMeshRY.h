@@ -1,0 +1,98 @@
+// Deformable mesh copies for the engine's CPU skinning: a rest copy (positions and normals) and
+// a deformable copy whose vertices also carry up to eight joint weights, posed with the
+// skeleton's joint matrices into a target mesh.
+#ifndef C_RY_MESH_RY_H_INCLUDED
+#define C_RY_MESH_RY_H_INCLUDED
+
+#include "RyAlignedBlock.h"
+
+#include <S3DVertex.h>
+#include <irrArray.h>
+
+namespace irr { namespace scene { class IMesh; class ISkinnedMesh; } }
+
+const irr::u32 RY_MAX_JOINT_WEIGHTS = 8;
+
+//! Bytes between vertices of a type whose position and normal the deformers write (standard,
+//! two-coordinate and tangent vertices); 0 for any other type.
+irr::u32 ryDeformableVertexPitch(irr::video::E_VERTEX_TYPE type);
+
+struct SRyStaticVertexRY
+{
+	alignas(16) irr::f32 Pos[4];    // x, y, z, 1
+	alignas(16) irr::f32 Normal[4]; // x, y, z, 0
+};
+
+struct SRyVertexRY
+{
+	alignas(16) irr::f32 Pos[4];
+	alignas(16) irr::f32 Normal[4];
+	alignas(16) irr::u32 WeightCount;
+	//! Joint count means the identity matrix after the last joint.
+	alignas(16) irr::u32 Joints[RY_MAX_JOINT_WEIGHTS];
+	alignas(16) irr::f32 Weights[RY_MAX_JOINT_WEIGHTS];
+};
+
+//! Column-major as the engine library keeps its matrices (translation in 12 to 14).
+struct SRyJointMatrixRY
+{
+	alignas(16) irr::f32 M[16];
+};
+
+class CRyStaticMeshBufferRY
+{
+public:
+	//! n zeroed vertices; false with a log line when they cannot be allocated.
+	bool create(irr::u32 n);
+
+	irr::u32 VertexCount = 0;
+	RyAlignedBlock<SRyStaticVertexRY> Vertices;
+};
+
+class CRyStaticMeshRY
+{
+public:
+	//! One buffer per mesh buffer with its positions and normals; false when a block cannot be
+	//! allocated.
+	bool createBuffers(const irr::scene::IMesh* mesh);
+
+	irr::core::array<CRyStaticMeshBufferRY> Buffers;
+};
+
+class CRyMeshBufferRY
+{
+public:
+	bool create(irr::u32 n);
+
+	irr::u32 VertexCount = 0;
+	RyAlignedBlock<SRyVertexRY> Vertices;
+};
+
+class CRyMeshRY
+{
+public:
+	//! One buffer per mesh buffer with its positions and normals, no weights.
+	bool createBuffers(const irr::scene::IMesh* mesh);
+	//! The buffers, then the joint matrices and the joints' weights (at most eight per vertex,
+	//! the first in joint order; a vertex without weights follows the identity).
+	bool create(const irr::scene::ISkinnedMesh* mesh);
+	//! Positions and normals back from the rest copy; the weights stay.
+	void resetFromStatic(const CRyStaticMeshRY& rest);
+	//! Each joint's global animated matrix times its bind inverse, as the skeleton stands now.
+	void updateJointMatrices(const irr::scene::ISkinnedMesh* mesh);
+	//! Skinned positions and normals into the target's vertices. Every target buffer is checked
+	//! before any is written; false with a log line when one does not match.
+	bool skinMesh(irr::scene::IMesh* target) const;
+	//! Positions and normals as they are into the target's vertices, with the same checks.
+	bool copyToMesh(irr::scene::IMesh* target) const;
+
+	irr::core::array<CRyMeshBufferRY> Buffers;
+	irr::u32 JointCount = 0;
+	//! JointCount + 1 matrices, the last the identity.
+	RyAlignedBlock<SRyJointMatrixRY> JointMatrices;
+
+private:
+	bool checkTarget(const irr::scene::IMesh* target, const char* operation) const;
+};
+
+#endif

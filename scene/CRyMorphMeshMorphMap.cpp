@@ -1,0 +1,214 @@
+#include "CRyMorphMeshMorphMap.h"
+
+#include "CRyMeshRY.h"
+#include "RyLog.h"
+
+#include <IMeshManipulator.h>
+#include <ISkinnedMesh.h>
+#include <SMesh.h>
+
+using namespace irr;
+
+CRyMorphMeshMorphMap::CRyMorphMeshMorphMap(scene::IMeshManipulator* manipulator)
+	: Manipulator(manipulator), Box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
+{
+}
+
+CRyMorphMeshMorphMap::~CRyMorphMeshMorphMap()
+{
+	release();
+}
+
+void CRyMorphMeshMorphMap::release()
+{
+	if (MeshCopy)
+		MeshCopy->drop();
+	MeshCopy = nullptr;
+	if (PoseCopy)
+		PoseCopy->drop();
+	PoseCopy = nullptr;
+	if (SourceMesh)
+		SourceMesh->drop();
+	SourceMesh = nullptr;
+	if (SkinnedMesh)
+		SkinnedMesh->drop();
+	SkinnedMesh = nullptr;
+	delete MorphData;
+	MorphData = nullptr;
+}
+
+scene::IMesh* CRyMorphMeshMorphMap::drawn() const
+{
+	return PoseCopy ? PoseCopy : MeshCopy;
+}
+
+u32 CRyMorphMeshMorphMap::getMeshBufferCount() const
+{
+	return drawn() ? drawn()->getMeshBufferCount() : 0;
+}
+
+scene::IMeshBuffer* CRyMorphMeshMorphMap::getMeshBuffer(u32 nr) const
+{
+	return drawn() ? drawn()->getMeshBuffer(nr) : 0;
+}
+
+scene::IMeshBuffer* CRyMorphMeshMorphMap::getMeshBuffer(const video::SMaterial& material) const
+{
+	return drawn() ? drawn()->getMeshBuffer(material) : 0;
+}
+
+const core::aabbox3d<f32>& CRyMorphMeshMorphMap::getBoundingBox() const
+{
+	return SkinnedMesh ? SkinnedMesh->getBoundingBox() : Box;
+}
+
+void CRyMorphMeshMorphMap::setBoundingBox(const core::aabbox3df& box)
+{
+	if (SkinnedMesh)
+		SkinnedMesh->setBoundingBox(box);
+	else
+		Box = box;
+}
+
+void CRyMorphMeshMorphMap::setMaterialFlag(video::E_MATERIAL_FLAG flag, bool newvalue)
+{
+	if (drawn())
+		drawn()->setMaterialFlag(flag, newvalue);
+}
+
+void CRyMorphMeshMorphMap::setHardwareMappingHint(scene::E_HARDWARE_MAPPING newMappingHint, scene::E_BUFFER_TYPE buffer)
+{
+	if (drawn())
+		drawn()->setHardwareMappingHint(newMappingHint, buffer);
+}
+
+void CRyMorphMeshMorphMap::setDirty(scene::E_BUFFER_TYPE buffer)
+{
+	if (drawn())
+		drawn()->setDirty(buffer);
+}
+
+u32 CRyMorphMeshMorphMap::getMorphCount() const
+{
+	return MeshCopy && MorphData ? MorphData->size() : 0;
+}
+
+u32 CRyMorphMeshMorphMap::getFrameCount() const
+{
+	return SkinnedMesh ? SkinnedMesh->getFrameCount() : 0;
+}
+
+bool CRyMorphMeshMorphMap::setupStatic(scene::IMesh* mesh, TRyMorphSeriesData* data)
+{
+	release();
+	MorphData = data;
+	if (!mesh || !Manipulator)
+		return false;
+	MeshCopy = Manipulator->createMeshCopy(mesh);
+	if (!MeshCopy)
+		return false;
+	Box = MeshCopy->getBoundingBox();
+	SourceMesh = mesh;
+	SourceMesh->grab();
+	return true;
+}
+
+bool CRyMorphMeshMorphMap::setupSkinned(scene::ISkinnedMesh* mesh, TRyMorphSeriesData* data)
+{
+	release();
+	MorphData = data;
+	if (!mesh || !Manipulator)
+		return false;
+	// On and off again: the buffers return to the rest pose, and the library skins them from now on.
+	mesh->setHardwareSkinning(false);
+	mesh->setHardwareSkinning(true);
+	MeshCopy = Manipulator->createMeshCopy(mesh);
+	PoseCopy = Manipulator->createMeshCopy(mesh);
+	mesh->setHardwareSkinning(false);
+	if (!MeshCopy || !PoseCopy)
+	{
+		release();
+		return false;
+	}
+	Box = MeshCopy->getBoundingBox();
+	SourceMesh = mesh;
+	SourceMesh->grab();
+	SkinnedMesh = mesh;
+	SkinnedMesh->grab();
+	return true;
+}
+
+bool CRyMorphMeshMorphMap::copyBuffers(scene::IMesh* destination, const scene::IMesh* source)
+{
+	if (!rySameMeshLayout(destination, source, "CRyMorphMeshMorphMap::copyBuffers"))
+		return false;
+	for (u32 b = 0; b < destination->getMeshBufferCount(); ++b)
+	{
+		scene::IMeshBuffer* dst = destination->getMeshBuffer(b);
+		const scene::IMeshBuffer* src = source->getMeshBuffer(b);
+		const u32 pitch = ryDeformableVertexPitch(dst->getVertexType());
+		if (!pitch)
+			continue;
+		const bool tangents = dst->getVertexType() == video::EVT_TANGENTS;
+		u8* d = static_cast<u8*>(dst->getVertices());
+		const u8* s = static_cast<const u8*>(src->getVertices());
+		for (u32 i = 0; i < dst->getVertexCount(); ++i, d += pitch, s += pitch)
+		{
+			video::S3DVertex& dv = *reinterpret_cast<video::S3DVertex*>(d);
+			const video::S3DVertex& sv = *reinterpret_cast<const video::S3DVertex*>(s);
+			dv.Pos = sv.Pos;
+			dv.Normal = sv.Normal;
+			if (tangents)
+			{
+				reinterpret_cast<video::S3DVertexTangents&>(dv).Tangent = reinterpret_cast<const video::S3DVertexTangents&>(sv).Tangent;
+				reinterpret_cast<video::S3DVertexTangents&>(dv).Binormal = reinterpret_cast<const video::S3DVertexTangents&>(sv).Binormal;
+			}
+		}
+		dst->setDirty(scene::EBT_VERTEX);
+	}
+	return true;
+}
+
+void CRyMorphMeshMorphMap::setMorphWeights(u32 count, const u32* numbers, const f32* weights, f32 frame)
+{
+	if (!MeshCopy)
+		return;
+	if (SkinnedMesh)
+	{
+		if (!copyBuffers(SkinnedMesh, MeshCopy))
+			return;
+		if (MorphData)
+			ryApplyMorphSeriesMorphs(MorphData, SkinnedMesh, count, numbers, weights);
+		SkinnedMesh->refreshJointCache();
+		SkinnedMesh->animateMesh(frame, 1.0f);
+		SkinnedMesh->skinMesh();
+		copyBuffers(PoseCopy, SkinnedMesh);
+		PoseCopy->setDirty(scene::EBT_VERTEX);
+		return;
+	}
+	if (!copyBuffers(MeshCopy, SourceMesh))
+		return;
+	if (MorphData)
+		ryApplyMorphSeriesMorphs(MorphData, MeshCopy, count, numbers, weights);
+	MeshCopy->setDirty(scene::EBT_VERTEX);
+}
+
+IRyMorphMesh* CRyMorphMeshMorphMap::clone()
+{
+	CRyMorphMeshMorphMap* copy = new CRyMorphMeshMorphMap(Manipulator);
+	if (MeshCopy && Manipulator)
+		copy->MeshCopy = Manipulator->createMeshCopy(MeshCopy);
+	copy->Box = getBoundingBox();
+	if (MorphData)
+		copy->MorphData = new TRyMorphSeriesData(*MorphData);
+	// Without a skeleton the clone restores its rest geometry from the source mesh. A skinned
+	// source holds the last pose, so the clone's source is then a copy of the rest geometry.
+	if (SkinnedMesh && MeshCopy && Manipulator)
+		copy->SourceMesh = Manipulator->createMeshCopy(MeshCopy);
+	else if (SourceMesh)
+	{
+		copy->SourceMesh = SourceMesh;
+		SourceMesh->grab();
+	}
+	return copy;
+}

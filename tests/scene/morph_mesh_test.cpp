@@ -1,0 +1,234 @@
+// Morph meshes and the morph loader: which morph file beside a mesh wins, morph meshes over
+// static and skinned X meshes, meshes sharing one cached skinned mesh, and failed set-ups.
+#include "CRyMorphMapLoader.h"
+#include "CRyMorphMeshMorphMap.h"
+#include "CRyMorphMeshMorphMapRY.h"
+#include "MorphTestSupport.h"
+#include "RMorphWriter.h"
+
+#include <SMeshBuffer.h>
+
+using namespace irr;
+
+namespace
+{
+
+core::vector3df xPos(u32 v)
+{
+	return core::vector3df(kMorphPos[v][0], kMorphPos[v][1], kMorphPos[v][2]);
+}
+
+//! Buffer vertex i of the drawn mesh against X vertex v moved by offset.
+void expectAt(const IRyMorphMesh* m, u32 b, u32 i, u32 v, const core::vector3df& offset)
+{
+	ASSERT_LT(b, m->getMeshBufferCount());
+	EXPECT_TRUE(m->getMeshBuffer(b)->getPosition(i).equals(xPos(v) + offset, 1e-5f))
+		<< "buffer " << b << " vertex " << i << ": " << m->getMeshBuffer(b)->getPosition(i).X << ", "
+		<< m->getMeshBuffer(b)->getPosition(i).Y << ", " << m->getMeshBuffer(b)->getPosition(i).Z;
+}
+
+//! Morph 1 moves X vertex 2 (in both buffers) by +2 in z.
+RMorphWriter liftVertex2()
+{
+	RMorphWriter w;
+	w.Morphs.push_back({ "lift", { 2 }, { 0, 0, 2 }, { 0, 0, 0 } });
+	return w;
+}
+
+const u32 kMorph1 = 1;
+const f32 kFull = 1.0f;
+
+class MorphMeshTest : public MorphFilesTest
+{
+};
+
+TEST_F(MorphMeshTest, FileNamesBesideTheMesh)
+{
+	EXPECT_EQ(io::path("a/ball.rmorph"), CRyMorphMapLoader::getMorphMapFileName("a/ball.x"));
+	EXPECT_EQ(io::path("ball.rmorph"), CRyMorphMapLoader::getMorphMapFileName("ball"));
+	EXPECT_EQ(io::path("a.b/ball.morph12.x"), CRyMorphMapLoader::getMorphSeriesFileName("a.b/ball.x", 12));
+	EXPECT_FALSE(CRyMorphMapLoader::hasMorphSeries(Device, "ball"));
+}
+
+TEST_F(MorphMeshTest, MorphMapWinsOverASeries)
+{
+	const std::string x = write("ball.x", ryXFile(SXFixture()));
+	EXPECT_FALSE(CRyMorphMapLoader::hasMorphMap(Device, x.c_str()));
+	EXPECT_EQ(nullptr, CRyMorphMapLoader::loadMorphMesh(Device, x.c_str()));
+	write("ball.rmorph", liftVertex2().bytes());
+	write("ball.morph1.x", ryXFile(SXFixture()));
+	EXPECT_TRUE(CRyMorphMapLoader::hasMorphMap(Device, x.c_str()));
+	IRyMorphMesh* m = CRyMorphMapLoader::loadMorphMesh(Device, x.c_str());
+	ASSERT_NE(nullptr, m) << Log.all();
+	EXPECT_NE(nullptr, dynamic_cast<CRyMorphMeshMorphMapRY*>(m));
+	EXPECT_EQ(1u, m->getMorphCount());
+	m->setMorphWeights(1, &kMorph1, &kFull, 0.0f);
+	expectAt(m, 0, 2, 2, core::vector3df(0, 0, 2));
+	expectAt(m, 1, 2, 2, core::vector3df(0, 0, 2));
+	expectAt(m, 1, 1, 0, core::vector3df());
+	m->drop();
+}
+
+TEST_F(MorphMeshTest, SeriesGivesOneMorphPerMeshAfterTheFirst)
+{
+	const std::string x = write("ball.x", ryXFile(SXFixture()));
+	SXFixture one;
+	one.Shift.set(0, 0, 1); // the first series mesh need not be the base mesh
+	const std::string first = write("ball.morph1.x", ryXFile(one));
+	SXFixture two = one;
+	two.MovedVertex = 0;
+	two.Move.set(0, 3, 0);
+	const std::string second = write("ball.morph2.x", ryXFile(two));
+	IRyMorphMesh* m = CRyMorphMapLoader::loadMorphMesh(Device, x.c_str());
+	ASSERT_NE(nullptr, m) << Log.all();
+	ASSERT_NE(nullptr, dynamic_cast<CRyMorphMeshMorphMap*>(m));
+	EXPECT_EQ(1u, m->getMorphCount());
+	// The series meshes left the cache once their differences were taken.
+	EXPECT_FALSE(Device->getSceneManager()->getMeshCache()->isMeshLoaded(first.c_str()));
+	EXPECT_FALSE(Device->getSceneManager()->getMeshCache()->isMeshLoaded(second.c_str()));
+	const f32 half = 0.5f;
+	m->setMorphWeights(1, &kMorph1, &half, 0.0f);
+	expectAt(m, 0, 0, 0, core::vector3df(0, 1.5f, 0));
+	expectAt(m, 1, 1, 0, core::vector3df(0, 1.5f, 0));
+	expectAt(m, 0, 1, 1, core::vector3df());
+	// The same weights again: the rest geometry is restored first.
+	m->setMorphWeights(1, &kMorph1, &half, 0.0f);
+	expectAt(m, 0, 0, 0, core::vector3df(0, 1.5f, 0));
+	m->drop();
+}
+
+TEST_F(MorphMeshTest, SeriesMeshThatDoesNotLoadGivesNoMorphMesh)
+{
+	const std::string x = write("ball.x", ryXFile(SXFixture()));
+	write("ball.morph1.x", ryXFile(SXFixture()));
+	const std::string broken = write("ball.morph2.x", std::string("xof 0303txt 0032\nMesh quad {\n 5;\n"));
+	EXPECT_EQ(nullptr, CRyMorphMapLoader::loadMorphMesh(Device, x.c_str()));
+	EXPECT_TRUE(Log.contains("Failed to load morph mesh '" + broken + "'")) << Log.all();
+}
+
+TEST_F(MorphMeshTest, SkinnedMeshWithTwoUvSetsIsPosed)
+{
+	SXFixture f;
+	f.Skinned = true;
+	f.SecondUVs = true;
+	const std::string x = write("skin.x", ryXFile(f));
+	write("skin.rmorph", liftVertex2().bytes());
+	IRyMorphMesh* m = CRyMorphMapLoader::loadMorphMesh(Device, x.c_str());
+	ASSERT_NE(nullptr, m) << Log.all();
+	ASSERT_EQ(2u, m->getMeshBufferCount());
+	EXPECT_EQ(video::EVT_2TCOORDS, m->getMeshBuffer(0)->getVertexType());
+	EXPECT_EQ(2u, m->getFrameCount());
+	// At frame 1 the bone has moved up by one; the morph lifts vertex 2 before skinning.
+	m->setMorphWeights(1, &kMorph1, &kFull, 1.0f);
+	expectAt(m, 0, 0, 0, core::vector3df(0, 1, 0));
+	expectAt(m, 0, 2, 2, core::vector3df(0, 1, 2));
+	expectAt(m, 1, 0, 3, core::vector3df(0, 1, 0));
+	EXPECT_EQ(core::vector2df(0.25f, 0.5f), static_cast<const video::S3DVertex2TCoords*>(m->getMeshBuffer(0)->getVertices())[2].TCoords2);
+	m->drop();
+}
+
+TEST_F(MorphMeshTest, MeshesOnOneCachedSkinnedMeshKeepTheirOwnPose)
+{
+	SXFixture f;
+	f.Skinned = true;
+	f.LastKeyFrame = 10;
+	const std::string x = write("walk.x", ryXFile(f));
+	write("walk.rmorph", liftVertex2().bytes());
+	IRyMorphMesh* a = CRyMorphMapLoader::loadMorphMesh(Device, x.c_str());
+	IRyMorphMesh* b = CRyMorphMapLoader::loadMorphMesh(Device, x.c_str());
+	ASSERT_NE(nullptr, a);
+	ASSERT_NE(nullptr, b);
+	ASSERT_EQ(static_cast<CRyMorphMeshMorphMapRY*>(a)->getSkinnedMesh(), static_cast<CRyMorphMeshMorphMapRY*>(b)->getSkinnedMesh());
+	const f32 none = 0.0f;
+	a->setMorphWeights(1, &kMorph1, &kFull, 0.0f);
+	b->setMorphWeights(1, &kMorph1, &none, 10.0f);
+	expectAt(a, 0, 2, 2, core::vector3df(0, 0, 2));
+	expectAt(a, 1, 0, 3, core::vector3df(0, 0, 0));
+	expectAt(b, 0, 2, 2, core::vector3df(0, 10, 0));
+	expectAt(b, 1, 0, 3, core::vector3df(0, 10, 0));
+	// The clone keeps the geometry it was made from and follows no skeleton.
+	IRyMorphMesh* c = b->clone();
+	EXPECT_EQ(0u, c->getFrameCount());
+	EXPECT_EQ(1u, c->getMorphCount());
+	c->setMorphWeights(1, &kMorph1, &kFull, 10.0f);
+	expectAt(c, 0, 2, 2, core::vector3df(0, 0, 2));
+	expectAt(b, 0, 2, 2, core::vector3df(0, 10, 0));
+	c->drop();
+	a->drop();
+	b->drop();
+}
+
+TEST_F(MorphMeshTest, SkinnedMeshWithoutMorphsIsPosedAtItsFrame)
+{
+	SXFixture f;
+	f.Skinned = true;
+	scene::IAnimatedMesh* mesh = load(write("plain.x", ryXFile(f)));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(scene::EAMT_SKINNED, mesh->getMeshType());
+	CRyMorphMeshMorphMapRY* m = new CRyMorphMeshMorphMapRY(Device->getSceneManager()->getMeshManipulator());
+	ASSERT_TRUE(m->setupSkinned(static_cast<scene::ISkinnedMesh*>(mesh), nullptr));
+	EXPECT_EQ(0u, m->getMorphCount());
+	EXPECT_EQ(2u, m->getFrameCount());
+	m->setMorphWeights(0, nullptr, nullptr, 0.5f);
+	expectAt(m, 0, 1, 1, core::vector3df(0, 0.5f, 0));
+	m->drop();
+}
+
+TEST_F(MorphMeshTest, SeriesOverASkinnedMeshIsSkinnedByTheLibrary)
+{
+	SXFixture f;
+	f.Skinned = true;
+	const std::string x = write("run.x", ryXFile(f));
+	write("run.morph1.x", ryXFile(f));
+	SXFixture moved = f;
+	moved.MovedVertex = 2;
+	moved.Move.set(0, 0, 2);
+	write("run.morph2.x", ryXFile(moved));
+	IRyMorphMesh* a = CRyMorphMapLoader::loadMorphMesh(Device, x.c_str());
+	IRyMorphMesh* b = CRyMorphMapLoader::loadMorphMesh(Device, x.c_str());
+	ASSERT_NE(nullptr, a) << Log.all();
+	ASSERT_NE(nullptr, b);
+	ASSERT_NE(nullptr, dynamic_cast<CRyMorphMeshMorphMap*>(a));
+	const f32 none = 0.0f;
+	a->setMorphWeights(1, &kMorph1, &kFull, 1.0f);
+	b->setMorphWeights(1, &kMorph1, &none, 0.0f);
+	// The library skinned the morphed rest pose: the offset moved with the bone.
+	expectAt(a, 0, 2, 2, core::vector3df(0, 1, 2));
+	expectAt(a, 1, 2, 2, core::vector3df(0, 1, 2));
+	expectAt(b, 0, 2, 2, core::vector3df());
+	// Same frame, new weights: skinned again, not left as the last skinning.
+	b->setMorphWeights(1, &kMorph1, &kFull, 0.0f);
+	expectAt(b, 0, 2, 2, core::vector3df(0, 0, 2));
+	a->drop();
+	b->drop();
+}
+
+//! A mesh buffer that claims more vertices than memory can copy.
+class CHugeBuffer : public scene::SMeshBuffer
+{
+public:
+	u32 getVertexCount() const override { return 0xFFFFFFFFu; }
+	const u32* getOriginalVerticesIndices() const override { return Sources; }
+	// Decreasing at once, so the order check stops after two.
+	u32 Sources[2] = { 1, 0 };
+};
+
+TEST_F(MorphMeshTest, FailedSetUpGivesNoMorphMesh)
+{
+	const std::string x = write("huge.x", ryXFile(SXFixture()));
+	RMorphWriter none;
+	write("huge.rmorph", none.bytes());
+	scene::SAnimatedMesh* mesh = new scene::SAnimatedMesh();
+	scene::SMesh* frame = new scene::SMesh();
+	CHugeBuffer* mb = new CHugeBuffer();
+	frame->addMeshBuffer(mb);
+	mb->drop();
+	mesh->addMesh(frame);
+	frame->drop();
+	EXPECT_EQ(nullptr, CRyMorphMapLoader::createMorphMeshFromMorphMap(Device, x.c_str(), mesh));
+	EXPECT_TRUE(Log.contains("CRyStaticMeshBufferRY::create: failed to alloc -1 vertices")) << Log.all();
+	EXPECT_TRUE(Log.contains("CRyMorphMapLoader: failed to set up morph mesh for " + x)) << Log.all();
+	mesh->drop();
+}
+
+} // namespace
