@@ -4,6 +4,7 @@
 #define C_RY_MESH_SCENE_NODE_H_INCLUDED
 
 #include <IMeshSceneNode.h>
+#include <ISceneManager.h>
 #include <irrArray.h>
 
 class CRyMeshSceneNode : public irr::scene::IMeshSceneNode

@@ -1,6 +1,11 @@
 #include "CRySceneNodeExt.h"
 
+#include "CRyMeshManipulator.h"
 #include "IRyCubeMap.h"
+#include "IRyMDDMeshSceneNode.h"
+#include "IRyMDDMesh.h"
+#include "IRyMorphMesh.h"
+#include "IRyMorphMeshSceneNode.h"
 #include "IRyEffect.h"
 #include "IRySurface.h"
 #include "ITextureIndirect.h"
@@ -11,6 +16,7 @@
 #include <IMeshSceneNode.h>
 #include <ISceneManager.h>
 #include <IVideoDriver.h>
+#include <SMesh.h>
 
 using namespace irr;
 
@@ -186,6 +192,10 @@ scene::IMesh* CRySceneNodeExt::getNodeMesh(scene::ISceneNode* node)
 		return static_cast<scene::IMeshSceneNode*>(node)->getMesh();
 	case scene::ESNT_ANIMATED_MESH:
 		return static_cast<scene::IAnimatedMeshSceneNode*>(node)->getMesh();
+	case RY_ESNT_MORPH_MESH:
+		return static_cast<IRyMorphMeshSceneNode*>(node)->getMorphMesh();
+	case RY_ESNT_MDD_MESH:
+		return static_cast<IRyMDDMeshSceneNode*>(node)->getMDDMesh();
 	default:
 		return nullptr;
 	}
@@ -256,7 +266,9 @@ bool CRySceneNodeExt::updateMaterials()
 		&& mesh->getMeshBuffer(0)->getVertexType() != video::EVT_TANGENTS && needTangents())
 	{
 		scene::ISceneManager* manager = Node->getSceneManager();
-		scene::IMesh* tangents = manager ? manager->getMeshManipulator()->createMeshWithTangents(mesh) : nullptr;
+		scene::IMesh* tangents = manager
+			? CRyMeshManipulator::createMeshWithTangents(manager->getMeshManipulator(), mesh, hasMeshBufferVertexFlags())
+			: nullptr;
 		if (!tangents)
 			return false;
 		static_cast<scene::IMeshSceneNode*>(Node)->setMesh(tangents);
