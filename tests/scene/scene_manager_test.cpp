@@ -92,7 +92,9 @@ TEST_F(SceneManagerTest, MeshFilesBecomeTheNodeTheirContentAsksFor)
 			EXPECT_EQ(scene::EHM_STATIC, meshNode->getMesh()->getMeshBuffer(0)->getHardwareMappingHint_Index());
 		}
 		if (row.Type == scene::ESNT_ANIMATED_MESH)
-			EXPECT_EQ(0.f, static_cast<scene::IAnimatedMeshSceneNode*>(node)->getAnimationSpeed());
+		{
+				EXPECT_EQ(0.f, static_cast<scene::IAnimatedMeshSceneNode*>(node)->getAnimationSpeed());
+		}
 	}
 	EXPECT_EQ(nullptr, engine->addMDDMeshSceneNode((Dir + "plain.x").c_str(), (Dir + "none.rmdd").c_str()));
 	EXPECT_EQ(nullptr, engine->addMDDMeshSceneNode((Dir + "missing.x").c_str(), (Dir + "none.rmdd").c_str()));
