@@ -4,6 +4,7 @@
 // light defaults, references, morph frame ranges and the mesh asked only on change.
 #include "CRyLightSceneNodeExt.h"
 #include "CRyMDDMeshSceneNode.h"
+#include "IRyMDDMesh.h"
 #include "CRyMeshSceneNode.h"
 #include "CRyMorphMeshSceneNode.h"
 #include "CRySceneManager.h"
@@ -547,5 +548,65 @@ TEST_F(SceneNodesTest, MorphNodeDrawsOnlyBuffersItHasMaterialsFor)
 	ASSERT_EQ(1u, driver->Draws.size());
 	EXPECT_EQ(mesh->getMeshBuffer(0), driver->Draws[0].Buffer);
 	EXPECT_EQ(scene::ESNRP_SOLID, driver->Draws[0].Pass);
+	mesh->drop();
+}
+
+namespace
+{
+//! A point-cache mesh standing in for the real one: counts the frames it is handed.
+class CFakeMDDMesh : public IRyMDDMesh
+{
+public:
+	CFakeMDDMesh() : Mesh(makeMesh({0})) {}
+	~CFakeMDDMesh() override { Mesh->drop(); }
+	u32 getMeshBufferCount() const override { return Mesh->getMeshBufferCount(); }
+	scene::IMeshBuffer* getMeshBuffer(u32 nr) const override { return Mesh->getMeshBuffer(nr); }
+	scene::IMeshBuffer* getMeshBuffer(const video::SMaterial& material) const override { return Mesh->getMeshBuffer(material); }
+	const core::aabbox3d<f32>& getBoundingBox() const override { return Mesh->getBoundingBox(); }
+	void setBoundingBox(const core::aabbox3df& box) override { Mesh->setBoundingBox(box); }
+	void setMaterialFlag(video::E_MATERIAL_FLAG flag, bool value) override { Mesh->setMaterialFlag(flag, value); }
+	void setHardwareMappingHint(scene::E_HARDWARE_MAPPING hint, scene::E_BUFFER_TYPE type) override
+	{
+		Mesh->setHardwareMappingHint(hint, type);
+	}
+	void setDirty(scene::E_BUFFER_TYPE type) override { Mesh->setDirty(type); }
+	void setFrame(f32 frame) override
+	{
+		++Calls;
+		LastFrame = frame;
+	}
+	void setLooping(bool) override {}
+	IRyMDDMesh* clone() override { return new CFakeMDDMesh(); }
+	scene::SMesh* Mesh;
+	u32 Calls = 0;
+	f32 LastFrame = -1.f;
+};
+} // namespace
+
+TEST_F(SceneNodesTest, PointCacheFrameHandedOnChangeAndCloned)
+{
+	CFakeMDDMesh* mesh = new CFakeMDDMesh();
+	CRyMDDMeshSceneNode* node = new CRyMDDMeshSceneNode(mesh, smgr->getRootSceneNode(), smgr, 3);
+	node->drop();
+	EXPECT_EQ(RY_ESNT_MDD_MESH, node->getType());
+	node->OnAnimate(0);
+	EXPECT_EQ(1u, mesh->Calls) << "a new mesh is handed its frame once";
+	node->setFrame(4.f);
+	node->setFrame(4.f);
+	node->OnAnimate(10);
+	node->OnAnimate(20);
+	EXPECT_EQ(2u, mesh->Calls) << "the same frame twice asks once";
+	EXPECT_EQ(4.f, mesh->LastFrame);
+	// The extension reaches the point-cache mesh through the node.
+	IRySceneNodeExt* ext = engine->getSceneNodeExt(node);
+	u32 uvs = 9, channels = 9;
+	EXPECT_TRUE(ext->getMeshBufferVertexFlags(0, uvs, channels));
+	EXPECT_FALSE(ext->getMeshBufferVertexFlags(1, uvs, channels));
+	scene::ISceneNode* copy = engine->cloneSceneNode(node);
+	ASSERT_NE(nullptr, copy);
+	EXPECT_NE(static_cast<IRyMDDMesh*>(mesh), static_cast<IRyMDDMeshSceneNode*>(copy)->getMDDMesh());
+	EXPECT_EQ(3, copy->getID());
+	node->setMDDMesh(nullptr);
+	EXPECT_EQ(mesh, node->getMDDMesh());
 	mesh->drop();
 }
