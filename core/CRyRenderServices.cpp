@@ -106,7 +106,7 @@ void collectVisibleNodesWithExt(core::array<scene::ISceneNode*>& list, scene::IS
 {
 	if (!node || !node->isVisible())
 		return;
-	IRySceneNodeExt* ext = ryGetSceneNodeExt(node);
+	IRySceneNodeExt* ext = ryFindSceneNodeExt(node);
 	if (ext && ext->getCastShadows())
 		list.push_back(node);
 	for (scene::ISceneNode* child : node->getChildren())
@@ -432,7 +432,7 @@ bool CRyRenderServices::renderNodes(const core::array<scene::ISceneNode*>& nodes
 				++count;
 			continue;
 		}
-		IRySceneNodeExt* ext = ryGetSceneNodeExt(node);
+		IRySceneNodeExt* ext = ryFindSceneNodeExt(node);
 		if (ext)
 		{
 			if (maskedOut(ext, excludeMask, includeMask))
@@ -457,7 +457,7 @@ bool CRyRenderServices::renderNodes(const core::array<scene::ISceneNode*>& nodes
 bool CRyRenderServices::renderNodeWithTechnique(scene::ISceneNode* node, s32 techniqueId,
 	scene::E_SCENE_NODE_RENDER_PASS pass, u32 excludeMask, u32 includeMask)
 {
-	IRySceneNodeExt* ext = ryGetSceneNodeExt(node);
+	IRySceneNodeExt* ext = ryFindSceneNodeExt(node);
 	if (!ext || maskedOut(ext, excludeMask, includeMask))
 		return false;
 	ext->saveMaterialEffects(SavedEffects);
@@ -959,7 +959,7 @@ void CRyRenderServices::filterNodesWithExt(core::array<scene::ISceneNode*>& list
 	list.set_used(0);
 	for (u32 i = 0; i < nodes.size(); ++i)
 	{
-		IRySceneNodeExt* ext = ryGetSceneNodeExt(nodes[i]);
+		IRySceneNodeExt* ext = ryFindSceneNodeExt(nodes[i]);
 		if (ext && ext->getCastShadows())
 			list.push_back(nodes[i]);
 	}

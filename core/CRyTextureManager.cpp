@@ -12,6 +12,7 @@
 #include <IMeshBuffer.h>
 #include <IReadFile.h>
 #include <ITexture.h>
+#include <ITextureIndirect.h>
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
@@ -352,8 +353,14 @@ ITexture* CRyTextureManager::createTexture2dManualMipMap(const core::dimension2d
 
 void CRyTextureManager::clearTexture(ITexture* texture)
 {
-	// An indirect texture (type 3) is to be cleared through the texture it stands for, once
-	// the scene-node extension brings that proxy; until then it is an unsupported type.
+	// A forwarding texture is cleared through the texture it stands for; without one there is
+	// nothing to clear.
+	if (texture && texture->getType() == ETT_INDIRECT)
+	{
+		texture = ITextureIndirect::resolve(texture);
+		if (!texture)
+			return;
+	}
 	if (texture && texture->getType() == ETT_2D)
 		clearTexture2D(texture);
 	else if (texture && texture->getType() == ETT_CUBEMAP)

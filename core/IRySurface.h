@@ -1,69 +1,52 @@
-// What the engine layer reads of the scene subsystem's surfaces: the type tag, a LightWave
-// surface's channels and a particle surface's settings record. Nodes carry them per material
-// through the scene-node extension.
+// A surface: how a material looks in LightWave terms, with the parameters, textures and compile
+// macros the engine's surface effects need. The node extension asks it to write itself into a
+// material, to put its textures into each effect pass and to fill an empty texture layer.
+// Surfaces hold their textures without references: whoever removes a texture from the driver
+// (a cube map, a probe set, a reload) must clear it from the surfaces that show it.
 #ifndef I_RY_SURFACE_H_INCLUDED
 #define I_RY_SURFACE_H_INCLUDED
 
 #include <IAttributeExchangingObject.h>
-#include <irrTypes.h>
+#include <SMaterial.h>
 
-namespace irr { namespace video { class ITexture; } }
+#include "SRyEffectMacro.h"
 
-//! Four-character tags, first character in the lowest byte.
+namespace irr { namespace scene { class ISceneNode; } }
+class IRyEffect;
+
+//! Four-character type tags, first character in the lowest byte.
 enum E_RY_SURFACE_TYPE
 {
-	ERYST_LIGHTWAVE = 0x7273776C,  //!< 'lwsr'
-	ERYST_LIGHTWAVEHV = 0x7668776C //!< 'lwhv'
-};
-
-//! The LightWave surface channels the binds read by number.
-const irr::u32 RY_LW_CHANNEL_COUNT = 39;
-const irr::u32 RY_LW_CHANNEL_GLOSSINESS = 9;
-const irr::u32 RY_LW_CHANNEL_GLOW_VALUE = 25;
-const irr::u32 RY_LW_CHANNEL_REFLECTION_IMAGE = 35;
-
-//! The record of a particle (HyperVoxel) surface, read and written whole.
-struct SRyLightwaveHVSettings
-{
-	bool UseClipImage = false;
-	irr::f32 Color[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-	irr::f32 Size = 0.2f;
-	irr::f32 Rotation = 0.0f;
-	//! 0 alpha blending, 1 additive, 2 subtractive.
-	irr::s32 BlendMode = 1;
-	irr::s32 ColorNumKeys = 0;
-	irr::f32 ColorKeyParams[9] = {};
-	irr::f32 ColorKeyValues[9][4] = {};
-	irr::s32 SizeNumKeys = 0;
-	irr::f32 SizeKeyParams[9] = {};
-	irr::f32 SizeKeyValues[9] = {};
-	//! Alpha of the separate blend colour in transparent passes, clamped to 0..1 when used.
-	irr::f32 BlendAlpha = 0.0f;
-	//! Not held.
-	irr::video::ITexture* ClipImage = nullptr;
+	ERYST_LIGHTWAVE = 0x7273776C,   // 'lwsr'
+	ERYST_LIGHTWAVEHV = 0x7668776C  // 'lwhv'
 };
 
 class IRySurface : public irr::io::IAttributeExchangingObject
 {
 public:
+	void serializeAttributes(irr::io::IAttributes*, irr::io::SAttributeReadWriteOptions* = 0) const override {}
+	void deserializeAttributes(irr::io::IAttributes*, irr::io::SAttributeReadWriteOptions* = 0) override {}
+
 	virtual irr::u32 getType() const = 0;
-};
-
-class IRySurfaceLightwave : public IRySurface
-{
-public:
-	//! Channels 0..38; other indices read as zero or null.
-	virtual irr::f32 getChannelFloat(irr::u32 channel) = 0;
-	virtual irr::s32 getChannelInt(irr::u32 channel) = 0;
-	//! Four floats: red, green, blue, alpha.
-	virtual const irr::f32* getChannelColor(irr::u32 channel) = 0;
-	virtual irr::video::ITexture* getChannelImage(irr::u32 channel) = 0;
-};
-
-class IRySurfaceLightwaveHV : public IRySurface
-{
-public:
-	virtual SRyLightwaveHVSettings* getSettings() = 0;
+	//! Makes the surface describe an existing material.
+	virtual void setFromMaterial(const irr::video::SMaterial& material) = 0;
+	//! Writes the surface into a material for drawing without (or under) an effect.
+	virtual void applyToMaterial(irr::video::SMaterial& material) = 0;
+	virtual bool needTangents() const = 0;
+	//! The macros the surface's effect is compiled with and the base material type. macros holds
+	//! count records on entry (room for the closing one included); on success count becomes the
+	//! number written before the closing record. node (or null) adds its mesh and cube-map facts.
+	virtual bool getEffectCompileParameters(irr::s32& baseMaterialType, SRyEffectMacro* macros,
+		irr::u32& count, irr::scene::ISceneNode* node) = 0;
+	//! Binds the surface's textures to the effect's parameters.
+	virtual bool setEffectTextures(IRyEffect* effect) = 0;
+	//! Puts the surface's textures into a material's layers for one pass of the effect.
+	virtual bool setEffectTextureOnMaterial(irr::video::SMaterial& material, IRyEffect* effect,
+		irr::u32 technique, irr::u32 pass) = 0;
+	//! Gives an empty layer 0 the surface's main texture; true.
+	virtual bool fillTextureLayer(irr::video::SMaterial& material) = 0;
+	//! A new surface of the same kind, owned by the caller.
+	virtual IRySurface* clone() = 0;
 };
 
 #endif

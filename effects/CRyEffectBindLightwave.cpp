@@ -1,7 +1,8 @@
 #include "CRyEffectBindLightwave.h"
 
 #include "IRySceneNodeExt.h"
-#include "IRySurface.h"
+#include "IRySurfaceLightwave.h"
+#include "IRySurfaceLightwaveHV.h"
 #include "IRyVideoDriverExt.h"
 #include "RyEffectBindSend.h"
 #include "RyEffectRynoTables.h"
@@ -54,7 +55,7 @@ IRySurface* findSurface(const c8* bind, const SRyNodeExtMaterial* ext, u32 type,
 		ryEngineLog(RY_LOG_ERROR, "%s::onSetMaterial : Missing matExt->Node", bind);
 		return nullptr;
 	}
-	IRySceneNodeExt* nodeExt = ryGetSceneNodeExt(ext->Node);
+	IRySceneNodeExt* nodeExt = ryFindSceneNodeExt(ext->Node);
 	if (!nodeExt)
 	{
 		ryEngineLog(RY_LOG_ERROR, "%s::onSetMaterial : Missing IRySceneNodeExt", bind);
@@ -74,11 +75,6 @@ IRySurface* findSurface(const c8* bind, const SRyNodeExtMaterial* ext, u32 type,
 	}
 	return surface;
 }
-}
-
-const c8* ryGetLightwaveChannelName(u32 channel)
-{
-	return channel < RY_SURFACE_CHANNEL_COUNT ? RY_SURFACE_CHANNELS[channel] : "";
 }
 
 s32 ryGetLightwaveChannelIndex(const c8* text)
@@ -103,7 +99,7 @@ bool CRyEffectBindLightwave::onSetMaterial(const video::SMaterial&, const SRyNod
 	if (!Surface)
 		return false;
 	if (inTransparentPass(Device))
-		setBlendAlpha(Ext, Surface->getChannelFloat(RY_LW_CHANNEL_GLOW_VALUE));
+		setBlendAlpha(Ext, Surface->getChannelFloat(ERYLW_GLOW_VALUE));
 	return true;
 }
 
@@ -163,7 +159,7 @@ void CRyEffectBindLightwave::setRoughness(video::IMaterialRendererServices* serv
 {
 	if (!Surface)
 		return;
-	const f32 value = std::pow(2.0f, Surface->getChannelFloat(RY_LW_CHANNEL_GLOSSINESS) * 10.0f + 2.0f);
+	const f32 value = std::pow(2.0f, Surface->getChannelFloat(ERYLW_GLOSSINESS) * 10.0f + 2.0f);
 	rySendByName(services, constant, constant.Name, &value, 1);
 }
 
@@ -172,7 +168,7 @@ void CRyEffectBindLightwave::setReflectionMaxMip(video::IMaterialRendererService
 {
 	if (!Surface)
 		return;
-	video::ITexture* image = Surface->getChannelImage(RY_LW_CHANNEL_REFLECTION_IMAGE);
+	video::ITexture* image = Surface->getChannelImage(ERYLW_REFLECTION_IMAGE);
 	u32 side = 0;
 	if (image)
 		side = core::max_(image->getSize().Width, image->getSize().Height);
@@ -194,7 +190,7 @@ CRyEffectBindLightwaveHV::CRyEffectBindLightwaveHV(IrrlichtDevice* device, IRyVi
 bool CRyEffectBindLightwaveHV::onSetMaterial(const video::SMaterial&, const SRyNodeExtMaterial* ext, s32)
 {
 	IRySurface* surface = findSurface("CRyEffectBindLightwaveHV", ext, ERYST_LIGHTWAVEHV, "ERYST_LIGHTWAVEHV");
-	Settings = surface ? static_cast<IRySurfaceLightwaveHV*>(surface)->getSettings() : nullptr;
+	Settings = surface ? &static_cast<IRySurfaceLightwaveHV*>(surface)->getSettings() : nullptr;
 	if (!Settings)
 		return false;
 	if (inTransparentPass(Device))

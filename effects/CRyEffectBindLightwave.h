@@ -12,8 +12,6 @@ class IRySurface;
 class IRySurfaceLightwave;
 struct SRyLightwaveHVSettings;
 
-//! The name of channel 0..38, or "" for any other index.
-const irr::c8* ryGetLightwaveChannelName(irr::u32 channel);
 //! The channel whose "LW_" name the text is, or -1.
 irr::s32 ryGetLightwaveChannelIndex(const irr::c8* text);
 

@@ -71,7 +71,7 @@ bool CRyEffectBindNodeExt::onSetMaterial(const video::SMaterial&, const SRyNodeE
 		ryEngineLog(RY_LOG_ERROR, "CRyEffectBindNodeExt::onSetMaterial : Missing matExt->Node");
 		return false;
 	}
-	Extension = ryGetSceneNodeExt(ext->Node);
+	Extension = ryFindSceneNodeExt(ext->Node);
 	if (!Extension)
 	{
 		ryEngineLog(RY_LOG_ERROR, "CRyEffectBindNodeExt::onSetMaterial : Missing IRySceneNodeExt");
@@ -112,8 +112,8 @@ void CRyEffectBindNodeExt::set(video::IMaterialRendererServices* services, const
 		rySendByName(services, constant, constant.Name, &value, 1);
 		break;
 	}
-	case AABB_POSITION: rySendByName(services, constant, constant.Name, Extension->getCubeMapAABBPosition(), 3); break;
-	case AABB_SCALE: rySendByName(services, constant, constant.Name, Extension->getCubeMapAABBScale(), 3); break;
+	case AABB_POSITION: rySendByName(services, constant, constant.Name, &Extension->getCubeMapAABBPosition().X, 3); break;
+	case AABB_SCALE: rySendByName(services, constant, constant.Name, &Extension->getCubeMapAABBScale().X, 3); break;
 	case PREV_WORLD: rySendMatrix(services, constant, Extension->getPrevWorld(), transpose != 0); break;
 	case PREV_WORLD_VIEW_PROJECTION:
 	{

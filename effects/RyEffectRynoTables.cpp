@@ -103,3 +103,8 @@ s32 ryFindSurfaceChannel(const c8* name)
 			return (s32)i;
 	return -1;
 }
+
+const c8* ryGetLightwaveChannelName(u32 index)
+{
+	return index < RY_SURFACE_CHANNEL_COUNT ? RY_SURFACE_CHANNELS[index] : "";
+}

@@ -70,4 +70,7 @@ extern const SRyEffectWordCode RY_EFFECT_TEXTURE_FLAGS[20];
 //! Surface channel number of a name (ignoring case), -1 when it is none.
 irr::s32 ryFindSurfaceChannel(const irr::c8* name);
 
+//! The name of LightWave surface channel index (0 to 38); the empty text for any other index.
+const irr::c8* ryGetLightwaveChannelName(irr::u32 index);
+
 #endif

@@ -3,7 +3,7 @@
 #include "CRyEffectTechLookup.h"
 #include "CRyNullVideoDriverExt.h"
 #include "CRyRenderServices.h"
-#include "IRySceneNodeExt.h"
+#include "StubSceneInterfaces.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -59,14 +59,12 @@ public:
 	core::aabbox3df Box;
 };
 
-class CFakeNodeExt : public IRySceneNodeExt
+class CFakeNodeExt : public CStubSceneNodeExt
 {
 public:
-	void animateNode(scene::ISceneNode*, u32) override {}
-	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
-	u32 getSelectionMask() override { return Mask; }
-	bool getCastShadows() override { return Shadows; }
-	u32 getInstanceCount() override { return Instances; }
+	u32 getSelectionMask() const override { return Mask; }
+	bool getCastShadows() const override { return Shadows; }
+	u32 getInstanceCount() const override { return Instances; }
 	void saveMaterialEffects(core::array<SRyNodeExtSavedEffect>& saved) override
 	{
 		saved.set_used(0);
@@ -82,23 +80,12 @@ public:
 	{
 		Log.push_back("technique " + std::to_string(material) + " " + std::to_string(technique));
 	}
-	IRySurface* getMaterialSurface(u32) override { return nullptr; }
-	IRyCubeMap* getCubeMap() override { return nullptr; }
-	IRyCubeMap* getCubeMap2() override { return nullptr; }
-	f32 getCubeMapInfluenceLerp() override { return 0.0f; }
-	const f32* getCubeMapAABBPosition() override { return Zero; }
-	const f32* getCubeMapAABBScale() override { return Zero; }
-	const core::matrix4& getPrevWorld() override { return core::IdentityMatrix; }
-	u32 getInstanceDataFrames() override { return 0; }
-	f32 getInstanceDataFps() override { return 0.0f; }
-	f32 getInstanceDataStartTime() override { return 0.0f; }
 
 	u32 Mask = 0;
 	bool Shadows = false;
 	u32 Instances = 1;
 	std::map<std::pair<u32, u32>, s32> Techniques;
 	std::vector<std::string> Log;
-	f32 Zero[3] = {};
 };
 
 class RenderServicesTest : public ::testing::Test

@@ -14,6 +14,7 @@
 #include "SRdTextureLockInfo.h"
 #include "temp_dir.h"
 
+#include <ITextureIndirect.h>
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 #include <lodepng.h>
@@ -346,7 +347,13 @@ TEST_F(TextureManagerTest, ClearingEveryLevelAndFace)
 			fillLevel(cube, mip, face, 0xCD);
 	ASSERT_EQ(readLevel(flat, 3)[0], 0xAB);
 
-	Manager->clearTexture(flat);
+	// The flat texture is cleared through a forwarding texture standing for it; a forwarding
+	// texture without target has nothing to clear and says nothing.
+	ITextureIndirect* proxy = new ITextureIndirect("tex_indirect");
+	Manager->clearTexture(proxy);
+	proxy->setTexture(flat);
+	Manager->clearTexture(proxy);
+	proxy->drop();
 	Manager->clearTexture(cube);
 	for (u32 mip = 0; mip < flatLevels; ++mip)
 		for (u8 byte : readLevel(flat, mip))

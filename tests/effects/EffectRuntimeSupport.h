@@ -311,7 +311,7 @@ protected:
 	//! Sets the pass's constants as the driver does when it draws the material.
 	std::vector<CRecordingServices::SCall> draw(IRyEffect* effect, irr::u32 technique = 0, irr::u32 pass = 0)
 	{
-		Ext = { RY_NODE_EXT_MATERIAL_MAGIC, effect, technique, pass, nullptr, 0 };
+		Ext = { RY_NODE_EXT_MATERIAL_MAGIC, effect, technique, pass, nullptr, 0, nullptr, nullptr, {} };
 		irr::video::SMaterial material;
 		material.MaterialExt = &Ext;
 		CRecordingServices services;

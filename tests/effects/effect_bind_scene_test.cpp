@@ -23,7 +23,8 @@
 #include "IRySceneManager.h"
 #include "RyEventReceiver.h"
 #include "IRySceneDrawList.h"
-#include "IRySurface.h"
+#include "RyEffectRynoTables.h"
+#include "StubSceneInterfaces.h"
 #include "SRyFxRecords.h"
 #include "SRyNodeExtMaterial.h"
 
@@ -84,65 +85,35 @@ public:
 	void regenerateMipMapLevels(void*, u32) override {}
 };
 
-class CFakeSurfaceLightwave : public IRySurfaceLightwave
+class CFakeSurfaceLightwave : public CStubSurfaceLightwave
 {
 public:
-	u32 getType() const override { return ERYST_LIGHTWAVE; }
-	f32 getChannelFloat(u32 channel) override { return channel < 39 ? Floats[channel] : 0.0f; }
-	s32 getChannelInt(u32 channel) override { return channel < 39 ? Ints[channel] : 0; }
-	const f32* getChannelColor(u32 channel) override { return channel < 39 ? Colours[channel] : nullptr; }
-	video::ITexture* getChannelImage(u32 channel) override { return channel < 39 ? Images[channel] : nullptr; }
+	f32 getChannelFloat(u32 channel) const override { return channel < 39 ? Floats[channel] : 0.0f; }
+	s32 getChannelInt(u32 channel) const override { return channel < 39 ? Ints[channel] : 0; }
+	const f32* getChannelColor(u32 channel) const override { return channel < 39 ? Colours[channel] : nullptr; }
+	video::ITexture* getChannelImage(u32 channel) const override { return channel < 39 ? Images[channel] : nullptr; }
 	f32 Floats[39] = {};
 	s32 Ints[39] = {};
 	f32 Colours[39][4] = {};
 	video::ITexture* Images[39] = {};
 };
 
-class CFakeSurfaceHV : public IRySurfaceLightwaveHV
-{
-public:
-	u32 getType() const override { return ERYST_LIGHTWAVEHV; }
-	SRyLightwaveHVSettings* getSettings() override { return &Settings; }
-	SRyLightwaveHVSettings Settings;
-};
+using CFakeSurfaceHV = CStubSurfaceLightwaveHV;
 
-class CFakeNodeExt : public IRySceneNodeExt
+class CFakeNodeExt : public CStubSceneNodeExt
 {
 public:
-	void animateNode(scene::ISceneNode*, u32) override {}
-	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
-	u32 getSelectionMask() override { return 0; }
-	bool getCastShadows() override { return false; }
-	u32 getInstanceCount() override { return 1; }
-	void saveMaterialEffects(core::array<SRyNodeExtSavedEffect>&) override {}
-	void restoreMaterialEffects(const core::array<SRyNodeExtSavedEffect>&) override {}
-	s32 getMaterialTechniqueById(u32, u32) override { return -1; }
-	void setMaterialTechnique(u32, u32) override {}
-	IRySurface* getMaterialSurface(u32 material) override
+	IRySurface* getMaterialSurface(u32 material) const override
 	{
 		return material < Surfaces.size() ? Surfaces[material] : nullptr;
 	}
-	IRyCubeMap* getCubeMap() override { return nullptr; }
-	IRyCubeMap* getCubeMap2() override { return nullptr; }
-	f32 getCubeMapInfluenceLerp() override { return 0.0f; }
-	const f32* getCubeMapAABBPosition() override { return Zero; }
-	const f32* getCubeMapAABBScale() override { return Zero; }
-	const core::matrix4& getPrevWorld() override { return core::IdentityMatrix; }
-	u32 getInstanceDataFrames() override { return 0; }
-	f32 getInstanceDataFps() override { return 0.0f; }
-	f32 getInstanceDataStartTime() override { return 0.0f; }
 	std::vector<IRySurface*> Surfaces;
-	f32 Zero[3] = {};
 };
 
-class CFakeLightExt : public IRyLightSceneNodeExt
+class CFakeLightExt : public CStubLightSceneNodeExt
 {
 public:
 	explicit CFakeLightExt(s32 falloff) { Settings.FalloffType = falloff; }
-	void animateNode(scene::ISceneNode*, u32) override {}
-	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
-	const SRyLightExtSettings& getSettings() const override { return Settings; }
-	SRyLightExtSettings Settings;
 };
 
 class CRecordingExt : public CRyNullVideoDriverExt
@@ -615,15 +586,7 @@ public:
 	core::array<f32> Radii;
 };
 
-class CFakeScene : public IRySceneManager
-{
-public:
-	u32 getSceneTime() override { return 0; }
-	u32 getSceneStartTime() override { return StartTime; }
-	IRyProbes* getProbes() override { return Probes; }
-	u32 StartTime = 0;
-	IRyProbes* Probes = nullptr;
-};
+using CFakeScene = CStubSceneManager;
 
 class CFakeLastFrame : public IRyLastFrameInfo
 {
@@ -660,9 +623,9 @@ public:
 class CCubeNodeExt : public CFakeNodeExt
 {
 public:
-	IRyCubeMap* getCubeMap() override { return CubeMap; }
-	const core::matrix4& getPrevWorld() override { return PrevWorld; }
-	u32 getInstanceCount() override { return 12; }
+	IRyCubeMap* getCubeMap() const override { return CubeMap; }
+	const core::matrix4& getPrevWorld() const override { return PrevWorld; }
+	u32 getInstanceCount() const override { return 12; }
 	IRyCubeMap* CubeMap = nullptr;
 	core::matrix4 PrevWorld;
 };

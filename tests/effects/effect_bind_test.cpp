@@ -21,11 +21,32 @@ using namespace irr;
 
 namespace
 {
+// Only the clock is read by the time bind; the factory operations make nothing.
 class CFakeSceneClock : public IRySceneManager
 {
 public:
+	scene::ISceneNode* addMeshSceneNode(const io::path&, scene::ISceneNode*, s32) override { return nullptr; }
+	scene::ISceneNode* addMDDMeshSceneNode(const io::path&, const io::path&, scene::ISceneNode*, s32) override
+	{
+		return nullptr;
+	}
+	scene::ISceneNode* addPointCloudSceneNode(const io::path&, u32, bool, scene::ISceneNode*, s32) override
+	{
+		return nullptr;
+	}
+	scene::ISceneNode* cloneSceneNode(scene::ISceneNode*) override { return nullptr; }
+	IRySceneNodeExt* getSceneNodeExt(scene::ISceneNode*) override { return nullptr; }
+	IRyLightSceneNodeExt* getLightSceneNodeExt(scene::ILightSceneNode*) override { return nullptr; }
+	void setSceneTime(u32 ms) override { SceneTime = ms; }
 	u32 getSceneTime() override { return SceneTime; }
+	void setSceneStartTime(u32 ms) override { StartTime = ms; }
 	u32 getSceneStartTime() override { return StartTime; }
+	void setFrameRate(f32) override {}
+	f32 getFrameRate() override { return 30.f; }
+	IRyMorphMesh* getMorphMesh(const io::path&) override { return nullptr; }
+	void setProbes(IRyProbes*) override {}
+	IRyProbes* getProbes() override { return nullptr; }
+	void encodeVertexIndices(scene::IMesh*) override {}
 	u32 SceneTime = 0;
 	u32 StartTime = 0;
 };

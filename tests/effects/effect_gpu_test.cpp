@@ -265,7 +265,7 @@ protected:
 	CRyEffectCallback* callback = new CRyEffectCallback();
 	CRyEffect* effect = nullptr;
 	scene::IMeshSceneNode* node = nullptr;
-	SRyNodeExtMaterial nodeExt = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, nullptr, 0 };
+	SRyNodeExtMaterial nodeExt = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, {} };
 };
 
 TEST_F(EffectGpuTest, TwoPassEffectDrawsThroughANodeMaterial)

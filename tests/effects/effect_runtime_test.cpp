@@ -141,10 +141,10 @@ TEST_F(EffectConstantsTest, CallbackSetsNothingWithoutAValidRecord)
 	ASSERT_NE(nullptr, effect) << Error.c_str();
 	ASSERT_FALSE(draw(effect).empty());
 	SRyNodeExtMaterial records[] = {
-		{ 0x123457, effect, 0, 0, nullptr, 0 },
-		{ RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, nullptr, 0 },
-		{ RY_NODE_EXT_MATERIAL_MAGIC, effect, 1, 0, nullptr, 0 },
-		{ RY_NODE_EXT_MATERIAL_MAGIC, effect, 0, 1, nullptr, 0 },
+		{ 0x123457, effect, 0, 0, nullptr, 0, nullptr, nullptr, {} },
+		{ RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, {} },
+		{ RY_NODE_EXT_MATERIAL_MAGIC, effect, 1, 0, nullptr, 0, nullptr, nullptr, {} },
+		{ RY_NODE_EXT_MATERIAL_MAGIC, effect, 0, 1, nullptr, 0, nullptr, nullptr, {} },
 	};
 	for (SRyNodeExtMaterial& record : records)
 	{
@@ -288,7 +288,7 @@ TEST_F(EffectRuntimeTest, PassMaterialCopiesThePassStatesOnly)
 	video::ITexture* tex = texture("t");
 	ASSERT_TRUE(effect->setParameterTextureByName("tex", tex, true));
 
-	SRyNodeExtMaterial ext = { RY_NODE_EXT_MATERIAL_MAGIC, effect, 0, 0, nullptr, 0 };
+	SRyNodeExtMaterial ext = { RY_NODE_EXT_MATERIAL_MAGIC, effect, 0, 0, nullptr, 0, nullptr, nullptr, {} };
 	video::SMaterial material;
 	material.MaterialExt = &ext;
 	material.Wireframe = true;

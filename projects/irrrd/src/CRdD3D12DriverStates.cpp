@@ -7,6 +7,7 @@
 #include "CRdD3D12Texture.h"
 
 #include <CNullDriverExt.h>
+#include <ITextureIndirect.h>
 #include <IMaterialRenderer.h>
 
 namespace irr
@@ -63,7 +64,8 @@ u8 getColourWriteMask(u8 planes)
 //! The texture a slot really reads: a driver texture, or null for none or a foreign one.
 CRdD3D12Texture* getDriverTexture(ITexture* texture)
 {
-	return dynamic_cast<CRdD3D12Texture*>(texture);
+	// A forwarding texture binds its current target, or nothing without one.
+	return dynamic_cast<CRdD3D12Texture*>(ITextureIndirect::resolve(texture));
 }
 } // namespace
 
@@ -381,7 +383,7 @@ void CRdD3D12Driver::setStageShaderResources(u32 stage)
 	ITexture* const* textures = pixel ? PixelTextures : VertexTextures;
 	for (u32 slot = 0; slot < 8; ++slot)
 	{
-		// An indirect texture or any texture not made by this driver has nothing to bind here.
+		// A texture not made by this driver (or a forwarding texture without target) binds nothing.
 		CRdD3D12Texture* texture = getDriverTexture(textures[slot]);
 		rdkit::ITexture* kitTexture = texture ? texture->getKitTexture() : nullptr;
 		if (!kitTexture)

@@ -7,6 +7,7 @@
 
 #include <CColorConverter.h>
 #include <CNullDriverExt.h>
+#include <ITextureIndirect.h>
 #include <IImage.h>
 
 #include <cstring>
@@ -436,8 +437,8 @@ ITexture* CRdD3D12Driver::addRenderTargetTextureCubemap(const irr::u32 sideLen, 
 
 bool CRdD3D12Driver::clearTexture(ITexture* texture, SColor colour)
 {
-	// An indirect texture, or any texture not made here, has nothing of this driver to clear.
-	CRdD3D12Texture* own = dynamic_cast<CRdD3D12Texture*>(texture);
+	// A forwarding texture clears its target; a texture not made here has nothing of this driver.
+	CRdD3D12Texture* own = dynamic_cast<CRdD3D12Texture*>(ITextureIndirect::resolve(texture));
 	if (!own || !Kit)
 		return true;
 	const ECOLOR_FORMAT format = own->getColorFormat();

@@ -124,3 +124,32 @@ irr::CIrrDeviceNull* createTestNullDevice(irr::IEventReceiver* receiver = nullpt
 
 // The TestNullDriver of a device made by createTestNullDevice, or null.
 TestNullDriver* getTestNullDriver(irr::IrrlichtDevice* device);
+
+// A TestNullDriver that records every mesh-buffer draw with the material set for it and the
+// scene manager's render pass at that moment.
+class TestRecordingDriver : public TestNullDriver
+{
+public:
+	struct Draw
+	{
+		const irr::scene::IMeshBuffer* Buffer;
+		irr::video::SMaterial Material;
+		irr::scene::E_SCENE_NODE_RENDER_PASS Pass;
+	};
+	using TestNullDriver::TestNullDriver;
+
+	void setMaterial(const irr::video::SMaterial& material) override
+	{
+		LastMaterial = material;
+		TestNullDriver::setMaterial(material);
+	}
+	void drawMeshBuffer(const irr::scene::IMeshBuffer* buffer) override
+	{
+		Draws.push_back({buffer, LastMaterial, Manager ? Manager->getSceneNodeRenderPass() : irr::scene::ESNRP_NONE});
+	}
+
+	// Read for the pass of each draw; set by the test.
+	irr::scene::ISceneManager* Manager = nullptr;
+	irr::video::SMaterial LastMaterial;
+	std::vector<Draw> Draws;
+};

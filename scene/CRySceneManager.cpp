@@ -1,0 +1,191 @@
+#include "CRySceneManager.h"
+
+#include "CRyLightSceneNodeExt.h"
+#include "CRyMDDMeshSceneNode.h"
+#include "CRyMeshManipulator.h"
+#include "CRyMeshSceneNode.h"
+#include "CRyMorphMapLoader.h"
+#include "CRyMorphMeshMorphMapRY.h"
+#include "CRyMorphMeshSceneNode.h"
+#include "CRySceneNodeExt.h"
+#include "IRyProbes.h"
+#include "RyLog.h"
+
+#include <IAnimatedMeshSceneNode.h>
+#include <IrrlichtDevice.h>
+#include <ISkinnedMesh.h>
+#include <SMesh.h>
+
+using namespace irr;
+
+namespace
+{
+scene::ISceneNode* parentOrRoot(scene::ISceneManager* manager, scene::ISceneNode* parent)
+{
+	return parent ? parent : manager->getRootSceneNode();
+}
+
+//! The node is owned by its parent: the creator's reference goes.
+scene::ISceneNode* handToParent(scene::ISceneNode* node)
+{
+	node->drop();
+	return node;
+}
+} // namespace
+
+CRySceneManager::CRySceneManager(IrrlichtDevice* device, IRyEngineManager* manager) :
+	Device(device), Manager(manager), SceneTime(0), SceneStartTime(0), FrameRate(30.f), Probes(nullptr)
+{
+}
+
+CRySceneManager::~CRySceneManager()
+{
+	if (Probes)
+		Probes->drop();
+}
+
+scene::ISceneNode* CRySceneManager::addMeshSceneNode(const io::path& meshFile, scene::ISceneNode* parent, s32 id)
+{
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	parent = parentOrRoot(smgr, parent);
+
+	if (CRyMorphMapLoader::hasMorphMap(Device, meshFile) || CRyMorphMapLoader::hasMorphSeries(Device, meshFile))
+	{
+		IRyMorphMesh* morph = CRyMorphMapLoader::loadMorphMesh(Device, meshFile);
+		if (!morph)
+			return nullptr;
+		scene::ISceneNode* node = new CRyMorphMeshSceneNode(morph, parent, smgr, id);
+		morph->drop();
+		return handToParent(node);
+	}
+
+	scene::IAnimatedMesh* mesh = smgr->getMesh(meshFile);
+	if (!mesh)
+		return nullptr;
+
+	const s32 dot = meshFile.findLast('.');
+	core::stringc extension = dot < 0 ? core::stringc() : core::stringc(meshFile.subString(dot + 1, meshFile.size()));
+	extension.make_lower();
+	const bool unreal = extension == "psk" || extension == "psa";
+
+	if (!unreal && mesh->getFrameCount() < 2)
+	{
+		mesh->setHardwareMappingHint(scene::EHM_STATIC, scene::EBT_VERTEX_AND_INDEX);
+		return handToParent(new CRyMeshSceneNode(mesh, parent, smgr, id));
+	}
+
+	if (!unreal && mesh->getMeshType() == scene::EAMT_SKINNED)
+	{
+		CRyMorphMeshMorphMapRY* morph = new CRyMorphMeshMorphMapRY(smgr->getMeshManipulator());
+		if (!morph->setupSkinned(static_cast<scene::ISkinnedMesh*>(mesh), nullptr))
+		{
+			// Drawing a mesh that never got its deformable copies would show nothing.
+			ryEngineLog(RY_LOG_ERROR, "CRySceneManager::addMeshSceneNode: the skinned mesh %s could not be set up",
+				meshFile.c_str());
+			morph->drop();
+			return nullptr;
+		}
+		scene::ISceneNode* node = new CRyMorphMeshSceneNode(morph, parent, smgr, id);
+		morph->drop();
+		return handToParent(node);
+	}
+
+	scene::IAnimatedMeshSceneNode* node = smgr->addAnimatedMeshSceneNode(mesh, parent, id);
+	if (node)
+		node->setAnimationSpeed(0.f);
+	return node;
+}
+
+scene::ISceneNode* CRySceneManager::addMDDMeshSceneNode(const io::path& meshFile, const io::path& pointCacheFile,
+	scene::ISceneNode* parent, s32 id)
+{
+	IRyMDDMesh* mesh = createMDDMesh(Device, meshFile, pointCacheFile);
+	if (!mesh)
+		return nullptr;
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	scene::ISceneNode* node = new CRyMDDMeshSceneNode(mesh, parentOrRoot(smgr, parent), smgr, id);
+	mesh->drop();
+	return handToParent(node);
+}
+
+scene::ISceneNode* CRySceneManager::addPointCloudSceneNode(const io::path& meshFile, u32 pointCount, bool shuffle,
+	scene::ISceneNode* parent, s32 id)
+{
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	scene::IAnimatedMesh* mesh = smgr->getMesh(meshFile);
+	if (!mesh)
+		return nullptr;
+	scene::SMesh* cloud = CRyMeshManipulator::createPointCloudMesh(mesh, pointCount, shuffle);
+	if (!cloud)
+		return nullptr;
+	scene::IMeshSceneNode* node = smgr->addMeshSceneNode(cloud, parentOrRoot(smgr, parent), id);
+	if (node)
+		cloud->setHardwareMappingHint(scene::EHM_STATIC, scene::EBT_VERTEX_AND_INDEX);
+	cloud->drop();
+	return node;
+}
+
+scene::ISceneNode* CRySceneManager::cloneSceneNode(scene::ISceneNode* node)
+{
+	if (!node)
+		return nullptr;
+	scene::ISceneNode* copy = node->clone();
+	if (!copy)
+		return nullptr;
+	IRySceneNodeExt* ext = ryFindSceneNodeExt(copy);
+	if (ext && !ext->updateMaterials())
+	{
+		if (copy->getParent())
+			copy->remove();
+		else
+			copy->drop();
+		return nullptr;
+	}
+	return copy;
+}
+
+IRySceneNodeExt* CRySceneManager::getSceneNodeExt(scene::ISceneNode* node)
+{
+	if (!node)
+		return nullptr;
+	if (IRySceneNodeExt* ext = ryFindSceneNodeExt(node))
+		return ext;
+	CRySceneNodeExt* ext = new CRySceneNodeExt(node);
+	node->addAnimator(ext);
+	ext->drop();
+	return ext;
+}
+
+IRyLightSceneNodeExt* CRySceneManager::getLightSceneNodeExt(scene::ILightSceneNode* light)
+{
+	if (!light)
+		return nullptr;
+	for (scene::ISceneNodeAnimator* animator : light->getAnimators())
+		if (u32(animator->getType()) == RY_LIGHT_SCENE_NODE_EXT_TYPE)
+			return static_cast<IRyLightSceneNodeExt*>(animator);
+	CRyLightSceneNodeExt* ext = new CRyLightSceneNodeExt(light);
+	light->addAnimator(ext);
+	ext->drop();
+	return ext;
+}
+
+IRyMorphMesh* CRySceneManager::getMorphMesh(const io::path& meshFile)
+{
+	return CRyMorphMapLoader::loadMorphMesh(Device, meshFile);
+}
+
+void CRySceneManager::setProbes(IRyProbes* probes)
+{
+	// Grab first: the new set may be the current one.
+	if (probes)
+		probes->grab();
+	if (Probes)
+		Probes->drop();
+	Probes = probes;
+}
+
+void CRySceneManager::encodeVertexIndices(scene::IMesh* mesh)
+{
+	if (mesh)
+		CRyMeshManipulator::setVertexColorsToIndex(mesh);
+}

@@ -1,0 +1,49 @@
+// The engine scene manager: the engine's own nodes beside the engine library's scene manager,
+// node and light extensions, cloning, the scene clock and the current probe set.
+#ifndef C_RY_SCENE_MANAGER_H_INCLUDED
+#define C_RY_SCENE_MANAGER_H_INCLUDED
+
+#include "IRySceneManager.h"
+
+namespace irr { class IrrlichtDevice; }
+class IRyEngineManager;
+
+class CRySceneManager : public IRySceneManager
+{
+public:
+	//! Neither the device nor the engine manager is held.
+	CRySceneManager(irr::IrrlichtDevice* device, IRyEngineManager* manager);
+	~CRySceneManager() override;
+
+	irr::scene::ISceneNode* addMeshSceneNode(const irr::io::path& meshFile, irr::scene::ISceneNode* parent = nullptr,
+		irr::s32 id = -1) override;
+	irr::scene::ISceneNode* addMDDMeshSceneNode(const irr::io::path& meshFile, const irr::io::path& pointCacheFile,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) override;
+	irr::scene::ISceneNode* addPointCloudSceneNode(const irr::io::path& meshFile, irr::u32 pointCount, bool shuffle,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) override;
+	irr::scene::ISceneNode* cloneSceneNode(irr::scene::ISceneNode* node) override;
+	IRySceneNodeExt* getSceneNodeExt(irr::scene::ISceneNode* node) override;
+	IRyLightSceneNodeExt* getLightSceneNodeExt(irr::scene::ILightSceneNode* light) override;
+
+	void setSceneTime(irr::u32 ms) override { SceneTime = ms; }
+	irr::u32 getSceneTime() override { return SceneTime; }
+	void setSceneStartTime(irr::u32 ms) override { SceneStartTime = ms; }
+	irr::u32 getSceneStartTime() override { return SceneStartTime; }
+	void setFrameRate(irr::f32 framesPerSecond) override { FrameRate = framesPerSecond; }
+	irr::f32 getFrameRate() override { return FrameRate; }
+
+	IRyMorphMesh* getMorphMesh(const irr::io::path& meshFile) override;
+	void setProbes(IRyProbes* probes) override;
+	IRyProbes* getProbes() override { return Probes; }
+	void encodeVertexIndices(irr::scene::IMesh* mesh) override;
+
+private:
+	irr::IrrlichtDevice* Device;
+	IRyEngineManager* Manager;
+	irr::u32 SceneTime;
+	irr::u32 SceneStartTime;
+	irr::f32 FrameRate;
+	IRyProbes* Probes;
+};
+
+#endif

@@ -1,0 +1,144 @@
+// The engine scene manager's node factory over files of our own: which node a mesh file becomes
+// (static, PSK, morph map beside it, skinned X, missing or unloadable), the morph nodes' own poses
+// on one skinned file, the point-cache node's refusals, and the scene clock.
+#include "CPSKMeshFileLoader.h"
+#include "CRyMeshSceneNode.h"
+#include "CRyMorphMeshSceneNode.h"
+#include "CRySceneManager.h"
+#include "MorphTestSupport.h"
+#include "PskWriter.h"
+#include "RMorphWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace irr;
+
+namespace
+{
+PskWriter pskTriangle()
+{
+	PskWriter w;
+	w.Points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+	for (uint16_t i = 0; i < 3; ++i)
+		w.Wedges.push_back({i, 0, 0, 0});
+	w.Faces.push_back({{0, 1, 2}, 0});
+	w.Bones.push_back({"root", 0, {0, 0, 0, 1}, {0, 0, 0}});
+	return w;
+}
+
+RMorphWriter liftVertex2()
+{
+	RMorphWriter w;
+	w.Morphs.push_back({"lift", {2}, {0, 0, 2}, {0, 0, 0}});
+	return w;
+}
+
+class SceneManagerTest : public MorphFilesTest
+{
+protected:
+	void SetUp() override
+	{
+		MorphFilesTest::SetUp();
+		smgr = Device->getSceneManager();
+		scene::CPSKMeshFileLoader* psk = new scene::CPSKMeshFileLoader(smgr, Device->getFileSystem());
+		smgr->addExternalMeshLoader(psk);
+		psk->drop();
+		engine = new CRySceneManager(Device, nullptr);
+	}
+	void TearDown() override
+	{
+		delete engine;
+		MorphFilesTest::TearDown();
+	}
+	scene::ISceneManager* smgr = nullptr;
+	CRySceneManager* engine = nullptr;
+};
+
+const scene::ESCENE_NODE_TYPE NONE = scene::ESNT_UNKNOWN;
+} // namespace
+
+TEST_F(SceneManagerTest, MeshFilesBecomeTheNodeTheirContentAsksFor)
+{
+	SXFixture skinned;
+	skinned.Skinned = true;
+	write("plain.x", ryXFile(SXFixture()));
+	write("MODEL.PSK", pskTriangle().bytes());
+	write("ball.x", ryXFile(SXFixture()));
+	write("ball.rmorph", liftVertex2().bytes());
+	write("walk.x", ryXFile(skinned));
+	write("broken.x", std::string("xof 0303txt 0032\nMesh quad {\n 5;\n"));
+	const struct
+	{
+		const char* File;
+		scene::ESCENE_NODE_TYPE Type;
+	} rows[] = {{"plain.x", scene::ESNT_MESH}, {"MODEL.PSK", scene::ESNT_ANIMATED_MESH},
+		{"ball.x", RY_ESNT_MORPH_MESH}, {"walk.x", RY_ESNT_MORPH_MESH}, {"missing.x", NONE}, {"broken.x", NONE}};
+	for (const auto& row : rows)
+	{
+		const u32 before = smgr->getRootSceneNode()->getChildren().size();
+		scene::ISceneNode* node = engine->addMeshSceneNode((Dir + row.File).c_str(), nullptr, 7);
+		EXPECT_EQ(row.Type, node ? node->getType() : NONE) << row.File << Log.all();
+		EXPECT_EQ(before + (node ? 1 : 0), smgr->getRootSceneNode()->getChildren().size()) << row.File;
+		if (!node)
+			continue;
+		EXPECT_EQ(1, node->getReferenceCount()) << "owned by its parent";
+		EXPECT_EQ(7, node->getID());
+		EXPECT_EQ(smgr->getRootSceneNode(), node->getParent());
+		if (row.Type == scene::ESNT_MESH)
+		{
+			CRyMeshSceneNode* meshNode = dynamic_cast<CRyMeshSceneNode*>(node);
+			ASSERT_NE(nullptr, meshNode) << "the engine's node, not the library's";
+			EXPECT_EQ(scene::EHM_STATIC, meshNode->getMesh()->getMeshBuffer(0)->getHardwareMappingHint_Vertex());
+			EXPECT_EQ(scene::EHM_STATIC, meshNode->getMesh()->getMeshBuffer(0)->getHardwareMappingHint_Index());
+		}
+		if (row.Type == scene::ESNT_ANIMATED_MESH)
+		{
+				EXPECT_EQ(0.f, static_cast<scene::IAnimatedMeshSceneNode*>(node)->getAnimationSpeed());
+		}
+	}
+	EXPECT_EQ(nullptr, engine->addMDDMeshSceneNode((Dir + "plain.x").c_str(), (Dir + "none.rmdd").c_str()));
+	EXPECT_EQ(nullptr, engine->addMDDMeshSceneNode((Dir + "missing.x").c_str(), (Dir + "none.rmdd").c_str()));
+}
+
+TEST_F(SceneManagerTest, MorphNodesOnOneSkinnedFileKeepTheirOwnPose)
+{
+	SXFixture f;
+	f.Skinned = true;
+	f.LastKeyFrame = 10;
+	const std::string x = write("walk.x", ryXFile(f));
+	IRyMorphMeshSceneNode* a = static_cast<IRyMorphMeshSceneNode*>(engine->addMeshSceneNode(x.c_str()));
+	IRyMorphMeshSceneNode* b = static_cast<IRyMorphMeshSceneNode*>(engine->addMeshSceneNode(x.c_str()));
+	ASSERT_NE(nullptr, a);
+	ASSERT_NE(nullptr, b);
+	ASSERT_EQ(RY_ESNT_MORPH_MESH, a->getType());
+	EXPECT_NE(a->getMorphMesh(), b->getMorphMesh());
+	EXPECT_EQ(0, a->getStartFrame());
+	EXPECT_EQ(s32(a->getMorphMesh()->getFrameCount()) - 1, a->getEndFrame());
+	a->setFrame(0.f);
+	b->setFrame(10.f);
+	smgr->getRootSceneNode()->OnAnimate(0);
+	const video::S3DVertex* va = static_cast<const video::S3DVertex*>(a->getMorphMesh()->getMeshBuffer(0)->getVertices());
+	const video::S3DVertex* vb = static_cast<const video::S3DVertex*>(b->getMorphMesh()->getMeshBuffer(0)->getVertices());
+	EXPECT_FLOAT_EQ(0.f, va[0].Pos.Y);
+	EXPECT_FLOAT_EQ(10.f, vb[0].Pos.Y);
+
+	// A clone deforms a mesh of its own at the same frame.
+	scene::ISceneNode* copy = engine->cloneSceneNode(b);
+	ASSERT_NE(nullptr, copy);
+	EXPECT_NE(b->getMorphMesh(), static_cast<IRyMorphMeshSceneNode*>(copy)->getMorphMesh());
+	EXPECT_EQ(b->getEndFrame(), static_cast<IRyMorphMeshSceneNode*>(copy)->getEndFrame());
+}
+
+TEST_F(SceneManagerTest, SceneClockDefaults)
+{
+	EXPECT_EQ(0u, engine->getSceneTime());
+	EXPECT_EQ(0u, engine->getSceneStartTime());
+	EXPECT_EQ(30.f, engine->getFrameRate());
+	engine->setSceneStartTime(500);
+	engine->setSceneTime(250);
+	engine->setFrameRate(25.f);
+	EXPECT_EQ(500u, engine->getSceneStartTime());
+	EXPECT_EQ(250u, engine->getSceneTime());
+	EXPECT_EQ(25.f, engine->getFrameRate());
+	EXPECT_EQ(nullptr, engine->getMorphMesh((Dir + "missing.x").c_str()));
+}
