@@ -52,6 +52,7 @@ public:
 	virtual const irr::f32* getCubeMapAABBPosition() = 0;
 	virtual const irr::f32* getCubeMapAABBScale() = 0;
 	virtual const irr::core::matrix4& getPrevWorld() = 0;
+	virtual void setPrevWorld(const irr::core::matrix4& world) = 0;
 	virtual irr::u32 getInstanceDataFrames() = 0;
 	virtual irr::f32 getInstanceDataFps() = 0;
 	virtual irr::f32 getInstanceDataStartTime() = 0;

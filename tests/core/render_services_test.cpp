@@ -89,6 +89,7 @@ public:
 	const f32* getCubeMapAABBPosition() override { return Zero; }
 	const f32* getCubeMapAABBScale() override { return Zero; }
 	const core::matrix4& getPrevWorld() override { return core::IdentityMatrix; }
+	void setPrevWorld(const core::matrix4&) override {}
 	u32 getInstanceDataFrames() override { return 0; }
 	f32 getInstanceDataFps() override { return 0.0f; }
 	f32 getInstanceDataStartTime() override { return 0.0f; }

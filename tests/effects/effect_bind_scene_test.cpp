@@ -128,6 +128,7 @@ public:
 	const f32* getCubeMapAABBPosition() override { return Zero; }
 	const f32* getCubeMapAABBScale() override { return Zero; }
 	const core::matrix4& getPrevWorld() override { return core::IdentityMatrix; }
+	void setPrevWorld(const core::matrix4&) override {}
 	u32 getInstanceDataFrames() override { return 0; }
 	f32 getInstanceDataFps() override { return 0.0f; }
 	f32 getInstanceDataStartTime() override { return 0.0f; }
@@ -624,6 +625,7 @@ public:
 class CFakeLastFrame : public IRyLastFrameInfo
 {
 public:
+	void update(bool) override {}
 	f32 getFps() override { return 50.0f; }
 	const core::matrix4& getPrevProjection() override { return Projection; }
 	const core::matrix4& getPrevView() override { return View; }
@@ -634,6 +636,8 @@ public:
 		return Transition;
 	}
 	u32 getPrevTimeScene() override { return PrevTime; }
+	void setCameraTransition() override {}
+	bool isCameraTransitionSet() override { return false; }
 	u32 getRenderCount() override { return 7; }
 	core::matrix4 Projection, View;
 	bool Transition = false;
