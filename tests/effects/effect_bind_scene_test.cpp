@@ -162,6 +162,17 @@ public:
 		for (scene::ISceneNode* light : Lights)
 			lights.push_back(light);
 	}
+	// The binds read the lights only.
+	void collect() override {}
+	void getSolidNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void getTransparentNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void getTransparentEffectNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void getRenderableNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void getShadowCasterNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void filterNodesWithExt(core::array<scene::ISceneNode*>& out, const core::array<scene::ISceneNode*>&) override
+	{
+		out.set_used(0);
+	}
 	std::vector<scene::ISceneNode*> Lights;
 };
 
