@@ -1,4 +1,5 @@
-// What the binds read of the previous frame, kept by the rendering pipeline's renderer manager.
+// What the binds read of the previous frame, kept by the rendering pipeline's renderer manager,
+// and what the frame cycle tells it.
 #ifndef I_RY_LAST_FRAME_INFO_H_INCLUDED
 #define I_RY_LAST_FRAME_INFO_H_INCLUDED
 
@@ -8,6 +9,8 @@ class IRyLastFrameInfo
 {
 public:
 	virtual ~IRyLastFrameInfo() = default;
+	//! Once after each displayed frame; with storePrevWorld the nodes' previous world matrices too.
+	virtual void update(bool storePrevWorld) = 0;
 	virtual irr::f32 getFps() = 0;
 	virtual const irr::core::matrix4& getPrevProjection() = 0;
 	virtual const irr::core::matrix4& getPrevView() = 0;
@@ -15,6 +18,9 @@ public:
 	virtual bool isCameraTransition(const irr::core::matrix4& view, irr::f32 maxDistance, irr::f32 maxDegrees) = 0;
 	//! Milliseconds.
 	virtual irr::u32 getPrevTimeScene() = 0;
+	//! The next isCameraTransition answers true, whatever the matrices.
+	virtual void setCameraTransition() = 0;
+	virtual bool isCameraTransitionSet() = 0;
 	virtual irr::u32 getRenderCount() = 0;
 };
 

@@ -132,6 +132,17 @@ public:
 		for (scene::ISceneNode* light : Lights)
 			lights.push_back(light);
 	}
+	// The binds read the lights only.
+	void collect() override {}
+	void getSolidNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void getTransparentNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void getTransparentEffectNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void getRenderableNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void getShadowCasterNodes(core::array<scene::ISceneNode*>& out) override { out.set_used(0); }
+	void filterNodesWithExt(core::array<scene::ISceneNode*>& out, const core::array<scene::ISceneNode*>&) override
+	{
+		out.set_used(0);
+	}
 	std::vector<scene::ISceneNode*> Lights;
 };
 
@@ -591,6 +602,7 @@ using CFakeScene = CStubSceneManager;
 class CFakeLastFrame : public IRyLastFrameInfo
 {
 public:
+	void update(bool) override {}
 	f32 getFps() override { return 50.0f; }
 	const core::matrix4& getPrevProjection() override { return Projection; }
 	const core::matrix4& getPrevView() override { return View; }
@@ -601,6 +613,8 @@ public:
 		return Transition;
 	}
 	u32 getPrevTimeScene() override { return PrevTime; }
+	void setCameraTransition() override {}
+	bool isCameraTransitionSet() override { return false; }
 	u32 getRenderCount() override { return 7; }
 	core::matrix4 Projection, View;
 	bool Transition = false;
