@@ -6,6 +6,7 @@
 #include "CRdRenderTarget.h"
 #include "DriverTestSupport.h"
 #include "RdMipFilter.h"
+#include "RyFloatToHalf.h"
 
 #include <CIrrDeviceStub.h>
 #include <IImage.h>
@@ -275,14 +276,14 @@ TEST_F(TextureTest, HalfFloatAndShortLevelsAverageAndTruncate)
 	image->drop();
 
 	// The half conversions at their edges.
-	EXPECT_EQ(rdFloatToHalfTruncate(1e6f), 0x7C00);
-	EXPECT_EQ(rdFloatToHalfTruncate(-1e6f), 0xFC00);
-	EXPECT_EQ(rdFloatToHalfTruncate(rdHalfToFloat(0x7C00)), 0x7C00);
-	EXPECT_EQ(rdFloatToHalfTruncate(rdHalfToFloat(0x0001)), 0x0001);
-	EXPECT_EQ(rdFloatToHalfTruncate(rdHalfToFloat(0x03FF)), 0x03FF);
-	EXPECT_EQ(rdFloatToHalfTruncate(1e-9f), 0x0000);
+	EXPECT_EQ(ryFloatToHalf(1e6f), 0x7C00);
+	EXPECT_EQ(ryFloatToHalf(-1e6f), 0xFC00);
+	EXPECT_EQ(ryFloatToHalf(rdHalfToFloat(0x7C00)), 0x7C00);
+	EXPECT_EQ(ryFloatToHalf(rdHalfToFloat(0x0001)), 0x0001);
+	EXPECT_EQ(ryFloatToHalf(rdHalfToFloat(0x03FF)), 0x03FF);
+	EXPECT_EQ(ryFloatToHalf(1e-9f), 0x0000);
 	EXPECT_EQ(rdHalfToFloat(0x3555), 0.333251953125f);
-	const u16 nan = rdFloatToHalfTruncate(rdHalfToFloat(0x7E00));
+	const u16 nan = ryFloatToHalf(rdHalfToFloat(0x7E00));
 	EXPECT_EQ(nan & 0x7C00, 0x7C00);
 	EXPECT_NE(nan & 0x03FF, 0);
 }

@@ -1,5 +1,7 @@
 #include "RdMipFilter.h"
 
+#include "RyFloatToHalf.h"
+
 #include <cstring>
 
 namespace irr
@@ -47,27 +49,6 @@ f32 rdHalfToFloat(u16 half)
 	return value;
 }
 
-u16 rdFloatToHalfTruncate(f32 value)
-{
-	u32 bits;
-	std::memcpy(&bits, &value, sizeof(bits));
-	const u16 sign = u16((bits >> 16) & 0x8000);
-	const s32 exponent = s32((bits >> 23) & 0xff);
-	const u32 mantissa = bits & 0x7fffff;
-	if (exponent == 0xff) // infinity or NaN; a NaN keeps a mantissa bit
-		return u16(sign | 0x7c00 | (mantissa ? (0x200 | (mantissa >> 13)) : 0));
-	const s32 halfExponent = exponent - 112;
-	if (halfExponent >= 0x1f)
-		return u16(sign | 0x7c00);
-	if (halfExponent > 0)
-		return u16(sign | (halfExponent << 10) | (mantissa >> 13));
-	// A half denormal counts units of 2^-24: shift the implicit one in and drop what falls off.
-	const s32 shift = 14 - halfExponent;
-	if (shift > 24)
-		return sign;
-	return u16(sign | ((mantissa | 0x800000) >> shift));
-}
-
 bool rdHasBoxFilter(ECOLOR_FORMAT format)
 {
 	return format == ECF_A8R8G8B8 || format == ECF_A16B16G16R16F || format == ECF_R16F || format == ECF_R16;
@@ -94,7 +75,7 @@ struct SHalfChannels
 	}
 	static void store(u8* p, u32 c, Sum sum, u32 count)
 	{
-		const u16 h = rdFloatToHalfTruncate(sum / f32(count));
+		const u16 h = ryFloatToHalf(sum / f32(count));
 		std::memcpy(p + c * 2, &h, 2);
 	}
 };

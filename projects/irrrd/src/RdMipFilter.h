@@ -25,11 +25,9 @@ bool rdHasBoxFilter(ECOLOR_FORMAT format);
 bool rdDownsampleBox(ECOLOR_FORMAT format, const void* source, u32 width, u32 height, u32 sourcePitch,
 	void* destination, u32 destinationPitch);
 
-//! Half-precision conversions of the filters: the narrowing one truncates the mantissa,
-//! flushes results below the smallest denormal to zero, overflows to infinity and keeps
-//! infinity and NaN.
+//! Widens a half to a float, exactly. Averages go back with the engine's ryFloatToHalf, so
+//! the driver's levels and the engine's own half images narrow the same way.
 f32 rdHalfToFloat(u16 half);
-u16 rdFloatToHalfTruncate(f32 value);
 
 } // namespace video
 } // namespace irr
