@@ -1,8 +1,10 @@
-// What the lower subsystems read of the engine scene manager: the scene clock.
+// What the lower subsystems read of the engine scene manager: the scene clock and the probe set.
 #ifndef I_RY_SCENE_MANAGER_H_INCLUDED
 #define I_RY_SCENE_MANAGER_H_INCLUDED
 
 #include <irrTypes.h>
+
+class IRyProbes;
 
 class IRySceneManager
 {
@@ -12,6 +14,8 @@ public:
 	virtual irr::u32 getSceneTime() = 0;
 	//! Milliseconds at which the scene started; start plus scene time is the absolute time.
 	virtual irr::u32 getSceneStartTime() = 0;
+	//! The scene's current probe set (not grabbed for the caller), or null when it has none.
+	virtual IRyProbes* getProbes() { return nullptr; }
 };
 
 #endif

@@ -3,10 +3,16 @@
 #include "CRyEffect.h"
 #include "CRyEffectBind.h"
 #include "CRyEffectBindCamera.h"
+#include "CRyEffectBindEvent.h"
+#include "CRyEffectBindLastFrameInfo.h"
 #include "CRyEffectBindLight.h"
 #include "CRyEffectBindLightParams.h"
 #include "CRyEffectBindLightwave.h"
 #include "CRyEffectBindMaterial.h"
+#include "CRyEffectBindNode.h"
+#include "CRyEffectBindNodeExt.h"
+#include "CRyEffectBindObject.h"
+#include "CRyEffectBindProbes.h"
 #include "CRyEffectBindScreen.h"
 #include "CRyEffectBindSemanticMap.h"
 #include "CRyEffectBindTime.h"
@@ -47,8 +53,8 @@ CRyEffectManager::CRyEffectManager(IrrlichtDevice* device, IRyVideoDriverExt* ex
 	IRyTextureManager* textures, IRySceneManager* scene, SRyEventReceiver* receiver)
 	: Device(device), Services(services), Lookup(lookup), DefaultCallback(nullptr)
 {
-	(void)renderers;
-	(void)receiver;
+	// Only these two binds read the last frame; without a renderer manager they read nothing.
+	IRyLastFrameInfo* lastFrame = renderers ? renderers->getLastFrameInfo() : nullptr;
 	Binds.push_back(new CRyEffectBindTransform(device));
 	Binds.push_back(new CRyEffectBindTime(device, scene));
 	Binds.push_back(new CRyEffectBindScreen(device));
@@ -57,7 +63,13 @@ CRyEffectManager::CRyEffectManager(IrrlichtDevice* device, IRyVideoDriverExt* ex
 	Binds.push_back(new CRyEffectBindLightParams(device, renderServices));
 	Binds.push_back(new CRyEffectBindLight(device, renderServices));
 	Binds.push_back(new CRyEffectBindCamera(device));
+	Binds.push_back(new CRyEffectBindNodeExt(device, scene, lastFrame));
+	Binds.push_back(new CRyEffectBindLastFrameInfo(device, lastFrame, scene));
+	Binds.push_back(new CRyEffectBindObject(device, renderServices));
 	Binds.push_back(new CRyEffectBindMaterial(device));
+	Binds.push_back(new CRyEffectBindProbes(device, scene));
+	Binds.push_back(new CRyEffectBindNode(device, scene));
+	Binds.push_back(new CRyEffectBindEvent(device, receiver));
 	// The generic bind answers every value constant, so it stays last.
 	Binds.push_back(new CRyEffectBind());
 

@@ -82,13 +82,40 @@ std::string pass(const char* pixelEntry, const char* binds)
 </program></pass>)";
 }
 
-std::string effectFile(const char* id, const std::string& params, const std::string& techniques)
+std::string effectFile(const char* id, const std::string& params, const std::string& techniques,
+	const char* source = "quad.hlsl")
 {
 	return std::string(R"(<?xml version="1.0" encoding="utf-8"?>
 <COLLADA xmlns="http://www.collada.org/2008/03/COLLADASchema" version="1.5.0"><library_effects><effect id=")") +
-		id + "\">" + params + R"(<profile_CG><include sid="src" url="quad.hlsl"/>)" + techniques +
+		id + "\">" + params + R"(<profile_CG><include sid="src" url=")" + source + R"("/>)" + techniques +
 		"</profile_CG></effect></library_effects></COLLADA>";
 }
+
+// The lat-long copy reads the cube on layer 0: straight up for the top row, the horizon below.
+const char* const LatLongShaders = R"(
+TextureCube g_cube : register(t0);
+SamplerState g_cubeSampler : register(s0);
+
+struct VSOut
+{
+	float4 Position : SV_Position;
+	float2 TexCoord : TEXCOORD0;
+};
+
+VSOut vs_main(float3 position : POSITION, float2 texCoord : TEXCOORD0)
+{
+	VSOut output;
+	output.Position = float4(position, 1.0);
+	output.TexCoord = texCoord;
+	return output;
+}
+
+float4 ps_latlong(VSOut input) : SV_Target
+{
+	float3 direction = input.TexCoord.y < 0.5 ? float3(0.0, 1.0, 0.0) : float3(1.0, 0.0, 0.0);
+	return g_cube.SampleLevel(g_cubeSampler, direction, 0);
+}
+)";
 
 class CNoResolver : public IRyEffectTextureResolver
 {
@@ -141,6 +168,7 @@ protected:
 		ASSERT_TRUE(nullDevice->setExternalVideoDriver(driver));
 		ryAttachEngineLogger(device);
 		std::ofstream(folder / "quad.hlsl", std::ios::binary) << Shaders;
+		std::ofstream(folder / "latlong.hlsl", std::ios::binary) << LatLongShaders;
 		ext = new CRyRdVideoDriverExt(device);
 		programs = new CRyGPUProgrammingServices(device, ext);
 		binds.push_back(new CRyEffectBind());
@@ -410,6 +438,86 @@ TEST_F(RenderServicesGpuTest, ConstantCubeFiltersToTheSameColourOnEveryLevel)
 	ITexture* flat = driver->addRenderTargetTexture(core::dimension2du(8, 8), "flat", ECF_A8R8G8B8);
 	EXPECT_FALSE(services->renderReflectionMapFilteredCube(nullptr, source, true));
 	EXPECT_FALSE(services->renderReflectionMapFilteredLatLong(flat, source, true));
+}
+
+TEST_F(RenderServicesGpuTest, SeamlessFilterRendersEveryLevelFromThePreviousOne)
+{
+	IRyEffect* filter = filterEffect();
+	ASSERT_NE(nullptr, filter);
+	const SColor colour(255, 200, 100, 50);
+	IImage* faces[6];
+	for (IImage*& image : faces)
+	{
+		image = driver->createImage(ECF_A8R8G8B8, core::dimension2du(4, 4));
+		image->fill(colour);
+	}
+	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+	ITexture* source = driver->addTextureCubemap("source", faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
+	for (IImage* image : faces)
+		image->drop();
+	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, true);
+	ITexture* destination = driver->addTextureCubemap(8, "seamless", ECF_A8R8G8B8);
+	ASSERT_TRUE(source && destination);
+	const u32 levels = ext->getTextureMipLevelCount(destination);
+	ASSERT_EQ(4u, levels);
+	services->setEffectsReflectionMapFilter(nullptr, nullptr, filter);
+	ASSERT_TRUE(services->renderReflectionMapSeamlessCube(destination, source, true));
+	for (u32 level = 0; level < levels; ++level)
+		for (u32 face = 0; face < 6; ++face)
+		{
+			u32 width = 0;
+			const std::vector<SColor> pixels = readBack(destination, level, face, &width);
+			const std::string where = "level " + std::to_string(level) + " face " + std::to_string(face);
+			ASSERT_EQ(8u >> level, width) << where;
+			expectColour(colour, pixels.at(pixels.size() / 2), where);
+			EXPECT_EQ(level * 6 + face, pixels[pixels.size() / 2].getAlpha()) << where;
+		}
+	// The per-level temporaries are gone from the driver and the cache.
+	EXPECT_EQ(nullptr, driver->findTexture("tex"));
+	EXPECT_EQ(nullptr, driver->findTexture("rt"));
+	EXPECT_EQ(0u, services->getRenderTargetCacheSize());
+
+	// A level of another size cannot be copied into the chain.
+	ITexture* other = driver->addTextureCubemap(2, "other", ECF_A8R8G8B8);
+	EXPECT_FALSE(services->copyTextureCubeToMip(destination, other, 0));
+	EXPECT_TRUE(services->copyTextureCubeToMip(destination, other, 2));
+}
+
+TEST_F(RenderServicesGpuTest, CubeMapCopiesIntoALatLongMapWithItsOwnScene)
+{
+	const std::string params =
+		R"(<newparam sid="cube"><samplerCube><minfilter>NEAREST</minfilter><magfilter>NEAREST</magfilter></samplerCube></newparam>)";
+	const std::string technique = "<technique sid=\"copy\">" +
+		pass("ps_latlong", R"(<bind_uniform symbol="g_cube"><param ref="cube"/></bind_uniform>)") + "</technique>";
+	IRyEffect* copy = loadEffect("latlong", effectFile("latlong", params, technique, "latlong.hlsl"));
+	ASSERT_NE(nullptr, copy);
+	const SColor faceColours[6] = { SColor(255, 255, 0, 0), SColor(255, 0, 255, 0), SColor(255, 0, 0, 255),
+		SColor(255, 255, 255, 0), SColor(255, 0, 255, 255), SColor(255, 255, 0, 255) };
+	IImage* faces[6];
+	for (u32 f = 0; f < 6; ++f)
+	{
+		faces[f] = driver->createImage(ECF_A8R8G8B8, core::dimension2du(4, 4));
+		faces[f]->fill(faceColours[f]);
+	}
+	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+	ITexture* cube = driver->addTextureCubemap("cube", faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
+	for (IImage* image : faces)
+		image->drop();
+	ITexture* latLong = driver->addRenderTargetTexture(core::dimension2du(16, 8), "latlong", ECF_A8R8G8B8);
+	ASSERT_TRUE(cube && latLong);
+	services->setEffectCubeMapToLatLong(copy);
+	ASSERT_TRUE(services->copyCubeMapToLatLong(latLong, cube, true));
+	const std::vector<SColor> pixels = readBack(latLong, 0, 0);
+	ASSERT_EQ(128u, pixels.size());
+	expectColour(faceColours[2], pixels[1 * 16 + 8], "top half: +Y");
+	expectColour(faceColours[0], pixels[6 * 16 + 8], "bottom half: +X");
+	// The same effect drawn through the spherical-harmonics entry point.
+	services->setEffectSphericalHarmonicsProbes(copy);
+	ITexture* second = driver->addRenderTargetTexture(core::dimension2du(16, 8), "second", ECF_A8R8G8B8);
+	ASSERT_TRUE(driver->beginScene(0, SColor(0)));
+	ASSERT_TRUE(services->renderSphericalHarmonicsProbes(second, cube));
+	ASSERT_TRUE(driver->endScene());
+	expectColour(faceColours[0], readBack(second, 0, 0).at(6 * 16 + 8), "through the probes entry");
 }
 
 TEST_F(RenderServicesGpuTest, RenderTargetCacheAnswersByTexturesAndEvictsWhatIsGone)

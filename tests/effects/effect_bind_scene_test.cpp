@@ -1,23 +1,37 @@
 // The binds of lights, surfaces, material textures and semantic maps on a null device: values
 // set on the scene's lights, on a node's surfaces and in a map reach the constants that name
 // them by semantic, in the form each bind sends them.
+#include "CRyEffectBindEvent.h"
+#include "CRyEffectBindLastFrameInfo.h"
 #include "CRyEffectBindLight.h"
 #include "CRyEffectBindLightParams.h"
 #include "CRyEffectBindLightwave.h"
 #include "CRyEffectBindMaterial.h"
+#include "CRyEffectBindNode.h"
+#include "CRyEffectBindNodeExt.h"
+#include "CRyEffectBindObject.h"
+#include "CRyEffectBindProbes.h"
 #include "CRyEffectBindSemanticMap.h"
 #include "CRyNullVideoDriverExt.h"
 #include "CRyRenderServices.h"
 #include "EffectRuntimeSupport.h"
 #include "EffectTestSupport.h"
+#include "IRyCubeMap.h"
+#include "IRyLastFrameInfo.h"
 #include "IRyLightSceneNodeExt.h"
+#include "IRyProbes.h"
+#include "IRySceneManager.h"
+#include "RyEventReceiver.h"
 #include "IRySceneDrawList.h"
 #include "IRySurface.h"
 #include "SRyFxRecords.h"
 #include "SRyNodeExtMaterial.h"
 
 #include <ILightSceneNode.h>
+#include <ICameraSceneNode.h>
 #include <ISceneManager.h>
+#include <SMesh.h>
+#include <SMeshBuffer.h>
 
 #include <cmath>
 #include <cstring>
@@ -583,5 +597,321 @@ TEST_F(EffectBindSceneTest, SemanticMapSendsTheValuesSetFromOutside)
 	SConstant absent(4, ERY_PARAM_FLOAT, "x", "Absent");
 	EXPECT_FALSE(absent.bindTo(map));
 	map->drop();
+}
+}
+
+namespace
+{
+class CFakeProbes : public IRyProbes
+{
+public:
+	const core::array<core::vector3df>& getPositions() const override { return Positions; }
+	const core::array<f32>& getRadii() const override { return Radii; }
+	core::array<core::vector3df> Positions;
+	core::array<f32> Radii;
+};
+
+class CFakeScene : public IRySceneManager
+{
+public:
+	u32 getSceneTime() override { return 0; }
+	u32 getSceneStartTime() override { return StartTime; }
+	IRyProbes* getProbes() override { return Probes; }
+	u32 StartTime = 0;
+	IRyProbes* Probes = nullptr;
+};
+
+class CFakeLastFrame : public IRyLastFrameInfo
+{
+public:
+	f32 getFps() override { return 50.0f; }
+	const core::matrix4& getPrevProjection() override { return Projection; }
+	const core::matrix4& getPrevView() override { return View; }
+	bool isCameraTransition(const core::matrix4&, f32 distance, f32 degrees) override
+	{
+		Asked.push_back(distance);
+		Asked.push_back(degrees);
+		return Transition;
+	}
+	u32 getPrevTimeScene() override { return PrevTime; }
+	u32 getRenderCount() override { return 7; }
+	core::matrix4 Projection, View;
+	bool Transition = false;
+	u32 PrevTime = 0;
+	std::vector<f32> Asked;
+};
+
+class CFakeCubeMap : public IRyCubeMap
+{
+public:
+	const f32* getPosition() const override { return Position; }
+	f32 Position[3] = { 1.0f, 2.0f, 3.0f };
+};
+
+class CCubeNodeExt : public CFakeNodeExt
+{
+public:
+	IRyCubeMap* getCubeMap() override { return CubeMap; }
+	const core::matrix4& getPrevWorld() override { return PrevWorld; }
+	u32 getInstanceCount() override { return 12; }
+	IRyCubeMap* CubeMap = nullptr;
+	core::matrix4 PrevWorld;
+};
+
+std::vector<f32> floatsOf(const core::matrix4& m)
+{
+	return std::vector<f32>(m.pointer(), m.pointer() + 16);
+}
+
+core::matrix4 numbered(f32 start)
+{
+	core::matrix4 m(core::matrix4::EM4CONST_NOTHING);
+	for (u32 i = 0; i < 16; ++i)
+		m[i] = start + f32(i) * (i % 3 == 0 ? 1.5f : -0.25f);
+	return m;
+}
+
+class EffectBindSceneStateTest : public EffectBindSceneTest
+{
+protected:
+	//! A mesh node with a box from -1 to 1, a direct child of the root unless a parent is given.
+	scene::IMeshSceneNode* addObject(const core::vector3df& position, scene::ISceneNode* parent = nullptr)
+	{
+		scene::SMeshBuffer* buffer = new scene::SMeshBuffer();
+		buffer->Vertices.push_back(video::S3DVertex(-1, -1, -1, 0, 0, 1, video::SColor(0), 0, 0));
+		buffer->Vertices.push_back(video::S3DVertex(1, 1, 1, 0, 0, 1, video::SColor(0), 0, 0));
+		buffer->Vertices.push_back(video::S3DVertex(1, -1, 1, 0, 0, 1, video::SColor(0), 0, 0));
+		buffer->Indices.push_back(0);
+		buffer->Indices.push_back(1);
+		buffer->Indices.push_back(2);
+		buffer->recalculateBoundingBox();
+		scene::SMesh* mesh = new scene::SMesh();
+		mesh->addMeshBuffer(buffer);
+		mesh->recalculateBoundingBox();
+		buffer->drop();
+		scene::IMeshSceneNode* node = Device->getSceneManager()->addMeshSceneNode(mesh, parent, -1, position);
+		mesh->drop();
+		node->updateAbsolutePosition();
+		return node;
+	}
+};
+
+TEST_F(EffectBindSceneStateTest, ProbesNearestToTheNodeWithTheirWeights)
+{
+	CFakeScene scene;
+	CRyEffectBindProbes bind(Device, &scene);
+	scene::ISceneNode* node = Device->getSceneManager()->addEmptySceneNode(nullptr, -1);
+	node->setPosition(core::vector3df(2, 5, 0));
+	node->updateAbsolutePosition();
+	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0 };
+	// No probe set: the pass sets none of its constants.
+	EXPECT_FALSE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+
+	CFakeProbes probes;
+	scene.Probes = &probes;
+	probes.Positions.push_back(core::vector3df(0, 0, 0));
+	probes.Radii.push_back(4.0f);
+	SConstant two(4, ERY_PARAM_FLOAT4, "p", "Probes2Nearest");
+	ASSERT_TRUE(two.bindTo(&bind));
+	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+	expectFloats(values({ 0, 0, 1, 0 }), two.set().at(0).Values, "one probe");
+
+	probes.Positions.push_back(core::vector3df(10, 0, 0));
+	probes.Radii.push_back(5.0f);
+	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+	expectFloats(values({ 0, 1, 0.8f, 0.2f }), two.set().at(0).Values, "two probes");
+	SConstant nearest(4, ERY_PARAM_FLOAT, "n", "ProbeNearest");
+	ASSERT_TRUE(nearest.bindTo(&bind));
+	expectFloats(values({ 0 }), nearest.set().at(0).Values, "nearest");
+
+	// A node beyond the far probe: off the segment, the second is the nearest itself.
+	node->setPosition(core::vector3df(14, 0, 0));
+	node->updateAbsolutePosition();
+	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+	expectFloats(values({ 1, 1, 1, 0 }), two.set().at(0).Values, "beyond the far probe");
+
+	for (int i = 2; i < 12; ++i)
+	{
+		probes.Positions.push_back(core::vector3df(f32(i) * 10.0f, 0, 0));
+		probes.Radii.push_back(f32(i));
+	}
+	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+	SConstant list(4, ERY_PARAM_FLOAT4, "l", "ProbesList");
+	SConstant listCount(4, ERY_PARAM_FLOAT, "lc", "ProbesListCount");
+	SConstant count(4, ERY_PARAM_FLOAT, "c", "ProbesCount");
+	ASSERT_TRUE(list.bindTo(&bind) && listCount.bindTo(&bind) && count.bindTo(&bind));
+	const auto sent = list.set().at(0).Values;
+	ASSERT_EQ(40u, sent.size());
+	expectFloats(values({ 10, 0, 0, 5 }), std::vector<f32>(sent.begin() + 4, sent.begin() + 8), "probe 1");
+	expectFloats(values({ 10 }), listCount.set().at(0).Values, "list count");
+	expectFloats(values({ 12 }), count.set().at(0).Values, "count");
+}
+
+TEST_F(EffectBindSceneStateTest, ObjectsByIndexAndAsArrays)
+{
+	addObject(core::vector3df(0, 0, 0));
+	scene::IMeshSceneNode* hidden = addObject(core::vector3df(99, 0, 0));
+	hidden->setVisible(false);
+	Device->getSceneManager()->addEmptySceneNode(); // not an object
+	addObject(core::vector3df(1, 0, 0))->setScale(core::vector3df(2, 3, 4));
+	scene::IMeshSceneNode* third = addObject(core::vector3df(2, 0, 0));
+	addObject(core::vector3df(7, 7, 7), third); // nested: never counted
+	CRyEffectBindObject bind(Device, nullptr);
+
+	const struct
+	{
+		const char* Semantic;
+		std::vector<f32> Expected;
+	} rows[] = {
+		{ "ObjectPos1", values({ 1, 0, 0, 1 }) },
+		{ "ObjectScale1", values({ 2, 3, 4 }) },
+		{ "ObjectsPos[3]", values({ 0, 0, 0, 1, 1, 0, 0, 1, 2, 0, 0, 1 }) },
+		{ "ObjectsPos[1-2]", values({ 1, 0, 0, 1, 2, 0, 0, 1 }) },
+		{ "ObjectsScale[2]", values({ 1, 1, 1, 2, 3, 4 }) },
+		{ "ObjectsRot[1]", values({ 0, 0, 0, 0 }) },
+	};
+	for (const auto& row : rows)
+	{
+		SConstant constant(2, ERY_PARAM_FLOAT4, "o", row.Semantic);
+		ASSERT_TRUE(constant.bindTo(&bind)) << row.Semantic;
+		const auto calls = constant.set();
+		ASSERT_EQ(1u, calls.size()) << row.Semantic;
+		EXPECT_EQ('v', calls[0].Stage);
+		expectFloats(row.Expected, calls[0].Values, row.Semantic);
+	}
+	SConstant trans(4, ERY_PARAM_FLOAT4X4, "t", "ObjectsTrans[2]");
+	ASSERT_TRUE(trans.bindTo(&bind));
+	const auto matrices = trans.set().at(0).Values;
+	ASSERT_EQ(32u, matrices.size());
+	EXPECT_EQ(1.0f, matrices[16 + 3]); // transposed: the translation ends the first row
+
+	// A missing object logs its index and sends nothing of the array.
+	SConstant missing(4, ERY_PARAM_FLOAT4, "o", "ObjectsPos[5]");
+	ASSERT_TRUE(missing.bindTo(&bind));
+	EXPECT_TRUE(missing.set().empty());
+	EXPECT_TRUE(Log.contains("CRyEffectBindObject : Object index 3 not found "));
+	SConstant many(4, ERY_PARAM_FLOAT4X4, "o", "ObjectsTrans[0-300]");
+	ASSERT_TRUE(many.bindTo(&bind));
+	EXPECT_TRUE(many.set().empty());
+	EXPECT_TRUE(Log.contains("CRyEffectBindObject: Too much objects = 301 > 200 "));
+	SConstant empty(4, ERY_PARAM_FLOAT4, "o", "ObjectsPos[3-2]");
+	ASSERT_TRUE(empty.bindTo(&bind));
+	EXPECT_TRUE(empty.set().empty());
+	for (const char* declined : { "ObjectPosition", "ObjectsPos", "ObjectsPos[x]", "ObjectPos99999999999" })
+	{
+		SConstant constant(4, ERY_PARAM_FLOAT4, "o", declined);
+		EXPECT_FALSE(constant.bindTo(&bind)) << declined;
+	}
+}
+
+TEST_F(EffectBindSceneStateTest, NodePlacementMouseAndLastFrame)
+{
+	scene::ISceneManager* scene = Device->getSceneManager();
+	scene::ICameraSceneNode* camera = scene->addCameraSceneNode();
+	camera->setNearValue(0.1f);
+	addObject(core::vector3df(5, 0, 0));
+	scene::IMeshSceneNode* node = addObject(core::vector3df(0, 0, -1.125f));
+	scene::IMeshSceneNode* nested = addObject(core::vector3df(0, 0, 0), node);
+	CRyEffectBindNode bind(Device, nullptr);
+	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0 };
+	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+	const struct
+	{
+		const char* Semantic;
+		std::vector<f32> Expected;
+	} rows[] = {
+		{ "Position", values({ 0, 0, -1.125f }) },
+		{ "BoundingRadius", values({ 1.832f }) },
+		{ "NodeIndex", values({ 1.0f }) },
+	};
+	for (const auto& row : rows)
+	{
+		SConstant constant(4, ERY_PARAM_FLOAT, "n", row.Semantic);
+		ASSERT_TRUE(constant.bindTo(&bind)) << row.Semantic;
+		expectFloats(row.Expected, constant.set().at(0).Values, row.Semantic);
+	}
+	// The view is the identity: the camera at the origin lies on the face of the box grown by
+	// the near value (exact in binary), and a smaller near value leaves it outside.
+	SConstant inside(4, ERY_PARAM_FLOAT, "n", "IsCameraInside");
+	ASSERT_TRUE(inside.bindTo(&bind));
+	camera->setNearValue(0.125f);
+	expectFloats(values({ 1.0f }), inside.set().at(0).Values, "camera on the face");
+	camera->setNearValue(0.0625f);
+	expectFloats(values({ 0.0f }), inside.set().at(0).Values, "camera outside");
+	record.Node = nested;
+	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+	SConstant index(4, ERY_PARAM_FLOAT, "n", "NodeIndex");
+	ASSERT_TRUE(index.bindTo(&bind));
+	expectFloats(values({ 0.0f }), index.set().at(0).Values, "nested node");
+	record.Node = nullptr;
+	EXPECT_FALSE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+	EXPECT_TRUE(Log.contains("CRyEffectBindNode::onSetMaterial : Missing matExt->Node"));
+
+	SRyEventReceiver receiver;
+	receiver.mouseX = 32;
+	receiver.mouseY = 16;
+	receiver.mouseButtons = 1;
+	CRyEffectBindEvent event(Device, &receiver);
+	SConstant mouse(4, ERY_PARAM_FLOAT4, "m", "Mouse");
+	ASSERT_TRUE(mouse.bindTo(&event));
+	expectFloats(values({ 0.5f, 0.25f, 1.0f, 0.0f }), mouse.set().at(0).Values, "mouse on 64 x 64");
+
+	CFakeLastFrame lastFrame;
+	lastFrame.View = numbered(1.0f);
+	lastFrame.Projection = numbered(-2.0f);
+	lastFrame.Transition = true;
+	lastFrame.PrevTime = 0xFFFFFFFFu - 295; // with the start time the sum wraps to 704 ms
+	CFakeScene sceneClock;
+	sceneClock.StartTime = 1000;
+	CRyEffectBindLastFrameInfo last(Device, &lastFrame, &sceneClock);
+	SConstant transition(4, ERY_PARAM_FLOAT, "t", "CameraTransition");
+	ASSERT_TRUE(transition.bindTo(&last));
+	expectFloats(values({ 1.0f }), transition.set().at(0).Values, "camera transition");
+	EXPECT_EQ(values({ 1.0f, 20.0f }), lastFrame.Asked);
+	SConstant absolute(4, ERY_PARAM_FLOAT, "t", "PrevTimeSceneAbs");
+	ASSERT_TRUE(absolute.bindTo(&last));
+	expectFloats(values({ 0.704f }), absolute.set().at(0).Values, "wrapped absolute time");
+	SConstant viewProjection(2, ERY_PARAM_FLOAT4X4, "vp", "PrevViewProjection");
+	ASSERT_TRUE(viewProjection.bindTo(&last));
+	EXPECT_EQ(floatsOf(lastFrame.Projection * lastFrame.View), viewProjection.set().at(0).Values);
+	SConstant count(4, ERY_PARAM_FLOAT, "r", "RenderCount");
+	ASSERT_TRUE(count.bindTo(&last));
+	expectFloats(values({ 7.0f }), count.set().at(0).Values, "render count");
+}
+
+TEST_F(EffectBindSceneStateTest, NodeExtensionValues)
+{
+	CFakeLastFrame lastFrame;
+	lastFrame.View = numbered(1.0f);
+	lastFrame.Projection = numbered(-2.0f);
+	CRyEffectBindNodeExt bind(Device, nullptr, &lastFrame);
+	scene::ISceneNode* bare = Device->getSceneManager()->addEmptySceneNode();
+	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, bare, 0 };
+	EXPECT_FALSE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+	EXPECT_TRUE(Log.contains("CRyEffectBindNodeExt::onSetMaterial : Missing IRySceneNodeExt"));
+
+	scene::ISceneNode* node = Device->getSceneManager()->addEmptySceneNode();
+	CCubeNodeExt* ext = new CCubeNodeExt();
+	ext->PrevWorld = numbered(3.0f);
+	attach(node, ext);
+	record.Node = node;
+	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
+	SConstant cubeMap(4, ERY_PARAM_FLOAT3, "c", "CubeMapPosition");
+	ASSERT_TRUE(cubeMap.bindTo(&bind));
+	expectFloats(values({ 0, 0, 0 }), cubeMap.set().at(0).Values, "no cube map");
+	CFakeCubeMap map;
+	ext->CubeMap = &map;
+	expectFloats(values({ 1, 2, 3 }), cubeMap.set().at(0).Values, "cube map");
+
+	const core::matrix4 product = lastFrame.Projection * lastFrame.View * ext->PrevWorld;
+	SConstant named(2, ERY_PARAM_FLOAT4X4, "m", "PrevWorldViewProjection");
+	ASSERT_TRUE(named.bindTo(&bind));
+	EXPECT_EQ(floatsOf(product), named.set().at(0).Values);
+	SConstant registered(2, ERY_PARAM_FLOAT4X4, "m", "PrevWorldViewProjection", 0, 16);
+	ASSERT_TRUE(registered.bindTo(&bind));
+	EXPECT_EQ(floatsOf(product.getTransposed()), registered.set().at(0).Values);
+	SConstant instances(2, ERY_PARAM_FLOAT, "i", "InstanceCount", 4, 4);
+	ASSERT_TRUE(instances.bindTo(&bind));
+	expectFloats(values({ 12.0f }), instances.set().at(0).Values, "instance count");
 }
 }
