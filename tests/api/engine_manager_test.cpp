@@ -9,6 +9,9 @@
 #include "CRySceneManager.h"
 #include "CRySurfaceManager.h"
 #include "IRyManager.h"
+#include "IRyResourceManager.h"
+#include "RyCurlNoise.h"
+#include "RySceneServicesInstall.h"
 #include "RyLog.h"
 #include "RyManagerFactories.h"
 #include "TestNullDriver.h"
@@ -162,4 +165,51 @@ TEST_F(EngineManagerTest, WithoutInstalledServicesNothingIsCreated)
 	EXPECT_EQ(nullptr, createRyManager(Device));
 	EXPECT_EQ(loaders, Driver->getImageLoaderCount());
 	EXPECT_TRUE(Events.empty());
+}
+
+namespace
+{
+//! Keeps the engine-layer lines while it is the engine's logger.
+class CLinesLogger : public ILogger
+{
+public:
+	ELOG_LEVEL getLogLevel() const override { return ELL_DEBUG; }
+	void setLogLevel(ELOG_LEVEL) override {}
+	void log(const c8* text, ELOG_LEVEL) override { Lines.push_back(text); }
+	void log(const c8* text, const c8* hint, ELOG_LEVEL) override { Lines.push_back(std::string(text) + hint); }
+	void log(const c8* text, const wchar_t*, ELOG_LEVEL) override { Lines.push_back(text); }
+	void log(const wchar_t*, const wchar_t*, ELOG_LEVEL) override {}
+	void log(const wchar_t*, ELOG_LEVEL) override {}
+	std::vector<std::string> Lines;
+};
+} // namespace
+
+TEST_F(EngineManagerTest, ResourceManagerReportsMissingEffectsAndFreesTheCurlNoise)
+{
+	ryInstallSceneServices();
+	IRyManager* manager = createRyManager(Device);
+	ASSERT_NE(nullptr, manager);
+	IRyResourceManager* resources = manager->getResourceManager();
+	CLinesLogger lines;
+	ILogger* saved = ryEngineLogger;
+	ryEngineLogger = &lines;
+	EXPECT_FALSE(resources->initEffectReflectionMapFilter("/no/such/ReflectionMapFilter.hlsl"));
+	EXPECT_FALSE(resources->initEffectCubeMapToLatLong("/no/such/cubemaptolatlong.hlsl"));
+	ryEngineLogger = saved;
+	int filterLines = 0;
+	for (const std::string& line : lines.Lines)
+		filterLines += line.find("CRyResourceManager::initEffectReflectionMapFilter failed to load "
+								 "/no/such/ReflectionMapFilter.hlsl ") != std::string::npos;
+	EXPECT_EQ(1, filterLines);
+	bool cubeLine = false;
+	for (const std::string& line : lines.Lines)
+		cubeLine |= line.find("CRyResourceManager::initEffectCubeMapToLatLong failed to load /no/such/cubemaptolatlong.hlsl ") !=
+			std::string::npos;
+	EXPECT_TRUE(cubeLine);
+
+	// The field is built through the manager and freed with it.
+	ASSERT_TRUE(resources->createCurlNoise());
+	EXPECT_EQ(64, ryCurlNoiseGetSize());
+	delete manager;
+	EXPECT_EQ(1, ryCurlNoiseGetSize());
 }

@@ -209,7 +209,8 @@ TEST_F(EffectManagerTest, LaterBindsAreAskedFirstAndTheGenericBindLast)
 
 	IRyEffectBindSemanticMap* map = Manager->createSemanticMap();
 	ASSERT_NE(nullptr, map);
-	EXPECT_EQ(1, map->getReferenceCount() - 1);
+	// One reference for the caller, one for the bind list.
+	EXPECT_EQ(2, map->getReferenceCount());
 	map->drop();
 }
 
