@@ -6,6 +6,7 @@
 
 #include "CRyRdVideoDriverExt.h"
 #include "CRyRenderServices.h"
+#include "CRyResourceManager.h"
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
 #include "IRyResourceManager.h"
@@ -103,6 +104,11 @@ TEST_F(EngineManagerGpuTest, UtilityEffectsCompileAndCubeMapsConvertToLatLong)
 {
 	IRyResourceManager* resources = manager->getResourceManager();
 	ASSERT_TRUE(resources->initEffectCubeMapToLatLong(asset("cubemaptolatlong.hlsl")));
+	// A second init replaces the first effect: one reference is the manager's, one the render services'.
+	ASSERT_TRUE(resources->initEffectCubeMapToLatLong(asset("cubemaptolatlong.hlsl")));
+	IRyEffect* latLongEffect = static_cast<CRyResourceManager*>(resources)->getEffectCubeMapToLatLong();
+	ASSERT_NE(nullptr, latLongEffect);
+	EXPECT_EQ(2, latLongEffect->getReferenceCount());
 	ASSERT_TRUE(resources->initEffectReflectionMapFilter(asset("ReflectionMapFilter.hlsl")));
 	ASSERT_TRUE(resources->initEffectSphericalHarmonicsProbes(asset("Harmonics.hlsl")));
 	// The probe effects belong to the probe renderer; here they only have to compile.
