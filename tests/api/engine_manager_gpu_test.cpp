@@ -152,6 +152,30 @@ TEST_F(EngineManagerGpuTest, UtilityEffectsCompileAndCubeMapsConvertToLatLong)
 				"level " + std::to_string(level) + " face " + std::to_string(face));
 		}
 
+	// A lat-long map file filtered through the texture manager: kept under its "_filtered" name,
+	// made once, the same colour on its levels, and the source loaded for it let go again.
+	char name[] = "/tmp/ryno-engine-XXXXXX.png";
+	const int fd = mkstemps(name, 4);
+	ASSERT_GE(fd, 0);
+	close(fd);
+	IImage* flatImage = driver->createImage(ECF_A8R8G8B8, core::dimension2du(16, 8));
+	flatImage->fill(grey);
+	ASSERT_TRUE(driver->writeImageToFile(flatImage, name));
+	flatImage->drop();
+	IRyTextureManager* textures = manager->getTextureManager();
+	ITexture* filteredMap = textures->getReflectionMapFiltered(name);
+	fs::remove(name);
+	ASSERT_NE(nullptr, filteredMap);
+	EXPECT_EQ(std::string(name) + "_filtered", filteredMap->getName().getPath().c_str());
+	EXPECT_EQ(filteredMap, textures->getReflectionMapFiltered(name));
+	EXPECT_EQ(nullptr, driver->findTexture(name));
+	for (u32 level = 0; level < 3; ++level)
+	{
+		const std::vector<SColor> texels = readBack(filteredMap, level, 0);
+		ASSERT_FALSE(texels.empty());
+		expectColour(grey, texels[texels.size() / 2], "lat-long level " + std::to_string(level));
+	}
+
 	// The spherical harmonics of a constant cube: only the constant term, 4 pi Y00 times the colour.
 	const SColor dim(255, 20, 40, 60);
 	const SColor dimFaces[6] = { dim, dim, dim, dim, dim, dim };

@@ -32,6 +32,7 @@ public:
 	}
 	video::ITexture* getTextureCube(const io::path&, bool) override { return nullptr; }
 	video::ITexture* getTextureAnyType(const io::path&, bool) override { return nullptr; }
+	video::ITexture* getReflectionMapFiltered(const io::path&) override { return nullptr; }
 	video::ITexture* getTextureR32F(const io::path&) override { return nullptr; }
 	video::ITexture* getTexture3DFromStrip(const io::path&) override { return nullptr; }
 	video::ITexture* createTextureCubeManualMipMap(u32, video::ECOLOR_FORMAT, const io::path&) override { return nullptr; }
