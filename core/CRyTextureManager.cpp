@@ -1,5 +1,6 @@
 #include "CRyTextureManager.h"
 
+#include "IRyRenderServices.h"
 #include "IRyVideoDriverExt.h"
 #include "RyFloatToHalf.h"
 #include "RyLog.h"
@@ -226,6 +227,53 @@ ITexture* CRyTextureManager::getTextureAnyType(const io::path& name, bool mipMap
 	if (isFaceSet(name))
 		return getTextureCube(name, mipMaps);
 	return getTexture(name, mipMaps);
+}
+
+ITexture* CRyTextureManager::createReflectionMapFiltered(ITexture* source, const io::path& name)
+{
+	ITexture* filtered = 0;
+	bool rendered = false;
+	if (source->getType() == ETT_CUBEMAP)
+	{
+		filtered = createTextureCubeManualMipMap(source->getSize().Width, source->getColorFormat(), name);
+		rendered = filtered && RenderServices->renderReflectionMapFilteredCube(filtered, source, true);
+	}
+	else if (source->getType() == ETT_2D)
+	{
+		filtered = createTexture2dManualMipMap(source->getSize(), source->getColorFormat(), name);
+		rendered = filtered && RenderServices->renderReflectionMapFilteredLatLong(filtered, source, true);
+	}
+	else
+	{
+		ryEngineLog(RY_LOG_ERROR, "createReflectionMapFiltered failed for '%s': unsupported texture type %d",
+			name.c_str(), int(source->getType()));
+		return 0;
+	}
+	if (!rendered)
+	{
+		if (filtered)
+			Driver->removeTexture(filtered);
+		return 0;
+	}
+	return filtered;
+}
+
+ITexture* CRyTextureManager::getReflectionMapFiltered(const io::path& name)
+{
+	const io::path filteredName = name + "_filtered";
+	if (ITexture* existing = Driver->findTexture(filteredName))
+		return existing;
+	ITexture* source = Driver->findTexture(name);
+	const bool loaded = !source;
+	if (loaded)
+		source = getTextureAnyType(name, true);
+	if (!source)
+		return 0;
+	ITexture* filtered = createReflectionMapFiltered(source, filteredName);
+	// A source loaded only for this is let go again; cube sources are kept.
+	if (loaded && !strstr(source->getName().getPath().c_str(), "_cube"))
+		Driver->removeTexture(source);
+	return filtered;
 }
 
 ITexture* CRyTextureManager::getTextureR32F(const io::path& name)

@@ -36,6 +36,7 @@ public:
 	irr::video::ITexture* getTextureByType(const irr::io::path& name, irr::s32 parameterType) override;
 	irr::video::ITexture* getTextureCube(const irr::io::path& name, bool mipMaps) override;
 	irr::video::ITexture* getTextureAnyType(const irr::io::path& name, bool mipMaps) override;
+	irr::video::ITexture* getReflectionMapFiltered(const irr::io::path& name) override;
 	irr::video::ITexture* getTextureR32F(const irr::io::path& name) override;
 	irr::video::ITexture* getTexture3DFromStrip(const irr::io::path& name) override;
 	irr::video::ITexture* createTextureCubeManualMipMap(irr::u32 sideLength, irr::video::ECOLOR_FORMAT format,
@@ -54,6 +55,10 @@ public:
 	irr::video::ITexture* createInstanceDataTexture(const irr::io::path& name, irr::u32& instanceCount,
 		irr::u32& frameCount, irr::f32& framesPerSecond, irr::s32& startFrame, irr::s32& frameStep, bool float32,
 		irr::u32 width) override;
+
+	//! A texture of the source's shape whose every mip level the render services fill with the
+	//! filtered source (cube or lat-long); null, with nothing left behind, on failure.
+	virtual irr::video::ITexture* createReflectionMapFiltered(irr::video::ITexture* source, const irr::io::path& name);
 
 	virtual void clearTexture2D(irr::video::ITexture* texture);
 	virtual void clearTextureCube(irr::video::ITexture* texture);

@@ -30,6 +30,9 @@ public:
 	virtual irr::video::ITexture* getTextureCube(const irr::io::path& name, bool mipMaps) = 0;
 	//! A cube when the name belongs to a face set, else the plain texture.
 	virtual irr::video::ITexture* getTextureAnyType(const irr::io::path& name, bool mipMaps) = 0;
+	//! The reflection-filtered copy of a texture, kept as name + "_filtered" and made on first
+	//! use (a source loaded for it is let go again unless it is a cube); null on failure.
+	virtual irr::video::ITexture* getReflectionMapFiltered(const irr::io::path& name) = 0;
 	//! A one-channel 32-bit float copy (the red channel) named name + "_r32f".
 	virtual irr::video::ITexture* getTextureR32F(const irr::io::path& name) = 0;
 	//! A 3-D texture: a DDS volume as loaded, or h slices of h x h cut from an R8G8B8 strip

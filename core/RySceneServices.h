@@ -1,12 +1,12 @@
 // What the core services need of the scene layer, which sits above them: the point-cache
-// decoder (instance-data textures) and the curl-noise volume image. The scene layer installs
+// decoder (instance-data textures), the curl-noise volume image and the curl-noise field. The scene layer installs
 // its table at start-up (ryInstallSceneServices in scene/), so core never links upward.
 #ifndef RY_SCENE_SERVICES_H_INCLUDED
 #define RY_SCENE_SERVICES_H_INCLUDED
 
 #include <cstddef>
 
-namespace irr { namespace video { class IImage; class IVideoDriver; } }
+namespace irr { class IrrlichtDevice; namespace video { class IImage; class IVideoDriver; } }
 
 //! File functions a point-cache decoder opens, seeks, reads and closes its files with.
 struct SRyCodecFileCallbacks
@@ -41,6 +41,12 @@ struct SRySceneServices
 	void (*closePointCache)(void* cache);
 	//! The current curl-noise field as a 3-D A8R8G8B8 image (the caller drops it), or null.
 	irr::video::IImage* (*createCurlNoiseImage3D)(irr::video::IVideoDriver* driver);
+	//! The curl-noise field's own operations, for the resource manager (each frees the field first).
+	bool (*curlNoiseFromImage)(irr::IrrlichtDevice* device, const char* imagePath);
+	bool (*curlNoiseGenerate)();
+	bool (*curlNoiseLoad)(irr::IrrlichtDevice* device, const char* cachePath);
+	bool (*curlNoiseSave)(irr::IrrlichtDevice* device, const char* cachePath);
+	void (*curlNoiseFree)();
 };
 
 //! The table stays the caller's and must outlive its use; null removes it.

@@ -33,7 +33,7 @@ scene::ISceneNode* handToParent(scene::ISceneNode* node)
 }
 } // namespace
 
-CRySceneManager::CRySceneManager(IrrlichtDevice* device, IRyEngineManager* manager) :
+CRySceneManager::CRySceneManager(IrrlichtDevice* device, IRyManager* manager) :
 	Device(device), Manager(manager), SceneTime(0), SceneStartTime(0), FrameRate(30.f), Probes(nullptr)
 {
 }

@@ -6,13 +6,13 @@
 #include "IRySceneManager.h"
 
 namespace irr { class IrrlichtDevice; }
-class IRyEngineManager;
+class IRyManager;
 
 class CRySceneManager : public IRySceneManager
 {
 public:
 	//! Neither the device nor the engine manager is held.
-	CRySceneManager(irr::IrrlichtDevice* device, IRyEngineManager* manager);
+	CRySceneManager(irr::IrrlichtDevice* device, IRyManager* manager);
 	~CRySceneManager() override;
 
 	irr::scene::ISceneNode* addMeshSceneNode(const irr::io::path& meshFile, irr::scene::ISceneNode* parent = nullptr,
@@ -39,7 +39,7 @@ public:
 
 private:
 	irr::IrrlichtDevice* Device;
-	IRyEngineManager* Manager;
+	IRyManager* Manager; // not held: the engine manager owns this one
 	irr::u32 SceneTime;
 	irr::u32 SceneStartTime;
 	irr::f32 FrameRate;

@@ -4,6 +4,8 @@
 #include "RySceneServices.h"
 #include "rmddc.h"
 
+#include <IrrlichtDevice.h>
+
 namespace
 {
 rmddc_file_callbacks CodecCallbacks;
@@ -54,8 +56,14 @@ void closeCache(void* cache)
 	rmddc_uncompress_destroy(static_cast<rmddc_decoder*>(cache));
 }
 
+bool curlNoiseFromImage(irr::IrrlichtDevice* device, const char* imagePath)
+{
+	return device && ryCurlNoiseFromImage(device->getVideoDriver(), imagePath);
+}
+
 const SRySceneServices Services = { setFileCallbacks, openCache, pointCount, frameCount, decodeFrame,
-	closeCache, ryCurlNoiseCreateImage3D };
+	closeCache, ryCurlNoiseCreateImage3D, curlNoiseFromImage, ryCurlNoiseGenerate, ryCurlNoiseLoad, ryCurlNoiseSave,
+	ryCurlNoiseFree };
 } // namespace
 
 void ryInstallSceneServices()

@@ -157,6 +157,7 @@ public:
 	CRecordingTextureManager(irr::video::IVideoDriver* driver, CallList& calls) : Driver(driver), Calls(calls) {}
 	irr::video::ITexture* getTexture(const irr::io::path&, bool) override { return nullptr; }
 	irr::video::ITexture* getTextureByType(const irr::io::path&, irr::s32) override { return nullptr; }
+	irr::video::ITexture* getReflectionMapFiltered(const irr::io::path&) override { return nullptr; }
 	irr::video::ITexture* getTextureCube(const irr::io::path&, bool) override { return nullptr; }
 	irr::video::ITexture* getTextureAnyType(const irr::io::path&, bool) override { return nullptr; }
 	irr::video::ITexture* getTextureR32F(const irr::io::path&) override { return nullptr; }
