@@ -1,10 +1,13 @@
 #include "RyIniLoad.h"
 #include "RyFile.h"
+#include "RyLog.h"
 
 #include <iniparser.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -107,4 +110,67 @@ dictionary* ryIniparserLoad(const char* name)
 		std::fprintf(stderr, "iniparser: memory allocation failure\n");
 	close(fd);
 	return result;
+}
+
+namespace
+{
+//! The key's text, or null for a missing key or a section (which keeps no text).
+const char* valueText(const dictionary* ini, const char* key)
+{
+	if (!ini || !key)
+		return 0;
+	// iniparser answers the default pointer itself for a missing key: a unique address tells
+	// it apart from a real value.
+	static const char Missing[] = "";
+	const char* text = iniparser_getstring(ini, key, Missing);
+	if (text == Missing)
+		return 0;
+	if (!text)
+		ryEngineLog(RY_LOG_WARN, "ini: %s names a section, not a value; the default is used", key);
+	return text;
+}
+
+} // namespace
+
+const char* ryIniGetString(const dictionary* ini, const char* key, const char* def)
+{
+	const char* text = valueText(ini, key);
+	return text ? text : def;
+}
+
+int ryIniGetInt(const dictionary* ini, const char* key, int notFound)
+{
+	const char* text = valueText(ini, key);
+	if (!text)
+		return notFound;
+	const long value = std::strtol(text, 0, 0);
+	if (value > INT_MAX)
+		return INT_MAX;
+	if (value < INT_MIN)
+		return INT_MIN;
+	return (int)value;
+}
+
+double ryIniGetDouble(const dictionary* ini, const char* key, double notFound)
+{
+	const char* text = valueText(ini, key);
+	if (!text)
+		return notFound;
+	return std::strtod(text, 0);
+}
+
+bool ryIniGetBoolean(const dictionary* ini, const char* key, bool notFound)
+{
+	const char* text = valueText(ini, key);
+	if (!text)
+		return notFound;
+	switch (text[0])
+	{
+	case 'y': case 'Y': case 't': case 'T': case '1':
+		return true;
+	case 'n': case 'N': case 'f': case 'F': case '0':
+		return false;
+	default:
+		return notFound;
+	}
 }

@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 using namespace irr;
 
@@ -264,9 +266,21 @@ bool CRyEffectDefRyno::load(CRyFileReadCallBack& file, SBuild& build, const SRyE
 			joined += first.Annotations[i].Value + " ";
 	core::array<core::stringc> names;
 	splitWords(joined.c_str(), " ", 0xffffffff, names);
+	// Each technique parses the whole file again: a name given twice is built once, or a file
+	// repeating one name could take minutes.
+	std::set<std::string> built, repeated;
 	for (u32 i = 0; i < names.size(); ++i)
+	{
+		if (!built.insert(names[i].c_str()).second)
+		{
+			if (repeated.insert(names[i].c_str()).second)
+				ryEngineLog(RY_LOG_WARN, "%s: technique %s is named more than once; it is built once",
+					FileName.c_str(), names[i].c_str());
+			continue;
+		}
 		if (!buildTechniques(lines, names[i], macroNames, false, build))
 			return false;
+	}
 	return true;
 }
 

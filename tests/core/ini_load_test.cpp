@@ -21,9 +21,9 @@ const char* const SetupText = "[Setup]\r\ndisplay = 800x600\nwindowed = 1 ; comm
 void expectSetup(dictionary* ini)
 {
 	ASSERT_NE(nullptr, ini);
-	EXPECT_STREQ("800x600", iniparser_getstring(ini, "setup:display", ""));
-	EXPECT_EQ(1, iniparser_getint(ini, "Setup:windowed", -1));
-	EXPECT_EQ(2, iniparser_getint(ini, "setup:shaders", -1));
+	EXPECT_STREQ("800x600", ryIniGetString(ini, "setup:display", ""));
+	EXPECT_EQ(1, ryIniGetInt(ini, "Setup:windowed", -1));
+	EXPECT_EQ(2, ryIniGetInt(ini, "setup:shaders", -1));
 	iniparser_freedict(ini);
 }
 } // namespace
