@@ -70,3 +70,46 @@ TEST(IniLoad, ReadsFromAMountedArchive)
 	rySetFilesystem(RY_FILESYSTEM_PLAIN, nullptr, 0);
 	testing::internal::GetCapturedStdout();
 }
+
+TEST(IniLoad, GettersConvertValuesAndGiveDefaultsForMissingKeysAndSections)
+{
+	TempDir temp;
+	temp.write("values.ini", "[v]\nhex = 0x10\nhuge = 99999999999\nneg = -7\nreal = 2.5\nyes = Yes\nno = false\n"
+		"odd = maybe\nempty =\n[v:section]\n");
+	rfile_setup_stdio();
+	rfile_set_dir(temp.str().c_str());
+	dictionary* ini = ryIniparserLoad("values.ini");
+	rfile_set_dir("");
+	ASSERT_NE(nullptr, ini);
+	// Missing keys and sections give the defaults (-99, -99.0, and both switch defaults);
+	// other text converts as strtol, strtod and iniparser's switch rule read it.
+	const int Either = -1;
+	struct Row { const char* key; int asInt; double asDouble; int asBool; };
+	const Row rows[] = {
+		{ "v:hex", 16, 16.0, 0 },
+		{ "v:huge", 2147483647, 99999999999.0, Either },
+		{ "v:neg", -7, -7.0, Either },
+		{ "v:real", 2, 2.5, Either },
+		{ "v:yes", 0, 0.0, 1 },
+		{ "v:no", 0, 0.0, 0 },
+		{ "v:odd", 0, 0.0, Either },
+		{ "v:missing", -99, -99.0, Either },
+		{ "v:section", -99, -99.0, Either },
+	};
+	for (const Row& row : rows)
+	{
+		SCOPED_TRACE(row.key);
+		EXPECT_EQ(row.asInt, ryIniGetInt(ini, row.key, -99));
+		EXPECT_EQ(row.asDouble, ryIniGetDouble(ini, row.key, -99.0));
+		if (row.asBool == Either)
+		{
+			EXPECT_TRUE(ryIniGetBoolean(ini, row.key, true));
+			EXPECT_FALSE(ryIniGetBoolean(ini, row.key, false));
+		}
+		else
+			EXPECT_EQ(row.asBool == 1, ryIniGetBoolean(ini, row.key, row.asBool != 1));
+	}
+	EXPECT_STREQ("", ryIniGetString(ini, "v:empty", "default"));
+	EXPECT_STREQ("default", ryIniGetString(ini, "v:section", "default"));
+	iniparser_freedict(ini);
+}
