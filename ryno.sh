@@ -21,7 +21,8 @@ case "${1:-}" in
     ;;
   test-sanitize)
     build_dir=${RYNO_BUILD_DIR:-build-sanitize}
-    prepare -DRYNO_SANITIZE=ON
+    # A debug build: it compiles much faster with the sanitizers, and their reports name exact lines.
+    prepare -DRYNO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     # The sanitizer options (stop at the first UBSan report, the leak suppressions of
     # tools/lsan-suppressions.txt) come with each test from CTest.
     ctest --test-dir "$build_dir" --output-on-failure -LE 'bench|fuzz' -j "$(nproc)"

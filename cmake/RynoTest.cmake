@@ -33,14 +33,15 @@ function(ryno_set_sanitizer_environment test)
   endif()
 endfunction()
 
-# ryno_add_fuzz(NAME SOURCES ... [LIBS ...] SEEDS dir... [SLOW file] [DEFINITIONS ...])
+# ryno_add_fuzz(NAME SOURCES ... [LIBS ...] SEEDS dir... [DEFINITIONS ...])
 # A fuzz target: a source defining LLVMFuzzerTestOneInput. In the clang build it is a libFuzzer
 # program that runs five minutes from its seeds (CTest label "fuzz", corpus kept in the build
 # folder); otherwise it replays its seeds and every truncation of them. NAME_replay always
-# replays; with SLOW, the test NAME_slow reads that input repeated to about 1 MiB and fails when
-# one read takes a second or more.
+# replays. The slow-input check NAME_slow (label "fuzz") reads fuzz/slow/NAME.* beside the
+# target, the slowest input its fuzzer kept, repeated to about 1 MiB, and fails when one read
+# takes a second or more.
 function(ryno_add_fuzz name)
-  cmake_parse_arguments(F "" "SLOW" "SOURCES;LIBS;SEEDS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS;DEFINITIONS" ${ARGN})
   set(_replay ${name}_replay)
   add_executable(${_replay} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/tools/FuzzReplay.cpp)
   target_link_libraries(${_replay} PRIVATE ${F_LIBS})
@@ -64,8 +65,9 @@ function(ryno_add_fuzz name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
   ryno_set_sanitizer_environment(${name})
-  if(F_SLOW)
-    add_test(NAME ${name}_slow COMMAND ${_replay} --scale-to=1048576 --limit-seconds=1 ${F_SLOW})
+  file(GLOB _slow CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/slow/${name}.*)
+  if(_slow)
+    add_test(NAME ${name}_slow COMMAND ${_replay} --scale-to=1048576 --limit-seconds=1 ${_slow})
     set_tests_properties(${name}_slow PROPERTIES LABELS fuzz TIMEOUT 120)
   endif()
 endfunction()

@@ -64,6 +64,9 @@ int main(int argc, char** argv)
 	}
 	std::sort(files.begin(), files.end());
 
+	// The first input pays for the target's one-time set-up (devices, folders): not the reader's.
+	LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(""), 0);
+
 	if (rankSlowest > 0)
 	{
 		std::vector<std::pair<double, std::filesystem::path>> times;

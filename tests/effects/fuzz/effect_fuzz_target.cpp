@@ -6,6 +6,7 @@
 #include "IRyEffectDef.h"
 #include "IRyEffectDefLoader.h"
 #include "SRyEffectRecords.h"
+#include "FuzzDevice.h"
 #include "FuzzLogger.h"
 
 #include <irrlicht.h>
@@ -35,9 +36,7 @@ struct SFuzzSetup
 
 	SFuzzSetup()
 	{
-		IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(16, 16));
-		device->getLogger()->setLogLevel(ELL_NONE);
-		FileSystem = device->getFileSystem();
+		FileSystem = fuzzDevice()->getFileSystem();
 #ifdef EFFECT_FUZZ_COLLADA
 		Loader = ryCreateEffectDefLoaderCollada();
 #else
@@ -51,7 +50,11 @@ struct SFuzzSetup
 		std::filesystem::copy(fixtures, Folder, std::filesystem::copy_options::recursive);
 		IncludeFolders.push_back((Folder / "sub").c_str());
 	}
-	~SFuzzSetup() { std::filesystem::remove_all(Folder); }
+	~SFuzzSetup()
+	{
+		Loader->drop();
+		std::filesystem::remove_all(Folder);
+	}
 };
 
 void walk(const IRyEffectDef* def)

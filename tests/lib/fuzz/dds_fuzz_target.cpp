@@ -1,5 +1,8 @@
-// Fuzz target for the DDS loader, through the driver's multi-image loading as the engine uses
-// it: every image it gives is locked and read whole.
+// Fuzz target for the DDS loader, asked as the driver's multi-image loading asks it (all images
+// first, else one): every image it gives is locked and read whole. The other image loaders the
+// driver would probe are not this target's.
+#include "FuzzDevice.h"
+
 #include <irrlicht.h>
 
 #include <cstdint>
@@ -9,15 +12,7 @@ using namespace irr;
 
 namespace
 {
-IrrlichtDevice* device()
-{
-	static IrrlichtDevice* const Device = [] {
-		IrrlichtDevice* d = createDevice(video::EDT_NULL, core::dimension2du(16, 16));
-		d->getLogger()->setLogLevel(ELL_NONE);
-		return d;
-	}();
-	return Device;
-}
+IrrlichtDevice* device() { return fuzzDevice(); }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -28,8 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static uint8_t none = 0;
 	io::IReadFile* file = device()->getFileSystem()->createMemoryReadFile(
 		bytes.empty() ? &none : bytes.data(), s32(size), "fuzz.dds", false);
+	static video::IImageLoader* const loader = [] {
+		video::IVideoDriver* driver = device()->getVideoDriver();
+		for (u32 i = 0; i < driver->getImageLoaderCount(); ++i)
+			if (driver->getImageLoader(i)->isALoadableFileExtension("fuzz.dds"))
+				return driver->getImageLoader(i);
+		return static_cast<video::IImageLoader*>(nullptr);
+	}();
 	video::E_TEXTURE_TYPE type = video::ETT_2D;
-	core::array<video::IImage*> images = device()->getVideoDriver()->createImagesFromFile(file, &type);
+	core::array<video::IImage*> images = loader->loadImages(file, &type);
+	if (images.empty())
+	{
+		file->seek(0);
+		if (video::IImage* image = loader->loadImage(file))
+			images.push_back(image);
+	}
 	file->drop();
 	for (u32 i = 0; i < images.size(); ++i)
 	{

@@ -1,5 +1,7 @@
 // Fuzz target for the X mesh loader with the engine's additions: every input is loaded as a
 // mesh, animated, and its buffers' engine words and source indices are read.
+#include "FuzzDevice.h"
+
 #include <irrlicht.h>
 
 #include <cstdint>
@@ -9,15 +11,7 @@ using namespace irr;
 
 namespace
 {
-IrrlichtDevice* device()
-{
-	static IrrlichtDevice* const Device = [] {
-		IrrlichtDevice* d = createDevice(video::EDT_NULL, core::dimension2du(16, 16));
-		d->getLogger()->setLogLevel(ELL_NONE);
-		return d;
-	}();
-	return Device;
-}
+IrrlichtDevice* device() { return fuzzDevice(); }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

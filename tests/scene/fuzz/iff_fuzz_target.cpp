@@ -1,6 +1,7 @@
 // Fuzz target for the IFF chunk reader: the first input byte chooses each step (open a chunk,
 // close one, read words or a string), the rest is the file.
 #include "LWLoad.h"
+#include "FuzzDevice.h"
 #include "FuzzLogger.h"
 
 #include <irrlicht.h>
@@ -12,15 +13,7 @@ using namespace irr;
 
 namespace
 {
-io::IFileSystem* fileSystem()
-{
-	static io::IFileSystem* const FileSystem = [] {
-		IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(16, 16));
-		device->getLogger()->setLogLevel(ELL_NONE);
-		return device->getFileSystem();
-	}();
-	return FileSystem;
-}
+io::IFileSystem* fileSystem() { return fuzzDevice()->getFileSystem(); }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

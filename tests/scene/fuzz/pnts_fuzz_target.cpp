@@ -1,6 +1,7 @@
 // Fuzz target for point-lookup files: the input is read as a lookup file and, when it is one,
 // its indices are checked against a cache and mapped onto a small skinned mesh.
 #include "SRyPntsLookup.h"
+#include "FuzzDevice.h"
 #include "FuzzLogger.h"
 
 #include <irrlicht.h>
@@ -14,15 +15,7 @@ using namespace irr;
 
 namespace
 {
-io::IFileSystem* fileSystem()
-{
-	static io::IFileSystem* const FileSystem = [] {
-		IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(16, 16));
-		device->getLogger()->setLogLevel(ELL_NONE);
-		return device->getFileSystem();
-	}();
-	return FileSystem;
-}
+io::IFileSystem* fileSystem() { return fuzzDevice()->getFileSystem(); }
 
 //! Three buffer vertices made from X vertices 0, 2 and 1.
 scene::SMesh* smallMesh()
@@ -46,7 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	// The reader opens files by name: the input goes into one anonymous memory file.
 	static const int fd = memfd_create("ryno-fuzz-rpnts", MFD_CLOEXEC);
 	static const std::string name = "/proc/self/fd/" + std::to_string(fd);
-	static scene::SMesh* const mesh = smallMesh();
+	static const struct SMeshHolder
+	{
+		scene::SMesh* Mesh = smallMesh();
+		~SMeshHolder() { Mesh->drop(); }
+	} meshHolder;
+	scene::SMesh* const mesh = meshHolder.Mesh;
 	if (fd < 0 || ftruncate(fd, 0) != 0 || (size && pwrite(fd, data, size, 0) != ssize_t(size)))
 		return 0;
 	core::array<u32> pnts;
