@@ -33,7 +33,7 @@ function(ryno_set_sanitizer_environment test)
   endif()
 endfunction()
 
-# ryno_add_fuzz(NAME SOURCES ... [LIBS ...] SEEDS dir... [DEFINITIONS ...])
+# ryno_add_fuzz(NAME SOURCES ... [LIBS ...] SEEDS dir... [DEFINITIONS ...] [FUZZER_ARGS ...])
 # A fuzz target: a source defining LLVMFuzzerTestOneInput. In the clang build it is a libFuzzer
 # program that runs five minutes from its seeds (CTest label "fuzz", corpus kept in the build
 # folder); otherwise it replays its seeds and every truncation of them. NAME_replay always
@@ -41,7 +41,7 @@ endfunction()
 # target, the slowest input its fuzzer kept, repeated to about 1 MiB, and fails when one read
 # takes a second or more.
 function(ryno_add_fuzz name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS;DEFINITIONS;FUZZER_ARGS" ${ARGN})
   set(_replay ${name}_replay)
   add_executable(${_replay} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/tools/FuzzReplay.cpp)
   target_link_libraries(${_replay} PRIVATE ${F_LIBS})
@@ -59,7 +59,7 @@ function(ryno_add_fuzz name)
     file(MAKE_DIRECTORY ${_corpus})
     # One input taking over 10 s counts as a hang.
     add_test(NAME ${name} COMMAND ${name} -max_total_time=300 -timeout=10 -error_exitcode=1
-             -print_final_stats=1 ${_corpus} ${F_SEEDS})
+             -print_final_stats=1 ${F_FUZZER_ARGS} ${_corpus} ${F_SEEDS})
   else()
     add_test(NAME ${name} COMMAND ${_replay} ${F_SEEDS})
   endif()

@@ -20,9 +20,18 @@ const size_t RY_INI_MAX_SIZE = 16u << 20;
 // iniparser names the file it was given; its messages name the file the caller asked for.
 std::string LoadingName;
 std::string LoadingPath;
+// iniparser reports every bad line: a damaged or hostile file would flood standard error.
+const unsigned RY_INI_MAX_REPORTS = 20;
+unsigned Reports = 0;
 
 int reportError(const char* format, ...)
 {
+	if (++Reports > RY_INI_MAX_REPORTS)
+	{
+		if (Reports == RY_INI_MAX_REPORTS + 1)
+			std::fprintf(stderr, "iniparser: further errors in %s not shown\n", LoadingName.c_str());
+		return 0;
+	}
 	char text[4096];
 	va_list args;
 	va_start(args, format);
@@ -101,6 +110,7 @@ dictionary* ryIniparserLoad(const char* name)
 	{
 		LoadingName = name;
 		LoadingPath = "/proc/self/fd/" + std::to_string(fd);
+		Reports = 0;
 		iniparser_set_error_callback(reportError);
 		result = iniparser_load(LoadingPath.c_str());
 		iniparser_set_error_callback(defaultReportError);

@@ -113,3 +113,23 @@ TEST(IniLoad, GettersConvertValuesAndGiveDefaultsForMissingKeysAndSections)
 	EXPECT_STREQ("default", ryIniGetString(ini, "v:section", "default"));
 	iniparser_freedict(ini);
 }
+
+TEST(IniLoad, AFileOfBadLinesReportsTwentyAndSaysTheRestAreNotShown)
+{
+	TempDir temp;
+	std::string text = "[a]\n";
+	for (int i = 0; i < 30; ++i)
+		text += "not a key\n";
+	temp.write("bad.ini", text);
+	rfile_setup_stdio();
+	rfile_set_dir(temp.str().c_str());
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(nullptr, ryIniparserLoad("bad.ini"));
+	const std::string errors = testing::internal::GetCapturedStderr();
+	rfile_set_dir("");
+	size_t syntaxErrors = 0;
+	for (size_t at = 0; (at = errors.find("syntax error in bad.ini", at)) != std::string::npos; ++at)
+		++syntaxErrors;
+	EXPECT_EQ(20u, syntaxErrors) << errors;
+	EXPECT_NE(std::string::npos, errors.find("iniparser: further errors in bad.ini not shown\n")) << errors;
+}

@@ -1,8 +1,9 @@
 // Runs a fuzz target where libFuzzer is not available, so the target and its seeds are still
 // exercised: over the files named on the command line (or every file of a folder), each whole
 // and cut short. Two more modes serve the slow-input check:
-//   --scale-to=N --limit-seconds=S FILE...  reads each file repeated to about N bytes once and
-//                                           fails when one read takes S seconds or more;
+//   --scale-to=N --limit-seconds=S FILE...  reads each file repeated to about N bytes (the best
+//                                           of up to three reads) and fails when that takes S
+//                                           seconds or more;
 //   --rank-slowest=K DIR...                 times every input of a corpus and prints the K
 //                                           slowest (to pick the input the check keeps).
 #include <algorithm>
@@ -89,7 +90,10 @@ int main(int argc, char** argv)
 			std::string scaled;
 			while (scaled.size() + bytes.size() <= size_t(scaleTo) || scaled.empty())
 				scaled += bytes;
-			const double seconds = secondsToRead(scaled);
+			// The best of three reads: a shared machine's scheduler is not the reader's cost.
+			double seconds = secondsToRead(scaled);
+			for (int again = 0; again < 2 && seconds >= limitSeconds * 0.5; ++again)
+				seconds = std::min(seconds, secondsToRead(scaled));
 			const bool fast = seconds < limitSeconds;
 			std::printf("%s: %zu bytes read in %.3f s (limit %.3f s)%s\n", path.c_str(), scaled.size(), seconds,
 				limitSeconds, fast ? "" : "  TOO SLOW");

@@ -45,9 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		std::ofstream out(folder.Folder / "ryno-setup.ini", std::ios::binary | std::ios::trunc);
 		out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 	}
-	// iniparser reports syntax errors on standard error; the fuzzer needs no copy of them.
-	static FILE* const quiet = std::freopen("/dev/null", "w", stderr);
-	(void)quiet;
 	dictionary* ini = ryIniparserLoad("ryno-setup.ini");
 	if (!ini)
 		return 0;
