@@ -24,8 +24,10 @@ bool MyEventReceiver::OnEvent(const SEvent& event)
 	{
 	case EET_KEY_INPUT_EVENT:
 	{
-		// Codes from the platform beyond the table have no entry.
-		const u32 code = u32(event.KeyInput.Key);
+		// Codes from the platform beyond the table have no entry. The code is read as the 32 bits
+		// it is stored in: loading such a value as the enum is undefined.
+		u32 code = 0;
+		std::memcpy(&code, &event.KeyInput.Key, sizeof(code));
 		if (code < sizeof(keys))
 			keys[code] = event.KeyInput.PressedDown ? 1 : 0;
 		keys[KEY_SHIFT] = event.KeyInput.Shift ? 1 : 0;

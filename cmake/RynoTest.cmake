@@ -1,3 +1,10 @@
+# Sanitizer builds stop at the first UBSan report and keep LeakSanitizer quiet about what outside
+# libraries (D-Bus, the Vulkan loader and driver) keep for the life of the process.
+set(RYNO_SANITIZER_ENVIRONMENT
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+  "ASAN_OPTIONS=detect_leaks=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan-suppressions.txt:print_suppressions=0")
+
 # ryno_add_test(NAME LABEL <unit|gpu|bench|fuzz> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir])
 # One GoogleTest executable, one CTest entry carrying the label.
 function(ryno_add_test name)
@@ -17,4 +24,50 @@ function(ryno_add_test name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  ryno_set_sanitizer_environment(${name})
+endfunction()
+
+function(ryno_set_sanitizer_environment test)
+  if(RYNO_SANITIZE OR RYNO_FUZZ)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${RYNO_SANITIZER_ENVIRONMENT})
+  endif()
+endfunction()
+
+# ryno_add_fuzz(NAME SOURCES ... [LIBS ...] SEEDS dir... [DEFINITIONS ...] [FUZZER_ARGS ...])
+# A fuzz target: a source defining LLVMFuzzerTestOneInput. In the clang build it is a libFuzzer
+# program that runs five minutes from its seeds (CTest label "fuzz", corpus kept in the build
+# folder); otherwise it replays its seeds and every truncation of them. NAME_replay always
+# replays. The slow-input check NAME_slow (label "fuzz") reads fuzz/slow/NAME.* beside the
+# target, the slowest input its fuzzer kept, repeated to about 1 MiB, and fails when one read
+# takes a second or more.
+function(ryno_add_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS;DEFINITIONS;FUZZER_ARGS" ${ARGN})
+  set(_replay ${name}_replay)
+  add_executable(${_replay} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/tools/FuzzReplay.cpp)
+  target_link_libraries(${_replay} PRIVATE ${F_LIBS})
+  target_include_directories(${_replay} PRIVATE ${CMAKE_SOURCE_DIR}/tests/tools)
+  target_compile_definitions(${_replay} PRIVATE ${F_DEFINITIONS} RYNO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests")
+  target_compile_options(${_replay} PRIVATE ${RYNO_WARNINGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/tools)
+    target_compile_definitions(${name} PRIVATE ${F_DEFINITIONS} RYNO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,${RYNO_SANITIZERS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,${RYNO_SANITIZERS})
+    set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+    file(MAKE_DIRECTORY ${_corpus})
+    # One input taking over 10 s counts as a hang.
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=300 -timeout=10 -error_exitcode=1
+             -print_final_stats=1 ${F_FUZZER_ARGS} ${_corpus} ${F_SEEDS})
+  else()
+    add_test(NAME ${name} COMMAND ${_replay} ${F_SEEDS})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+  ryno_set_sanitizer_environment(${name})
+  file(GLOB _slow CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/slow/${name}.*)
+  if(_slow)
+    add_test(NAME ${name}_slow COMMAND ${_replay} --scale-to=1048576 --limit-seconds=1 ${_slow})
+    set_tests_properties(${name}_slow PROPERTIES LABELS fuzz TIMEOUT 120)
+  endif()
 endfunction()

@@ -18,8 +18,11 @@ bool SRyEventReceiver::OnEvent(const irr::SEvent& event)
 	{
 	case irr::EET_KEY_INPUT_EVENT:
 	{
-		// A platform layer may hand over codes beyond the table; they have no entry.
-		const irr::u32 code = static_cast<irr::u32>(event.KeyInput.Key);
+		// A platform layer may hand over codes beyond the table; they have no entry. The code is
+		// read as the 32 bits it is stored in: loading such a value as the enum is undefined.
+		irr::u32 code = 0;
+		static_assert(sizeof(event.KeyInput.Key) == sizeof(code), "key codes are 32-bit");
+		std::memcpy(&code, &event.KeyInput.Key, sizeof(code));
 		if (code < sizeof(keys))
 			keys[code] = event.KeyInput.PressedDown ? 1 : 0;
 		keys[irr::KEY_SHIFT] = event.KeyInput.Shift ? 1 : 0;

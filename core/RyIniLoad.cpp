@@ -1,10 +1,13 @@
 #include "RyIniLoad.h"
 #include "RyFile.h"
+#include "RyLog.h"
 
 #include <iniparser.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,9 +20,18 @@ const size_t RY_INI_MAX_SIZE = 16u << 20;
 // iniparser names the file it was given; its messages name the file the caller asked for.
 std::string LoadingName;
 std::string LoadingPath;
+// iniparser reports every bad line: a damaged or hostile file would flood standard error.
+const unsigned RY_INI_MAX_REPORTS = 20;
+unsigned Reports = 0;
 
 int reportError(const char* format, ...)
 {
+	if (++Reports > RY_INI_MAX_REPORTS)
+	{
+		if (Reports == RY_INI_MAX_REPORTS + 1)
+			std::fprintf(stderr, "iniparser: further errors in %s not shown\n", LoadingName.c_str());
+		return 0;
+	}
 	char text[4096];
 	va_list args;
 	va_start(args, format);
@@ -98,6 +110,7 @@ dictionary* ryIniparserLoad(const char* name)
 	{
 		LoadingName = name;
 		LoadingPath = "/proc/self/fd/" + std::to_string(fd);
+		Reports = 0;
 		iniparser_set_error_callback(reportError);
 		result = iniparser_load(LoadingPath.c_str());
 		iniparser_set_error_callback(defaultReportError);
@@ -107,4 +120,67 @@ dictionary* ryIniparserLoad(const char* name)
 		std::fprintf(stderr, "iniparser: memory allocation failure\n");
 	close(fd);
 	return result;
+}
+
+namespace
+{
+//! The key's text, or null for a missing key or a section (which keeps no text).
+const char* valueText(const dictionary* ini, const char* key)
+{
+	if (!ini || !key)
+		return 0;
+	// iniparser answers the default pointer itself for a missing key: a unique address tells
+	// it apart from a real value.
+	static const char Missing[] = "";
+	const char* text = iniparser_getstring(ini, key, Missing);
+	if (text == Missing)
+		return 0;
+	if (!text)
+		ryEngineLog(RY_LOG_WARN, "ini: %s names a section, not a value; the default is used", key);
+	return text;
+}
+
+} // namespace
+
+const char* ryIniGetString(const dictionary* ini, const char* key, const char* def)
+{
+	const char* text = valueText(ini, key);
+	return text ? text : def;
+}
+
+int ryIniGetInt(const dictionary* ini, const char* key, int notFound)
+{
+	const char* text = valueText(ini, key);
+	if (!text)
+		return notFound;
+	const long value = std::strtol(text, 0, 0);
+	if (value > INT_MAX)
+		return INT_MAX;
+	if (value < INT_MIN)
+		return INT_MIN;
+	return (int)value;
+}
+
+double ryIniGetDouble(const dictionary* ini, const char* key, double notFound)
+{
+	const char* text = valueText(ini, key);
+	if (!text)
+		return notFound;
+	return std::strtod(text, 0);
+}
+
+bool ryIniGetBoolean(const dictionary* ini, const char* key, bool notFound)
+{
+	const char* text = valueText(ini, key);
+	if (!text)
+		return notFound;
+	switch (text[0])
+	{
+	case 'y': case 'Y': case 't': case 'T': case '1':
+		return true;
+	case 'n': case 'N': case 'f': case 'F': case '0':
+		return false;
+	default:
+		return notFound;
+	}
 }

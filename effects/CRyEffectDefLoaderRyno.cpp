@@ -8,6 +8,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 
 using namespace irr;
 
@@ -181,6 +184,14 @@ struct CRyEffectDefRyno::SBuild
 	u32 Technique;
 	//! Absolute paths of the files being parsed, outermost first: a repeat is a cycle.
 	core::array<io::path> OpenFiles;
+	//! Include files read so far in this load, by the name as written: every technique parses
+	//! the file again, and a file may include the same file many times.
+	struct SIncludeText
+	{
+		io::path Absolute;
+		core::array<core::stringc> Lines;
+	};
+	std::map<std::string, SIncludeText> Includes;
 };
 
 CRyFileReadCallBack::CRyFileReadCallBack(io::IReadFile* file) : File(file)
@@ -264,9 +275,21 @@ bool CRyEffectDefRyno::load(CRyFileReadCallBack& file, SBuild& build, const SRyE
 			joined += first.Annotations[i].Value + " ";
 	core::array<core::stringc> names;
 	splitWords(joined.c_str(), " ", 0xffffffff, names);
+	// Each technique parses the whole file again: a name given twice is built once, or a file
+	// repeating one name could take minutes.
+	std::set<std::string> built, repeated;
 	for (u32 i = 0; i < names.size(); ++i)
+	{
+		if (!built.insert(names[i].c_str()).second)
+		{
+			if (repeated.insert(names[i].c_str()).second)
+				ryEngineLog(RY_LOG_WARN, "%s: technique %s is named more than once; it is built once",
+					FileName.c_str(), names[i].c_str());
+			continue;
+		}
 		if (!buildTechniques(lines, names[i], macroNames, false, build))
 			return false;
+	}
 	return true;
 }
 
@@ -722,19 +745,15 @@ bool CRyEffectDefRyno::readInclude(const core::stringc& rawName, SBuild& build)
 		setError("failed to load effect definition include '%s'", rawName.c_str());
 		return false;
 	}
-	io::IFileSystem* fs = build.FileSystem;
-	// Nested includes, too, are looked up beside the definition file itself.
-	io::path candidate = fs->getFileDir(build.OpenFiles[0]) + "/" + name;
-	if (!fs->existFile(candidate))
+	std::map<std::string, SBuild::SIncludeText>::iterator known = build.Includes.find(name.c_str());
+	if (known == build.Includes.end())
 	{
-		for (u32 i = 0; i < build.IncludeFolders->size(); ++i)
-		{
-			candidate = (*build.IncludeFolders)[i] + "/" + name;
-			if (fs->existFile(candidate))
-				break;
-		}
+		SBuild::SIncludeText include;
+		if (!findInclude(name, rawName, build, include.Absolute, include.Lines))
+			return false;
+		known = build.Includes.insert(std::make_pair(std::string(name.c_str()), include)).first;
 	}
-	const io::path absolute = fs->getAbsolutePath(candidate);
+	const io::path& absolute = known->second.Absolute;
 	for (u32 i = 0; i < build.OpenFiles.size(); ++i)
 		if (build.OpenFiles[i] == absolute)
 		{
@@ -748,6 +767,28 @@ bool CRyEffectDefRyno::readInclude(const core::stringc& rawName, SBuild& build)
 		return false;
 	}
 
+	build.OpenFiles.push_back(absolute);
+	const bool parsed = parseDefinitionBlock(known->second.Lines, build);
+	build.OpenFiles.erase(build.OpenFiles.size() - 1);
+	return parsed;
+}
+
+bool CRyEffectDefRyno::findInclude(const core::stringc& name, const core::stringc& rawName, SBuild& build,
+	io::path& absolute, core::array<core::stringc>& lines)
+{
+	io::IFileSystem* fs = build.FileSystem;
+	// Nested includes, too, are looked up beside the definition file itself.
+	io::path candidate = fs->getFileDir(build.OpenFiles[0]) + "/" + name;
+	if (!fs->existFile(candidate))
+	{
+		for (u32 i = 0; i < build.IncludeFolders->size(); ++i)
+		{
+			candidate = (*build.IncludeFolders)[i] + "/" + name;
+			if (fs->existFile(candidate))
+				break;
+		}
+	}
+	absolute = fs->getAbsolutePath(candidate);
 	io::IReadFile* file = fs->createAndOpenFile(candidate);
 	const long size = file ? file->getSize() : 0;
 	if (size < 1 || size > RY_EFFECT_MAX_FILE_SIZE)
@@ -762,13 +803,8 @@ bool CRyEffectDefRyno::readInclude(const core::stringc& rawName, SBuild& build)
 	const s32 got = file->read(text.pointer(), (u32)size);
 	file->drop();
 	text[got > 0 ? (u32)got : 0] = 0;
-	core::array<core::stringc> lines;
 	splitLines(text.pointer(), lines);
-
-	build.OpenFiles.push_back(absolute);
-	const bool parsed = parseDefinitionBlock(lines, build);
-	build.OpenFiles.erase(build.OpenFiles.size() - 1);
-	return parsed;
+	return true;
 }
 
 bool CRyEffectDefLoaderRyno::isALoadableFileExtension(const io::path& fileName) const

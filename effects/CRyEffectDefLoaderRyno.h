@@ -52,6 +52,9 @@ private:
 	void parseTextureLine(const irr::core::array<irr::core::stringc>& tokens,
 		const irr::core::array<irr::core::stringc>& parts, SBuild& build, irr::u32& textureCounter);
 	bool readInclude(const irr::core::stringc& name, SBuild& build);
+	//! Finds and reads an include file, or sets the error and answers false.
+	bool findInclude(const irr::core::stringc& name, const irr::core::stringc& rawName, SBuild& build,
+		irr::io::path& absolute, irr::core::array<irr::core::stringc>& lines);
 };
 
 class CRyEffectDefLoaderRyno : public IRyEffectDefLoader

@@ -23,25 +23,13 @@ target_link_options(api_scene_time_ubsan PRIVATE -fsanitize=undefined,float-cast
 ryno_add_test(api_rf_load_bench LABEL bench TIMEOUT 900 SOURCES rf_load_bench.cpp ${_rf_writer} LIBS ryno_scenefiles)
 target_include_directories(api_rf_load_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/tools)
 
-# With clang the targets are libFuzzer programs run for three minutes each; with other compilers
-# they replay their seeds (and every truncation of them).
+# Fuzz targets for the text and binary readers.
 foreach(form text binary)
-  set(target api_rf_${form}_fuzz)
-  add_executable(${target} fuzz/rf_fuzz_target.cpp)
-  target_link_libraries(${target} PRIVATE ryno_scenefiles)
   if(form STREQUAL "binary")
-    target_compile_definitions(${target} PRIVATE RF_FUZZ_BINARY)
-  endif()
-  set(_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds-${form})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-    set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus-${form})
-    file(MAKE_DIRECTORY ${_corpus})
-    add_test(NAME ${target} COMMAND ${target} -max_total_time=180 -error_exitcode=1 ${_corpus} ${_seeds})
+    set(_definitions RF_FUZZ_BINARY)
   else()
-    target_sources(${target} PRIVATE fuzz/rf_fuzz_replay.cpp)
-    add_test(NAME ${target} COMMAND ${target} ${_seeds})
+    set(_definitions "")
   endif()
-  set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600)
+  ryno_add_fuzz(api_rf_${form}_fuzz SOURCES fuzz/rf_fuzz_target.cpp LIBS ryno_scenefiles
+    SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds-${form} DEFINITIONS ${_definitions})
 endforeach()

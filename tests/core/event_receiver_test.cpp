@@ -13,7 +13,8 @@ SEvent keyEvent(u32 key, bool down, bool shift)
 	SEvent e;
 	std::memset(&e, 0, sizeof(e));
 	e.EventType = EET_KEY_INPUT_EVENT;
-	e.KeyInput.Key = static_cast<EKEY_CODE>(key);
+	// stored as its 32 bits: codes beyond the enum's values are what some of the tests send
+	std::memcpy(&e.KeyInput.Key, &key, sizeof(key));
 	e.KeyInput.PressedDown = down;
 	e.KeyInput.Shift = shift;
 	return e;

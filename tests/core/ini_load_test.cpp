@@ -21,9 +21,9 @@ const char* const SetupText = "[Setup]\r\ndisplay = 800x600\nwindowed = 1 ; comm
 void expectSetup(dictionary* ini)
 {
 	ASSERT_NE(nullptr, ini);
-	EXPECT_STREQ("800x600", iniparser_getstring(ini, "setup:display", ""));
-	EXPECT_EQ(1, iniparser_getint(ini, "Setup:windowed", -1));
-	EXPECT_EQ(2, iniparser_getint(ini, "setup:shaders", -1));
+	EXPECT_STREQ("800x600", ryIniGetString(ini, "setup:display", ""));
+	EXPECT_EQ(1, ryIniGetInt(ini, "Setup:windowed", -1));
+	EXPECT_EQ(2, ryIniGetInt(ini, "setup:shaders", -1));
 	iniparser_freedict(ini);
 }
 } // namespace
@@ -69,4 +69,67 @@ TEST(IniLoad, ReadsFromAMountedArchive)
 	testing::internal::CaptureStdout();
 	rySetFilesystem(RY_FILESYSTEM_PLAIN, nullptr, 0);
 	testing::internal::GetCapturedStdout();
+}
+
+TEST(IniLoad, GettersConvertValuesAndGiveDefaultsForMissingKeysAndSections)
+{
+	TempDir temp;
+	temp.write("values.ini", "[v]\nhex = 0x10\nhuge = 99999999999\nneg = -7\nreal = 2.5\nyes = Yes\nno = false\n"
+		"odd = maybe\nempty =\n[v:section]\n");
+	rfile_setup_stdio();
+	rfile_set_dir(temp.str().c_str());
+	dictionary* ini = ryIniparserLoad("values.ini");
+	rfile_set_dir("");
+	ASSERT_NE(nullptr, ini);
+	// Missing keys and sections give the defaults (-99, -99.0, and both switch defaults);
+	// other text converts as strtol, strtod and iniparser's switch rule read it.
+	const int Either = -1;
+	struct Row { const char* key; int asInt; double asDouble; int asBool; };
+	const Row rows[] = {
+		{ "v:hex", 16, 16.0, 0 },
+		{ "v:huge", 2147483647, 99999999999.0, Either },
+		{ "v:neg", -7, -7.0, Either },
+		{ "v:real", 2, 2.5, Either },
+		{ "v:yes", 0, 0.0, 1 },
+		{ "v:no", 0, 0.0, 0 },
+		{ "v:odd", 0, 0.0, Either },
+		{ "v:missing", -99, -99.0, Either },
+		{ "v:section", -99, -99.0, Either },
+	};
+	for (const Row& row : rows)
+	{
+		SCOPED_TRACE(row.key);
+		EXPECT_EQ(row.asInt, ryIniGetInt(ini, row.key, -99));
+		EXPECT_EQ(row.asDouble, ryIniGetDouble(ini, row.key, -99.0));
+		if (row.asBool == Either)
+		{
+			EXPECT_TRUE(ryIniGetBoolean(ini, row.key, true));
+			EXPECT_FALSE(ryIniGetBoolean(ini, row.key, false));
+		}
+		else
+			EXPECT_EQ(row.asBool == 1, ryIniGetBoolean(ini, row.key, row.asBool != 1));
+	}
+	EXPECT_STREQ("", ryIniGetString(ini, "v:empty", "default"));
+	EXPECT_STREQ("default", ryIniGetString(ini, "v:section", "default"));
+	iniparser_freedict(ini);
+}
+
+TEST(IniLoad, AFileOfBadLinesReportsTwentyAndSaysTheRestAreNotShown)
+{
+	TempDir temp;
+	std::string text = "[a]\n";
+	for (int i = 0; i < 30; ++i)
+		text += "not a key\n";
+	temp.write("bad.ini", text);
+	rfile_setup_stdio();
+	rfile_set_dir(temp.str().c_str());
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(nullptr, ryIniparserLoad("bad.ini"));
+	const std::string errors = testing::internal::GetCapturedStderr();
+	rfile_set_dir("");
+	size_t syntaxErrors = 0;
+	for (size_t at = 0; (at = errors.find("syntax error in bad.ini", at)) != std::string::npos; ++at)
+		++syntaxErrors;
+	EXPECT_EQ(20u, syntaxErrors) << errors;
+	EXPECT_NE(std::string::npos, errors.find("iniparser: further errors in bad.ini not shown\n")) << errors;
 }

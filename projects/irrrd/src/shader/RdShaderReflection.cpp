@@ -23,6 +23,15 @@ namespace
 {
 
 uint32_t roundUp16(uint32_t n) { return (n + 15u) & ~15u; }
+uint64_t roundUp16(uint64_t n) { return (n + 15u) & ~uint64_t(15); }
+
+// Direct3D's limits for one constant buffer: 4096 registers of 16 bytes. Code from a cache can
+// declare anything that validates, such as an array of 2^28 elements; sizes are counted in 64
+// bits and such a buffer is refused before a variable is made for each element.
+const uint64_t MaxConstantBufferBytes = 4096 * 16;
+// A buffer within the size limit still names at most one variable per 4 bytes, once for itself,
+// once as an array element and once as a member of a structure element.
+const uint64_t MaxConstantBufferVariables = 3 * MaxConstantBufferBytes / 4;
 
 std::string format(const char* fmt, ...)
 {
@@ -46,13 +55,26 @@ struct SD3DType
 {
 	uint32_t type = 0;
 	uint32_t variableClass = ERSVC_SCALAR;
-	uint32_t elements = 1;    //!< 1 when not an array (all dimensions multiplied)
+	uint64_t elements = 1;    //!< 1 when not an array (all dimensions multiplied)
 	bool isArray = false;
-	uint32_t elementSize = 0; //!< Direct3D packed size of one element
+	uint64_t elementSize = 0; //!< Direct3D packed size of one element
 	uint32_t rows = 1, columns = 1;
 
-	uint32_t size() const { return isArray ? (elements - 1) * roundUp16(elementSize) + elementSize : elementSize; }
-	uint32_t stride() const { return isArray ? roundUp16(elementSize) : 0; }
+	//! In 64 bits, and held at 2^48 (far past any limit) so that adding an offset cannot wrap.
+	uint64_t size() const
+	{
+		const uint64_t held = uint64_t(1) << 48;
+		const uint64_t element = std::min(elementSize, held);
+		if (!isArray || elements == 0)
+			return element;
+		// elements and the stride are below 2^32 and 2^48 + 16: the product needs no more care
+		// than holding it once more
+		const uint64_t stride = roundUp16(element);
+		if (stride && elements - 1 > held / stride)
+			return held;
+		return std::min((elements - 1) * stride + element, held);
+	}
+	uint32_t stride() const { return isArray ? static_cast<uint32_t>(roundUp16(elementSize)) : 0; }
 };
 
 class CReflector
@@ -99,7 +121,8 @@ private:
 		{
 			d.isArray = true;
 			for (size_t i = 0; i < t->array.size(); ++i)
-				d.elements *= (t->array_size_literal[i] && t->array[i] > 0) ? t->array[i] : 1;
+				d.elements = std::min<uint64_t>(d.elements * ((t->array_size_literal[i] && t->array[i] > 0) ? t->array[i] : 1),
+					UINT32_MAX);
 			while (!t->array.empty())
 				t = &Compiler.get_type(t->parent_type);
 		}
@@ -108,7 +131,7 @@ private:
 		if (t->basetype == spirv_cross::SPIRType::Struct)
 		{
 			d.variableClass = ERSVC_STRUCT;
-			for (uint32_t m = 0; m < t->member_types.size(); ++m)
+			for (uint32_t m = 0; m < t->member_types.size() && d.elementSize <= MaxConstantBufferBytes; ++m)
 				d.elementSize = std::max(d.elementSize, Compiler.type_struct_member_offset(*t, m) + describe(*t, m).size());
 		}
 		else if (t->columns > 1)
@@ -118,7 +141,7 @@ private:
 			d.variableClass = rowMajor ? ERSVC_MATRIX_COLUMNS : ERSVC_MATRIX_ROWS;
 			d.rows = t->columns;
 			d.columns = t->vecsize;
-			d.elementSize = rowMajor ? (d.columns - 1) * 16 + d.rows * scalar : (d.rows - 1) * 16 + d.columns * scalar;
+			d.elementSize = rowMajor ? (d.columns - 1) * 16u + d.rows * scalar : (d.rows - 1) * 16u + d.columns * scalar;
 		}
 		else
 		{
@@ -150,14 +173,14 @@ private:
 			const std::string name = format("%s", Compiler.get_member_name(block.self, i).c_str());
 			const uint32_t start = Compiler.type_struct_member_offset(block, i);
 			const SD3DType d = describe(block, i);
-			addVariable(buffer, name, start, d.size(), d.type, d.variableClass);
+			addVariable(buffer, name, start, static_cast<uint32_t>(d.size()), d.type, d.variableClass);
 			if (!d.isArray && d.variableClass != ERSVC_STRUCT)
 				continue;
 
 			const spirv_cross::SPIRType* element = &Compiler.get_type(block.member_types[i]);
 			while (!element->array.empty())
 				element = &Compiler.get_type(element->parent_type);
-			for (uint32_t e = 0; e < d.elements; ++e)
+			for (uint32_t e = 0; e < static_cast<uint32_t>(d.elements); ++e)
 			{
 				const uint32_t base = start + e * d.stride();
 				if (d.isArray)
@@ -352,9 +375,26 @@ SRdShaderReflection* CReflector::run(rdkit::IDevice* kit, std::string& errorText
 		if (buffer->name == "$Global")
 			buffer->name = "$Globals"; // Direct3D's name for loose globals
 		buffer->registerIndex = static_cast<uint32_t>(std::max(0, registerOf(r, RdConstantBufferBindingBase)));
-		uint32_t size = 0;
+		uint64_t size = 0;
+		uint64_t variables = 0;
 		for (uint32_t i = 0; i < block.member_types.size(); ++i)
-			size = std::max(size, Compiler.type_struct_member_offset(block, i) + describe(block, i).size());
+		{
+			const SD3DType d = describe(block, i);
+			size = std::max(size, Compiler.type_struct_member_offset(block, i) + d.size());
+			const spirv_cross::SPIRType* element = &Compiler.get_type(block.member_types[i]);
+			while (!element->array.empty())
+				element = &Compiler.get_type(element->parent_type);
+			const uint64_t perElement = (d.isArray ? 1 : 0) + (d.variableClass == ERSVC_STRUCT ? element->member_types.size() : 0);
+			variables += 1 + d.elements * perElement;
+			if (size > MaxConstantBufferBytes || variables > MaxConstantBufferVariables)
+				break;
+		}
+		if (size > MaxConstantBufferBytes || variables > MaxConstantBufferVariables)
+		{
+			errorText = format("Could not reflect shader: constant buffer %s is larger than a constant buffer may be "
+				"(4096 registers of 16 bytes)", buffer->name.c_str());
+			return nullptr;
+		}
 		buffer->size = static_cast<int32_t>(roundUp16(size));
 		const size_t bytes = std::max<size_t>(16, static_cast<size_t>(buffer->size));
 		buffer->data = static_cast<uint8_t*>(std::aligned_alloc(16, bytes));

@@ -1,0 +1,56 @@
+// Fuzz target for the DDS loader, asked as the driver's multi-image loading asks it (all images
+// first, else one): every image it gives is locked and read whole. The other image loaders the
+// driver would probe are not this target's.
+#include "FuzzDevice.h"
+
+#include <irrlicht.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace irr;
+
+namespace
+{
+IrrlichtDevice* device() { return fuzzDevice(); }
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	if (size > 1u << 24)
+		return 0;
+	std::vector<uint8_t> bytes(data, data + size);
+	static uint8_t none = 0;
+	io::IReadFile* file = device()->getFileSystem()->createMemoryReadFile(
+		bytes.empty() ? &none : bytes.data(), s32(size), "fuzz.dds", false);
+	static video::IImageLoader* const loader = [] {
+		video::IVideoDriver* driver = device()->getVideoDriver();
+		for (u32 i = 0; i < driver->getImageLoaderCount(); ++i)
+			if (driver->getImageLoader(i)->isALoadableFileExtension("fuzz.dds"))
+				return driver->getImageLoader(i);
+		return static_cast<video::IImageLoader*>(nullptr);
+	}();
+	video::E_TEXTURE_TYPE type = video::ETT_2D;
+	core::array<video::IImage*> images = loader->loadImages(file, &type);
+	if (images.empty())
+	{
+		file->seek(0);
+		if (video::IImage* image = loader->loadImage(file))
+			images.push_back(image);
+	}
+	file->drop();
+	for (u32 i = 0; i < images.size(); ++i)
+	{
+		const u8* texels = static_cast<const u8*>(images[i]->lock());
+		const u32 count = images[i]->getImageDataSizeInBytes() * images[i]->getSliceCount();
+		u32 sum = 0;
+		for (u32 at = 0; texels && at < count; at += 61)
+			sum += texels[at];
+		if (count && texels)
+			sum += texels[count - 1];
+		(void)sum;
+		images[i]->unlock();
+		images[i]->drop();
+	}
+	return 0;
+}
