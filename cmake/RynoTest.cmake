@@ -13,6 +13,17 @@ function(ryno_add_test name)
     set(T_LABEL unit)
   endif()
   add_executable(${name} ${T_SOURCES})
+  if(RYNO_SANITIZE)
+    # The options are compiled in, so they hold whatever environment a test is given; GPU tests
+    # also keep the Vulkan driver loaded, so the leaks it keeps are named and suppressed.
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/SanitizerDefaults.cpp)
+    target_compile_definitions(${name} PRIVATE
+      RYNO_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tools/lsan-suppressions.txt")
+    if(T_LABEL STREQUAL "gpu")
+      target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/KeepVulkanDriverLoaded.cpp)
+      target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+    endif()
+  endif()
   target_compile_options(${name} PRIVATE ${RYNO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE RYNO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests")

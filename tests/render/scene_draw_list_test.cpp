@@ -159,7 +159,8 @@ TEST_F(SceneDrawListTest, PassesTakeVisibleNodesAndRefuseCulledOnes)
 
 	// No pass, or one the list does not know: nothing.
 	CTestNode* none = add(scene::ESNRP_NONE, seen);
-	CTestNode* odd = add(scene::E_SCENE_NODE_RENDER_PASS(128), seen);
+	// A value the enumeration can hold but names no pass (the shadow and effect bits together).
+	CTestNode* odd = add(scene::E_SCENE_NODE_RENDER_PASS(96), seen);
 	DrawList->collect();
 	EXPECT_EQ(std::vector<u32>{ 0 }, none->Answers);
 	EXPECT_EQ(std::vector<u32>{ 0 }, odd->Answers);
