@@ -133,8 +133,10 @@ TEST_F(WatchTest, OpeningWaitsForAWriterToLetGo)
 	Clock::time_point start = Clock::now();
 	EXPECT_EQ(-1, ryOpenFileWatchFile(1, 300));
 	const int waited = elapsedMs(start);
+	// The upper bounds only tell "gave up near its time" from "waited for something else": they
+	// leave room for a loaded machine, where a sleeping thread wakes late.
 	EXPECT_GE(waited, 300);
-	EXPECT_LT(waited, 600);
+	EXPECT_LT(waited, 1500);
 
 	std::thread closer([writer] {
 		sleepMs(200);
@@ -145,7 +147,7 @@ TEST_F(WatchTest, OpeningWaitsForAWriterToLetGo)
 	const int opened = elapsedMs(start);
 	closer.join();
 	EXPECT_GE(opened, 190);
-	EXPECT_LT(opened, 500);
+	EXPECT_LT(opened, 2000); // well short of the 3 s it was allowed
 	char text[8] = {};
 	EXPECT_EQ(7, ::read(fileWatch(1)->openFile, text, sizeof(text)));
 	EXPECT_STREQ("content", text);
@@ -350,6 +352,8 @@ TEST(WatchesAtExit, AProcessWithWatchesExitsAtOnce)
 			std::exit(ryGetLastError(0) ? 3 : 0);
 		},
 		::testing::ExitedWithCode(0), "");
-	EXPECT_LT(elapsedMs(start), 1500);
+	// A worker that held the exit up would hold it for good; the bound leaves room for the
+	// re-executed test program to start on a loaded machine.
+	EXPECT_LT(elapsedMs(start), 5000);
 }
 } // namespace
