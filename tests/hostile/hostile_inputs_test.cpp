@@ -158,6 +158,17 @@ const SHostileCase Cases[] = {
 			ASSERT_EQ(1u, mesh->getMeshBufferCount());
 			EXPECT_EQ(core::vector3df(1, 1, 0), mesh->getMeshBuffer(0)->getPosition(2));
 		} },
+	{ "jpeg/ends-inside-a-segment.jpg", "JPEG datastream contains no image",
+		[](HostileInputs& t, const char* input) {
+			std::vector<char> bytes = readInput(input);
+			ASSERT_FALSE(bytes.empty());
+			io::IReadFile* file = t.Device->getFileSystem()->createMemoryReadFile(bytes.data(), s32(bytes.size()), input, false);
+			video::IImage* image = t.Device->getVideoDriver()->createImageFromFile(file);
+			file->drop();
+			EXPECT_EQ(nullptr, image);
+			if (image)
+				image->drop();
+		} },
 	{ "ini/section-named-like-key.ini", "Setup:windowed names a section, not a value",
 		[](HostileInputs&, const char* input) {
 			rfile_setup_stdio();
