@@ -155,11 +155,7 @@ bool CRyRenderProbes::renderProbes(video::ITexture* probeTexture, video::ITextur
 	const core::array<core::vector3df>* positions, IRyRenderer* renderer,
 	const core::array<scene::ISceneNode*>& visible)
 {
-	if (!renderer)
-	{
-		ryEngineLog(RY_LOG_ERROR, "CRyRenderProbes::renderProbes no renderer");
-		return false;
-	}
+	// Without a renderer the faces are drawn in texture space, as renderProbesUV draws them.
 	return renderAll("renderProbes", probeTexture, faceTexture, positions, renderer, visible);
 }
 
