@@ -13,6 +13,7 @@ namespace gui { class IGUIEnvironment; class IGUIFont; }
 }
 struct SRyIdTable;
 class CRySceneNodeAnimatorCamera;
+class IRyManager;
 
 //! Zero while the engine is down; system start fills it, system shutdown zeroes it again.
 struct SRyEngineContext
@@ -51,5 +52,11 @@ SRyEngineContext* ryGetEngineContext();
 //! device for the file-system modes, and the window commands for the log's message boxes.
 //! System start calls it before it makes the device; calling it again changes nothing.
 void ryInstallEngineHooks();
+
+//! The running engine's manager (its services: effects, textures, renderers, ...), or null while
+//! the engine is down. Not owned by the caller.
+IRyManager* ryGetManager();
+//! The bootstrap's alone: stores the manager it made, and null once it deleted it.
+void rySetManager(IRyManager* manager);
 
 #endif
