@@ -166,7 +166,8 @@ int rySystemInit(s32 windowX, s32 windowY, s32 width, s32 height, s32 bitsPerPix
 	params.Doublebuffer = true;
 	params.UsePerformanceTimer = true;
 	params.EventReceiver = ryGetEventReceiver();
-	params.LoggingLevel = ELOG_LEVEL(ryGetLogLevel());
+	const int logLevel = ryGetLogLevel();
+	params.LoggingLevel = ELOG_LEVEL(logLevel < ELL_DEBUG ? ELL_DEBUG : logLevel > ELL_NONE ? ELL_NONE : logLevel);
 
 	IrrlichtDevice* device = createDeviceD3D12(params);
 	if (!device)
