@@ -9,6 +9,7 @@
 #include "CRySceneManager.h"
 #include "CRySurfaceManager.h"
 #include "IRyRenderProbes.h"
+#include "RyFrameCycleHooks.h"
 #include "RyManagerFactories.h"
 #include "RySceneServicesInstall.h"
 
@@ -73,4 +74,5 @@ void ryInstallEngineServices()
 	ryInstallSceneServices();
 	rySetManagerFactories(&Factories);
 	rySetRenderProbesMaker(ryMakeRenderProbes);
+	ryInstallFrameCycleHooks();
 }
