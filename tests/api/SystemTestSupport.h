@@ -8,9 +8,6 @@
 #include "DdsWriter.h"
 #include "DeviceManager.h"
 #include "GpuTestSupport.h"
-#include "IRyEffect.h"
-#include "IRyEffectManager.h"
-#include "IRyRenderProbes.h"
 #include "RyEngineServices.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"
@@ -47,48 +44,10 @@ inline std::string noiseVolumeDds(uint32_t n)
 	return std::string(file.begin(), file.end());
 }
 
-//! Until the rendering pipeline installs its probe renderer, start-up gets this one: it makes
-//! the two probe effects as the real one does (so a broken effect still fails the start) and
-//! renders nothing.
-class TestProbeRenderer : public IRyRenderProbes
-{
-public:
-	~TestProbeRenderer() override
-	{
-		for (IRyEffect* effect : effects)
-			if (effect)
-				effect->drop();
-	}
-	bool load(IRyEffectManager* manager, const irr::io::path& first, const irr::io::path& second) override
-	{
-		effects[0] = manager->createEffect(first, -1, nullptr, nullptr);
-		effects[1] = manager->createEffect(second, -1, nullptr, nullptr);
-		return effects[0] && effects[1];
-	}
-	bool renderProbes(irr::video::ITexture*, const void*, const void*, IRyRenderer*,
-		const irr::core::array<irr::scene::ISceneNode*>&) override
-	{
-		return false;
-	}
-	bool renderProbesUV(irr::video::ITexture*, const void*, const void*,
-		const irr::core::array<irr::scene::ISceneNode*>&) override
-	{
-		return false;
-	}
-	IRyEffect* effects[2] = { nullptr, nullptr };
-};
-
-inline IRyRenderProbes* makeTestProbeRenderer(irr::IrrlichtDevice*, IRyVideoDriverExt*, CRyEffectTechLookup*)
-{
-	return new TestProbeRenderer();
-}
-
-//! Installs the engine services, and the test's probe renderer where they bring none.
+//! Installs the engine services, as the program's start does.
 inline void installServicesForStart()
 {
 	ryInstallEngineServices();
-	if (!ryGetRenderProbesMaker())
-		rySetRenderProbesMaker(makeTestProbeRenderer);
 }
 
 //! True when the context holds nothing: every byte zero.
