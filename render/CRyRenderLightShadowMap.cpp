@@ -65,7 +65,10 @@ bool CRyRenderLightShadowMap::render(video::IRenderTarget* target, scene::ILight
 	f32 position[3];
 	f32 nearPlane = 0.f, farPlane = 0.f;
 	getLightShadowMatrices(light, scene, view, projection, position, nearPlane, farPlane);
-	const scene::SViewFrustum frustum(projection * view);
+	scene::SViewFrustum frustum(projection * view);
+	// The box reaches back to the light itself, not to the origin.
+	frustum.cameraPosition = core::vector3df(position[0], position[1], position[2]);
+	frustum.recalculateBoundingBox();
 	const core::aabbox3df frustumBox = frustum.getBoundingBox();
 
 	bool anyCaster = false;

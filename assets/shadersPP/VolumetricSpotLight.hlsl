@@ -80,19 +80,25 @@ float4 ps_main(SVolumeOut input) : SV_Target
 	float3 end = rySceneWorldPosition(input.Clip, 1000000.0);
 	float3 localStart = mul(float4(start, 1.0), invConeTransform).xyz;
 	float3 localEnd = mul(float4(end, 1.0), invConeTransform).xyz;
-	// Only the stretch of the ray within the light's reach along its axis is marched.
+	// Only the stretch of the ray inside the box around the cone is marched.
 	float3 ray = localEnd - localStart;
+	float spread = radius * sqrt(max(LightTanThetaSqr, 0.0));
+	float3 low = float3(-spread, -spread, 0.0);
+	float3 high = float3(spread, spread, radius);
 	float enter = 0.0;
 	float leave = 1.0;
-	if (abs(ray.z) > 0.000001)
+	[unroll] for (int axis = 0; axis < 3; ++axis)
 	{
-		float a = (0.0 - localStart.z) / ray.z;
-		float b = (radius - localStart.z) / ray.z;
-		enter = max(enter, min(a, b));
-		leave = min(leave, max(a, b));
+		if (abs(ray[axis]) > 0.000001)
+		{
+			float a = (low[axis] - localStart[axis]) / ray[axis];
+			float b = (high[axis] - localStart[axis]) / ray[axis];
+			enter = max(enter, min(a, b));
+			leave = min(leave, max(a, b));
+		}
+		else if (localStart[axis] < low[axis] || localStart[axis] > high[axis])
+			return float4(0.0, 0.0, 0.0, 0.0);
 	}
-	else if (localStart.z < 0.0 || localStart.z > radius)
-		return float4(0.0, 0.0, 0.0, 0.0);
 	if (leave <= enter)
 		return float4(0.0, 0.0, 0.0, 0.0);
 	float stride = (leave - enter) / float(VOLUME_STEPS);

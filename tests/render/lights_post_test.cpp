@@ -16,6 +16,7 @@
 #include "../scene/RecordingRenderSupport.h"
 
 #include <CIrrDeviceNull.h>
+#include <CNullDriver.h>
 #include <irrlicht.h>
 
 #include <gtest/gtest.h>
@@ -35,10 +36,13 @@ protected:
 	{
 		SIrrlichtCreationParameters params;
 		params.WindowSize = core::dimension2du(64, 64);
-		params.DriverType = video::EDT_NULL;
-		Device = createDeviceNull(params);
-		ASSERT_NE(nullptr, Device);
+		CIrrDeviceNull* device = createDeviceNull(params);
+		ASSERT_NE(nullptr, device);
+		Device = device;
+		// The device takes the driver's reference and makes its scene manager over it.
+		ASSERT_TRUE(device->setExternalVideoDriver(new video::CNullDriver(Device->getFileSystem(), params.WindowSize)));
 		Scene = Device->getSceneManager();
+		ASSERT_NE(nullptr, Scene);
 	}
 	void TearDown() override
 	{
@@ -170,7 +174,8 @@ TEST_F(LightTest, HeadingPitchBankMatchesTheLightsOwnDirection)
 	const core::vector3df rotation(30, 60, 0);
 	scene::ILightSceneNode* node = light(video::ELT_SPOT, 10.f, 1, rotation);
 	const core::vector3df ours = rotateHeadingPitchBank(rotation, core::vector3df(0, 0, 1));
-	const core::vector3df library = node->getLightData().Direction;
+	core::vector3df library(0, 0, 1);
+	node->getAbsoluteTransformation().rotateVect(library);
 	EXPECT_NEAR(library.X, ours.X, 1e-5f);
 	EXPECT_NEAR(library.Y, ours.Y, 1e-5f);
 	EXPECT_NEAR(library.Z, ours.Z, 1e-5f);
@@ -266,7 +271,8 @@ TEST(ShadowPool, EntryForTheRequestedSize)
 		{ 700, { false, true, false, false }, 2, "the first 512 held by a volumetric light" },
 		{ 700, { false, true, true, false }, 3, "both 512 held: the larger map" },
 		{ 2048, { false, false, false, false }, 3, "2048 takes 1024" },
-		{ 1024, { false, false, false, true }, 2, "1024 held: the walk's fallback" },
+		{ 1024, { false, false, false, true }, 3, "1024 held: the walk's fallback takes the last" },
+		{ 300, { true, false, false, false }, 1, "256 held: the next larger map" },
 	};
 	for (const auto& row : rows)
 		EXPECT_EQ(row.Entry, CRyRenderLightPass::chooseShadowEntry(sizes, row.Held, 4, row.Requested)) << row.What;
