@@ -12,12 +12,15 @@
 #include "CRyRenderLightPass.h"
 #include "CRyRenderLightShadowMap.h"
 #include "CRyRenderLightVolumetric.h"
+#include "CRyRendererCtxAdv.h"
+#include "../core/CapturingLogger.h"
 #include "DriverTestSupport.h"
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
 #include "IRyLightSceneNodeExt.h"
 #include "IRyManager.h"
 #include "IRyRenderServices.h"
+#include "IRyRendererManager.h"
 #include "IRySceneManager.h"
 #include "IRySceneNodeExt.h"
 #include "IRyTextureManager.h"
@@ -25,6 +28,7 @@
 #include "RyEngineServices.h"
 #include "RyLightShadowMatrices.h"
 #include "SRdTextureLockInfo.h"
+#include "SRyRendererShaderFiles.h"
 
 #include <CIrrDeviceNull.h>
 #include <irrlicht.h>
@@ -58,119 +62,58 @@ struct SEngine
 	CRdD3D12Driver* Driver = nullptr;
 	IrrlichtDevice* Device = nullptr;
 	IRyManager* Engine = nullptr;
-
-	CRyRenderLightBuffer* LightBuffer = nullptr;
-	CRyRenderLightShadowMap* ShadowMap = nullptr;
-	CRyRenderLightPass* LightPass = nullptr;
-	CRyRenderLightVolumetric* Volumetric = nullptr;
-	CRyPostEffect DepthClear, Blur, DownSample, Compose, Gamma;
-	CRyPostLightStreak Streak;
-	CRyPostGlow Glow;
-	CRyPostDepthOfField Dof;
-	CRyPostSMAA Smaa;
-	CRyPostAntialias Antialias;
+	//! The context every test draws with: its init compiles the renderer's effects once.
+	CRyRendererCtxAdv* Ctx = nullptr;
 	IRyEffect* Surface = nullptr;
-	core::array<SRyShadowTexBind> Pool;
 	IRenderTarget* NormalDepth = nullptr;
 	IRenderTarget* Light = nullptr;
 	std::string LoadFailure;
 
+	//! The renderer's files as start-up names them, from the engine's own folder.
+	static SRyRendererShaderFiles files()
+	{
+		SRyRendererShaderFiles names;
+		names.AntialiasOption = 1;
+		for (u32 i = 0; i < RY_RENDERER_SHADER_FILE_COUNT; ++i)
+			*ryRendererShaderFile(names, i) = asset(RyRendererShaderFileNames[i]);
+		return names;
+	}
+
 	bool load()
 	{
-		IRyEffectManager* effects = Engine->getEffectManager();
-		IRyVideoDriverExt* ext = Engine->getVideoDriverExt();
-		LightBuffer = new CRyRenderLightBuffer(Device, ext);
-		ShadowMap = new CRyRenderLightShadowMap(Device, ext);
-		LightPass = new CRyRenderLightPass(Device);
-		Volumetric = new CRyRenderLightVolumetric(Device);
-		ITexture* glowTargets[CRyPostGlow::TEXTURE_COUNT];
-		const char* glowNames[CRyPostGlow::TEXTURE_COUNT] = { "HalfScreen[0]", "HalfScreen[1]", "QuarterScreen[0]",
-			"QuarterScreen[1]", "EighthScreen[0]", "EighthScreen[1]", "SixTeenthScreen[0]", "SixTeenthScreen[1]",
-			"ThirtyTwothScreen[0]", "ThirtyTwothScreen[1]", "SixtyFourthScreen[0]", "SixtyFourthScreen[1]" };
-		for (u32 i = 0; i < CRyPostGlow::TEXTURE_COUNT; ++i)
-			glowTargets[i] = Driver->findTexture(glowNames[i]);
-		const struct
+		const core::dimension2du size(Size, Size);
+		if (!Engine->getRendererManager()->createRenderTargets(ECF_A8R8G8B8, &size))
 		{
-			const char* What;
-			bool Loaded;
-		} steps[] = {
-			{ "light buffer", LightBuffer->load(effects, asset("LppLightPass.hlsl")) },
-			{ "shadow map", ShadowMap->load(effects, asset("LppShadowDepth.hlsl")) },
-			{ "light pass", LightPass->init(LightBuffer, ShadowMap) },
-			{ "volumetric", Volumetric->load(effects, asset("VolumetricSpotLight.hlsl"), asset("VolumetricPointLight.hlsl")) },
-			{ "smaa", Smaa.load(Driver, effects, Engine->getTextureManager(), asset("SMAA-1-LumaEdgeDetection.fx"),
-					asset("SMAA-2-BlendingWeightCalculation.fx"), asset("SMAA-3-NeighborhoodBlending.fx"),
-					asset("Gamma.hlsl"), asset("AreaTexDX9.png"), asset("SearchTex.png")) },
-			{ "antialias", Antialias.load(&Smaa, effects, asset("BlendAntialias.hlsl")) },
-			{ "depth clear", DepthClear.load(effects, asset("LppDepthClear.hlsl"), nullptr) },
-			{ "blur", Blur.load(effects, asset("GaussianBlur.hlsl"), nullptr) },
-			{ "down-sample", DownSample.load(effects, asset("DownSampleBlur.hlsl"), nullptr) },
-			{ "compose", Compose.load(effects, asset("ComposeUpSample.hlsl"), nullptr) },
-			{ "streak", Streak.load(&Compose, effects, asset("LightStreakMaxInt.hlsl"), asset("LightStreakDraw.hlsl")) },
-			{ "glow", Glow.load(&DownSample, &Blur, &Compose, &Streak, glowTargets, effects, asset("GlowAlphaMul.hlsl")) },
-			{ "depth of field", Dof.load(effects, asset("DofCocArtist.hlsl"), asset("DofCocPhysical.hlsl"), asset("Dof.hlsl")) },
-			{ "gamma", Gamma.load(effects, asset("Gamma.hlsl"), nullptr) },
-		};
-		for (const auto& step : steps)
-			if (!step.Loaded)
-			{
-				LoadFailure += std::string(step.What) + ": " + effects->getLastError() + "\n";
-				for (const std::string& text : Log.texts)
-					LoadFailure += text + "\n";
-				return false;
-			}
-		Surface = effects->createEffect(io::path(RYNO_RENDER_FIXTURES "/ContractSurface.hlsl"), -1, nullptr, nullptr);
-		if (!Surface)
-		{
-			LoadFailure = std::string("contract surface: ") + effects->getLastError();
+			LoadFailure = "render targets";
 			return false;
 		}
+		Ctx = new CRyRendererCtxAdv(Device, Engine);
+		if (!Ctx->init(files()))
+		{
+			LoadFailure = std::string("context init: ") + Engine->getEffectManager()->getLastError() + "\n";
+			for (const std::string& text : Log.texts)
+				LoadFailure += text + "\n";
+			return false;
+		}
+		Surface = Engine->getEffectManager()->createEffect(io::path(RYNO_RENDER_FIXTURES "/ContractSurface.hlsl"), -1,
+			nullptr, nullptr);
+		if (!Surface)
+		{
+			LoadFailure = std::string("contract surface: ") + Engine->getEffectManager()->getLastError();
+			return false;
+		}
+		core::array<ITexture*> normalDepth;
+		normalDepth.push_back(Driver->findTexture("NormalRTT"));
+		normalDepth.push_back(Driver->findTexture("DepthRTT"));
+		NormalDepth = Driver->addRenderTarget();
+		NormalDepth->setTexture(normalDepth, Driver->findTexture("DepthStencil"));
+		Light = Driver->addRenderTarget();
+		Light->setTexture(Driver->findTexture("LightRTT"), Driver->findTexture("DepthStencil"));
 		return true;
 	}
 };
 
 SEngine* E = nullptr;
-
-void createTargets(IVideoDriver* driver)
-{
-	const bool mipMaps = driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS);
-	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-	const core::dimension2du full(Size, Size);
-	const char* colour[] = { "BackRTT[0]", "BackRTT[1]", "BackRTT[2]", "BackRTT[3]", "NormalRTT", "LightRTT" };
-	for (const char* name : colour)
-		driver->addRenderTargetTexture(full, name, ECF_A8R8G8B8);
-	driver->addRenderTargetTexture(full, "DepthRTT", ECF_R32F);
-	driver->addRenderTargetTexture(full, "Velocity", ECF_G16R16F);
-	driver->addRenderTargetTexture(full, "DepthStencil", ECF_D24S8);
-	const char* fractions[][2] = { { "HalfScreen[0]", "HalfScreen[1]" }, { "QuarterScreen[0]", "QuarterScreen[1]" },
-		{ "EighthScreen[0]", "EighthScreen[1]" }, { "SixTeenthScreen[0]", "SixTeenthScreen[1]" },
-		{ "ThirtyTwothScreen[0]", "ThirtyTwothScreen[1]" }, { "SixtyFourthScreen[0]", "SixtyFourthScreen[1]" } };
-	for (u32 i = 0; i < 6; ++i)
-		for (const char* name : fractions[i])
-			driver->addRenderTargetTexture(core::dimension2du(Size >> (i + 1), Size >> (i + 1)), name, ECF_A8R8G8B8);
-	driver->addRenderTargetTexture(core::dimension2du(Size / 2, Size / 2), "HalfScreen[2]", ECF_A8R8G8B8);
-	const u32 shadowSizes[] = { 256, 512, 512, 1024 };
-	const char* shadowNames[] = { "ShadowMap.256", "ShadowMap.512", "ShadowMap.512.1", "ShadowMap.1024" };
-	for (u32 i = 0; i < 4; ++i)
-	{
-		const core::dimension2du size(shadowSizes[i], shadowSizes[i]);
-		ITexture* map = driver->addRenderTargetTexture(size, shadowNames[i], ECF_R32F);
-		ITexture* depth = driver->addRenderTargetTexture(size, (std::string(shadowNames[i]) + "_DepthStencil").c_str(),
-			ECF_D24S8);
-		SRyShadowTexBind entry;
-		entry.Target = driver->addRenderTarget();
-		entry.Target->setTexture(map, depth);
-		E->Pool.push_back(entry);
-	}
-	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, mipMaps);
-	core::array<ITexture*> normalDepth;
-	normalDepth.push_back(driver->findTexture("NormalRTT"));
-	normalDepth.push_back(driver->findTexture("DepthRTT"));
-	E->NormalDepth = driver->addRenderTarget();
-	E->NormalDepth->setTexture(normalDepth, driver->findTexture("DepthStencil"));
-	E->Light = driver->addRenderTarget();
-	E->Light->setTexture(driver->findTexture("LightRTT"), driver->findTexture("DepthStencil"));
-}
 
 class LightsPostGpuTest : public ::testing::Test
 {
@@ -203,7 +146,6 @@ protected:
 		E->Engine = createRyManager(E->Device);
 		ASSERT_NE(nullptr, E->Engine);
 		E->Engine->getEffectManager()->addIncludeFolder(RYNO_ASSETS "/shadersPP");
-		createTargets(E->Driver);
 		ASSERT_TRUE(E->load()) << E->LoadFailure;
 	}
 	static void TearDownTestSuite()
@@ -212,15 +154,8 @@ protected:
 			return;
 		if (E->Surface)
 			E->Surface->drop();
-		delete E->Volumetric;
-		delete E->LightPass;
-		delete E->ShadowMap;
-		delete E->LightBuffer;
-		E->DepthClear.release();
-		E->Blur.release();
-		E->DownSample.release();
-		E->Compose.release();
-		E->Gamma.release();
+		if (E->Ctx)
+			E->Ctx->drop();
 		delete E->Engine;
 		E->Device->getSceneManager()->clear();
 		E->Device->drop();
@@ -378,7 +313,7 @@ protected:
 	void depthPass(const core::array<scene::ISceneNode*>& nodes)
 	{
 		driver->setRenderTargetEx(E->NormalDepth, ECBF_COLOR | ECBF_DEPTH | ECBF_STENCIL, SColor(0), 1.f, 0);
-		E->DepthClear.render(driver);
+		E->Ctx->getDepthClear().render(driver);
 		for (u32 i = 0; i < nodes.size(); ++i)
 			nodes[i]->render();
 	}
@@ -417,7 +352,7 @@ TEST_F(LightsPostGpuTest, PointLightLightsThePixelBelowItMost)
 	core::array<scene::ISceneNode*> lights;
 	lights.push_back(light(ELT_POINT, core::vector3df(0, 2, 0), core::vector3df(0, 0, 0), 5.f));
 	depthPass(nodes);
-	E->LightPass->render(E->Light, lights, nodes, E->Pool, false);
+	E->Ctx->getLightPass()->render(E->Light, lights, nodes, E->Ctx->getShadowTexBinds(), false);
 	const std::vector<SColorf> lit = read(texture("LightRTT"));
 	const core::vector2di below = pixelOf(core::vector3df(0, 0, 0));
 	const core::vector2di edge = pixelOf(core::vector3df(4.5f, 0, 0));
@@ -434,7 +369,7 @@ TEST_F(LightsPostGpuTest, DirectionalLightLeavesNoGeometryUnlit)
 	core::array<scene::ISceneNode*> lights;
 	lights.push_back(light(ELT_DIRECTIONAL, core::vector3df(0, 5, 0), core::vector3df(90, 0, 0), 5.f));
 	depthPass(nodes);
-	E->LightPass->render(E->Light, lights, nodes, E->Pool, false);
+	E->Ctx->getLightPass()->render(E->Light, lights, nodes, E->Ctx->getShadowTexBinds(), false);
 	const std::vector<SColorf> lit = read(texture("LightRTT"));
 	EXPECT_NEAR(1.f, at(lit, 32, 32).r, 0.02f) << "a light straight down fully lights the plane";
 	const core::vector2di edge = pixelOf(core::vector3df(4.5f, 0, 4.5f));
@@ -454,7 +389,7 @@ TEST_F(LightsPostGpuTest, SpotLightLightsInsideItsConeOnly)
 	spot->getLightData().InnerCone = 15.f;
 	lights.push_back(spot);
 	depthPass(nodes);
-	E->LightPass->render(E->Light, lights, nodes, E->Pool, false);
+	E->Ctx->getLightPass()->render(E->Light, lights, nodes, E->Ctx->getShadowTexBinds(), false);
 	const std::vector<SColorf> lit = read(texture("LightRTT"));
 	const core::vector2di inside = pixelOf(core::vector3df(0.5f, 0, 0));
 	const core::vector2di outside = pixelOf(core::vector3df(3.5f, 0, 0));
@@ -477,17 +412,17 @@ TEST_F(LightsPostGpuTest, BoxShadowsThePlaneBehindIt)
 	spot->getLightData().CastShadows = true;
 	lights.push_back(spot);
 	depthPass(nodes);
-	E->Pool[0].Holder = nullptr;
-	E->LightPass->render(E->Light, lights, nodes, E->Pool, false);
-	EXPECT_EQ(spot, E->Pool[1].Holder) << "the default 512 request takes the first 512 map";
+	E->Ctx->getShadowTexBinds()[0].Holder = nullptr;
+	E->Ctx->getLightPass()->render(E->Light, lights, nodes, E->Ctx->getShadowTexBinds(), false);
+	EXPECT_EQ(spot, E->Ctx->getShadowTexBinds()[1].Holder) << "the default 512 request takes the first 512 map";
 	const std::vector<SColorf> lit = read(texture("LightRTT"));
 	// The box's shadow falls where the ray from the light through the box meets the plane.
 	const core::vector2di shadowed = pixelOf(core::vector3df(3.f, 0, 0));
 	const core::vector2di open = pixelOf(core::vector3df(3.f, 0, 3.f));
 	EXPECT_GT(at(lit, open.X, open.Y).r, 0.2f);
 	EXPECT_LT(at(lit, shadowed.X, shadowed.Y).r, at(lit, open.X, open.Y).r * 0.3f);
-	for (u32 i = 0; i < E->Pool.size(); ++i)
-		E->Pool[i].Holder = nullptr;
+	for (u32 i = 0; i < E->Ctx->getShadowTexBinds().size(); ++i)
+		E->Ctx->getShadowTexBinds()[i].Holder = nullptr;
 }
 
 TEST_F(LightsPostGpuTest, VolumetricSpotAddsLightAlongItsCone)
@@ -505,7 +440,7 @@ TEST_F(LightsPostGpuTest, VolumetricSpotAddsLightAlongItsCone)
 	lights.push_back(spot);
 	ITexture* frame = texture("BackRTT[0]");
 	driver->setRenderTarget(frame, ECBF_COLOR, SColor(0), 1.f, 0);
-	E->Volumetric->render(frame, lights, E->Pool, false);
+	E->Ctx->getLightVolumetric()->render(frame, lights, E->Ctx->getShadowTexBinds(), false);
 	const std::vector<SColorf> pixels = read(frame);
 	const core::vector2di inCone = pixelOf(core::vector3df(0, 3, 0));
 	const core::vector2di beside = pixelOf(core::vector3df(3, 3, 0));
@@ -518,10 +453,12 @@ TEST_F(LightsPostGpuTest, BrightPixelGlowsOntoItsNeighbours)
 	paint(texture("BackRTT[0]"), [](u32 x, u32 y) {
 		return x >= 30 && x < 34 && y >= 30 && y < 34 ? SColor(255, 255, 255, 255) : SColor(0, 0, 0, 0);
 	});
-	E->Glow.getMask().getEffect()->setParameterFloatByName("GlowSurfaceIntensity", 1.f);
+	// The mask reads the glow strength of surfaces through the context's semantics.
+	E->Ctx->getRenderSettings()->GlowSurfaceIntensity = 1.f;
+	E->Ctx->updateEffectParameters();
 	ITexture* destination = texture("BackRTT[1]");
 	driver->setRenderTarget(destination, ECBF_COLOR, SColor(0), 1.f, 0);
-	E->Glow.render(driver, destination, texture("BackRTT[0]"), 16.f, 1.f, false);
+	E->Ctx->getGlow().render(driver, destination, texture("BackRTT[0]"), 16.f, 1.f, false);
 	const std::vector<SColorf> pixels = read(destination);
 	EXPECT_GT(at(pixels, 32, 32).r, 0.1f);
 	EXPECT_GT(at(pixels, 36, 32).r, 0.02f) << "glow reaches beyond the bright square";
@@ -534,11 +471,12 @@ TEST_F(LightsPostGpuTest, DepthOfFieldBlursOnlyTheOutOfFocusEdge)
 	// A vertical edge; the upper half in focus (depth 0.2), the lower half far (depth 1).
 	paint(texture("BackRTT[0]"), [](u32 x, u32) { return x < 32 ? SColor(255, 0, 0, 0) : SColor(255, 255, 255, 255); });
 	paint(texture("DepthRTT"), [](u32, u32 y) { return y < 32 ? SColor(255, 51, 0, 0) : SColor(255, 255, 0, 0); });
-	IRyEffect* artist = E->Dof.getArtist().getEffect();
-	artist->setParameterFloatByName("DofFocalRangeMin", 0.1f);
-	artist->setParameterFloatByName("DofFocalRangeFocused", 0.2f);
-	artist->setParameterFloatByName("DofFocalRangeMax", 0.4f);
-	E->Dof.renderArtist(driver, texture("BackRTT[1]"), texture("BackRTT[0]"), texture("DepthRTT"), texture("BackRTT[2]"),
+	SRyRenderSettings& settings = *E->Ctx->getRenderSettings();
+	settings.DofFocalRangeMin = 0.1f;
+	settings.DofFocalRangeFocused = 0.2f;
+	settings.DofFocalRangeMax = 0.4f;
+	E->Ctx->updateEffectParameters();
+	E->Ctx->getDepthOfField().renderArtist(driver, texture("BackRTT[1]"), texture("BackRTT[0]"), texture("DepthRTT"), texture("BackRTT[2]"),
 		1.f);
 	const std::vector<SColorf> pixels = read(texture("BackRTT[1]"));
 	EXPECT_LT(at(pixels, 30, 10).r, 0.02f) << "in focus: sharp";
@@ -553,7 +491,7 @@ TEST_F(LightsPostGpuTest, MorphologicalAntialiasSoftensADiagonalEdgeOnly)
 	// White above a shallow line (one pixel up every four), black below.
 	paint(texture("BackRTT[0]"), [](u32 x, u32 y) { return y * 4 < x + 64 ? SColor(255, 255, 255, 255) : SColor(255, 0, 0, 0); });
 	const std::vector<SColorf> before = read(texture("BackRTT[0]"));
-	E->Smaa.render(driver, ext, texture("BackRTT[1]"), texture("BackRTT[0]"), texture("BackRTT[2]"), false, false);
+	E->Ctx->getSmaa().render(driver, ext, texture("BackRTT[1]"), texture("BackRTT[0]"), texture("BackRTT[2]"), false, false);
 	const std::vector<SColorf> after = read(texture("BackRTT[1]"));
 	u32 softened = 0;
 	for (u32 i = 0; i < after.size(); ++i)
@@ -568,23 +506,154 @@ TEST_F(LightsPostGpuTest, MorphologicalAntialiasSoftensADiagonalEdgeOnly)
 
 TEST_F(LightsPostGpuTest, TemporalBlendMixesFramesAndACutTakesTheCurrentOne)
 {
-	SRyAntialiasSettings& settings = E->Antialias.getSettings();
+	SRyAntialiasSettings& settings = E->Ctx->getAntialias().getSettings();
 	settings = SRyAntialiasSettings();
 	settings.Smaa = 0;
 	settings.Blending = 1;
 	settings.BlendWeight = 2;
 	paint(texture("BackRTT[3]"), [](u32, u32) { return SColor(255, 0, 0, 0); });
 	paint(texture("BackRTT[0]"), [](u32, u32) { return SColor(255, 255, 255, 255); });
-	ITexture* result = E->Antialias.render(driver, ext, services, texture("BackRTT[1]"), texture("BackRTT[0]"),
+	ITexture* result = E->Ctx->getAntialias().render(driver, ext, services, texture("BackRTT[1]"), texture("BackRTT[0]"),
 		texture("BackRTT[2]"), texture("BackRTT[3]"), nullptr, false, false, false);
 	EXPECT_EQ(texture("BackRTT[1]"), result);
 	EXPECT_NEAR(0.5f, at(read(result), 10, 10).r, 0.01f);
 	EXPECT_NEAR(0.5f, at(read(texture("BackRTT[3]")), 10, 10).r, 0.01f) << "the history takes the result";
 
 	paint(texture("BackRTT[3]"), [](u32, u32) { return SColor(255, 0, 0, 0); });
-	result = E->Antialias.render(driver, ext, services, texture("BackRTT[1]"), texture("BackRTT[0]"),
+	result = E->Ctx->getAntialias().render(driver, ext, services, texture("BackRTT[1]"), texture("BackRTT[0]"),
 		texture("BackRTT[2]"), texture("BackRTT[3]"), nullptr, false, false, true);
 	EXPECT_EQ(texture("BackRTT[0]"), result) << "a camera cut blends nothing";
 	EXPECT_NEAR(1.f, at(read(texture("BackRTT[3]")), 10, 10).r, 0.01f);
 	settings = SRyAntialiasSettings();
+}
+
+namespace
+{
+//! A fixture camera effect (one reference, the caller's).
+IRyEffect* fixtureEffect(const char* name)
+{
+	IRyEffect* effect = E->Engine->getEffectManager()->createEffect(
+		io::path(RYNO_RENDER_FIXTURES "/") + name, -1, nullptr, nullptr);
+	EXPECT_NE(nullptr, effect) << name << ": " << E->Engine->getEffectManager()->getLastError();
+	return effect;
+}
+
+//! The effects as a chain list; the list holds no reference of its own.
+core::array<IRyEffect*> listOf(std::initializer_list<IRyEffect*> effects)
+{
+	core::array<IRyEffect*> list;
+	for (IRyEffect* effect : effects)
+		list.push_back(effect);
+	return list;
+}
+} // namespace
+
+TEST_F(LightsPostGpuTest, ChainAlternatesAndEndsInItsTargetWhateverTheCount)
+{
+	IRyEffect* add = fixtureEffect("AddTenth.hlsl");
+	ASSERT_NE(nullptr, add);
+	CRyPostChain& chain = E->Ctx->getPostChain();
+	ITexture* light = texture("LightRTT");
+	ITexture* flip = texture("BackRTT[1]");
+	for (u32 count = 1; count <= 3; ++count)
+	{
+		core::array<IRyEffect*> effects;
+		for (u32 i = 0; i < count; ++i)
+			effects.push_back(add);
+		chain.setEffects(effects);
+		paint(light, [](u32, u32) { return SColor(255, 0, 0, 0); });
+		EXPECT_EQ(light, chain.render(driver, services, light, light, flip, nullptr, true, false)) << count;
+		EXPECT_NEAR(0.1f * count, at(read(light), 5, 5).r, 0.01f) << count << " effects, result copied back";
+	}
+	EXPECT_EQ(4, add->getReferenceCount()) << "the chain holds the effect once per entry";
+	chain.setEffects(core::array<IRyEffect*>());
+	EXPECT_EQ(1, add->getReferenceCount());
+	add->drop();
+}
+
+TEST_F(LightsPostGpuTest, ChainRunsEffectsAtTheirHookAndIntoTheirRenderTarget)
+{
+	IRyEffect* plain = fixtureEffect("AddTenth.hlsl");
+	IRyEffect* solidPost = fixtureEffect("AddTenthSolidPost.hlsl");
+	IRyEffect* toHalf = fixtureEffect("AddTenthToHalf.hlsl");
+	IRyEffect* glowReader = fixtureEffect("GlowReader.hlsl");
+	ASSERT_TRUE(plain && solidPost && toHalf && glowReader);
+	CRyPostChain& chain = E->Ctx->getPostChain();
+	ITexture* back0 = texture("BackRTT[0]");
+	ITexture* back1 = texture("BackRTT[1]");
+	chain.setEffects(listOf({ plain, solidPost }));
+
+	// "SolidPost" runs at the hook "solidpost" whatever the case; the plain effect does not.
+	paint(back0, [](u32, u32) { return SColor(255, 0, 0, 0); });
+	EXPECT_EQ(back0, chain.render(driver, services, back0, back0, back1, "solidpost", true, false));
+	EXPECT_NEAR(0.1f, at(read(back0), 5, 5).r, 0.01f);
+	// The final chain (no hook) runs only the effect without a "render" annotation.
+	paint(back0, [](u32, u32) { return SColor(255, 0, 0, 0); });
+	EXPECT_EQ(back1, chain.render(driver, services, back1, back0, nullptr, nullptr, false, false));
+	EXPECT_NEAR(0.1f, at(read(back1), 5, 5).r, 0.01f);
+	// No effect at a hook nobody names: the source comes back.
+	EXPECT_EQ(back0, chain.render(driver, services, back1, back0, nullptr, "prepost", false, false));
+
+	// A "rendertarget" effect draws into its texture and the next effect reads the same source.
+	chain.setEffects(listOf({ toHalf, plain }));
+	paint(back0, [](u32, u32) { return SColor(255, 51, 51, 51); });
+	ITexture* half = texture("HalfScreen[0]");
+	driver->setRenderTarget(half, ECBF_COLOR, SColor(0), 1.f, 0);
+	EXPECT_EQ(back1, chain.render(driver, services, back1, back0, nullptr, nullptr, false, false));
+	EXPECT_NEAR(0.3f, at(read(back1), 5, 5).r, 0.01f) << "plain added once to the unchanged source";
+	EXPECT_NEAR(0.3f, at(read(half), 5, 5, Size / 2).r, 0.01f) << "the named target got its own picture";
+
+	// Without glow the glow-reading effect is skipped; with it, it reads "HalfScreen[1]".
+	chain.setEffects(listOf({ glowReader }));
+	paint(back0, [](u32, u32) { return SColor(255, 0, 0, 0); });
+	EXPECT_EQ(back0, chain.render(driver, services, back1, back0, nullptr, nullptr, false, false));
+	driver->setRenderTarget(texture("HalfScreen[1]"), ECBF_COLOR, SColor(255, 128, 128, 128), 1.f, 0);
+	EXPECT_EQ(back1, chain.render(driver, services, back1, back0, nullptr, nullptr, false, true));
+	EXPECT_NEAR(0.5f, at(read(back1), 5, 5).r, 0.01f);
+
+	// A chain with nowhere to draw says so and answers its source.
+	{
+		CapturingLogger log;
+		EXPECT_EQ(back0, chain.render(driver, services, nullptr, back0, nullptr, nullptr, false, true));
+		EXPECT_TRUE(log.contains("CRyPostChain: cannot set second flipflop texture"));
+	}
+
+	chain.setEffects(core::array<IRyEffect*>());
+	for (IRyEffect* effect : { plain, solidPost, toHalf, glowReader })
+		effect->drop();
+}
+
+TEST_F(LightsPostGpuTest, MissingOrBrokenShaderFailsInitWithItsMessage)
+{
+	const fs::path broken = fs::temp_directory_path() / "ryno-broken-GaussianBlur.hlsl";
+	std::ofstream(broken) << "//[RYNO_BEGIN]\n// title Broken\n//[RYNO_END]\nfloat4 ps_main( : SV_Target { }\n";
+	const struct
+	{
+		u32 File;
+		std::string Path;
+		std::string Message;
+	} rows[] = {
+		{ 1, "/no/such/LppLightPass.hlsl", "CRyRenderLightBuffer: failed to load /no/such/LppLightPass.hlsl" },
+		{ 14, "/no/such/VolumetricSpotLight.hlsl",
+			"CRyRenderLightVolumetric failed to load /no/such/VolumetricSpotLight.hlsl (standard)" },
+		{ 19, "/no/such/AreaTexDX9.png", "CRyPostSMAA failed to load /no/such/AreaTexDX9.png" },
+		{ 3, broken.string(), "CRyPostEffect failed to load " + broken.string() },
+	};
+	for (const auto& row : rows)
+	{
+		SRyRendererShaderFiles files = SEngine::files();
+		*ryRendererShaderFile(files, row.File) = row.Path.c_str();
+		CapturingLogger log;
+		E->Errors.expectErrors = true;
+		CRyRendererCtxAdv* context = new CRyRendererCtxAdv(E->Device, E->Engine);
+		EXPECT_FALSE(context->init(files)) << row.Path;
+		EXPECT_FALSE(context->isInitialised());
+		context->drop();
+		EXPECT_TRUE(log.contains(row.Message)) << row.Message;
+		E->Errors.expectErrors = false;
+		E->Errors.messages.clear();
+	}
+	fs::remove(broken);
+	// The shared context still draws: the failed ones took nothing of it with them.
+	ASSERT_TRUE(E->Ctx->isInitialised());
 }
