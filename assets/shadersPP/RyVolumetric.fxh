@@ -19,7 +19,6 @@ static const int VOLUME_STEPS = 16;
 float4x4 WorldViewProjection;
 float4x4 CameraProjection;
 float4x4 CameraViewInverse;
-float3 CameraPosition;
 float3 LightPosition;
 float3 LightColor;
 float LightRadius;
@@ -41,6 +40,12 @@ SVolumeOut vs_main(float3 position : POSITION)
 	output.Position = mul(float4(position, 1.0), WorldViewProjection);
 	output.Clip = output.Position;
 	return output;
+}
+
+// The camera's world position, from the same inverse view the rays are built with.
+float3 ryCameraPosition()
+{
+	return mul(float4(0.0, 0.0, 0.0, 1.0), CameraViewInverse).xyz;
 }
 
 // The world-space end of the pixel's ray: the geometry, or the light's reach behind it.

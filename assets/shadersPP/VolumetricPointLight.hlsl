@@ -7,7 +7,6 @@
 // float4x4 WorldViewProjection : 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1 : vertex
 // float4x4 CameraProjection : ProjectionTranspose : pixel
 // float4x4 CameraViewInverse : ViewInverseTranspose : pixel
-// float3 CameraPosition : ViewPosition : pixel
 // float3 LightPosition : 0,0,0 : pixel
 // float3 LightColor : 1,1,1 : pixel
 // float LightRadius : 1 : pixel
@@ -20,7 +19,7 @@
 
 float4 ps_main(SVolumeOut input) : SV_Target
 {
-	float3 start = CameraPosition;
+	float3 start = ryCameraPosition();
 	float3 end = rySceneWorldPosition(input.Clip, 1000000.0);
 	float3 ray = end - start;
 	float rayLength = length(ray);

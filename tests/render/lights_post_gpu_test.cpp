@@ -448,6 +448,32 @@ TEST_F(LightsPostGpuTest, VolumetricSpotAddsLightAlongItsCone)
 	EXPECT_EQ(0.f, at(pixels, beside.X, beside.Y).r);
 }
 
+TEST_F(LightsPostGpuTest, VolumetricPointLightGlowsAroundTheLightOnly)
+{
+	camera(core::vector3df(0, 3, -10), core::vector3df(0, 3, 0));
+	core::array<scene::ISceneNode*> nodes;
+	depthPass(nodes);
+	scene::ILightSceneNode* point = light(ELT_POINT, core::vector3df(0, 3, 0), core::vector3df(0, 0, 0), 2.f);
+	IRyLightSceneNodeExt* lightExt = ryGetLightSceneNodeExt(point);
+	lightExt->getSettings().Volumetric = true;
+	lightExt->getSettings().VolumetricDensity = 4.f;
+	lightExt->getSettings().VolumetricClamp = true;
+	lightExt->getSettings().VolumetricClampMax = 0.5f;
+	core::array<scene::ISceneNode*> lights;
+	lights.push_back(point);
+	ITexture* frame = texture("BackRTT[0]");
+	driver->setRenderTarget(frame, ECBF_COLOR, SColor(0), 1.f, 0);
+	E->Ctx->getLightVolumetric()->render(frame, lights, E->Ctx->getShadowTexBinds(), false);
+	const std::vector<SColorf> pixels = read(frame);
+	const core::vector2di centre = pixelOf(core::vector3df(0, 3, 0));
+	const core::vector2di side = pixelOf(core::vector3df(1.5f, 3, 0));
+	const core::vector2di away = pixelOf(core::vector3df(3.5f, 3, 0));
+	EXPECT_NEAR(0.5f, at(pixels, centre.X, centre.Y).r, 0.01f) << "clamped at VolumetricClampMax";
+	EXPECT_GT(at(pixels, side.X, side.Y).r, 0.f);
+	EXPECT_LT(at(pixels, side.X, side.Y).r, at(pixels, centre.X, centre.Y).r);
+	EXPECT_EQ(0.f, at(pixels, away.X, away.Y).r) << "beyond the light's reach";
+}
+
 TEST_F(LightsPostGpuTest, BrightPixelGlowsOntoItsNeighbours)
 {
 	paint(texture("BackRTT[0]"), [](u32 x, u32 y) {
