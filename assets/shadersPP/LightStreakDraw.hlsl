@@ -7,7 +7,7 @@
 // float3 colorize : 1,1,1 : pixel
 // float attenuation : 0.95 : pixel
 // float passn : 1 : pixel
-// texture 0 : : clamp_to_border noMipMap
+// texture 0 : : clamp_to_edge noMipMap
 //[RYNO_END]
 
 #include "RyPostQuad.fxh"
@@ -29,8 +29,11 @@ float4 ps_main(SRyQuadOut input) : SV_Target
 	float3 sum = float3(0.0, 0.0, 0.0);
 	[unroll] for (int s = 0; s < 4; ++s)
 	{
-		float weight = pow(saturate(attenuation), spacing * float(s));
-		sum += g_source.SampleLevel(g_sourceSampler, input.TexCoord + stride * float(s), 0).rgb * weight;
+		float2 coord = input.TexCoord + stride * float(s);
+		// Taps beyond the picture add nothing.
+		float inside = all(coord >= 0.0) && all(coord <= 1.0) ? 1.0 : 0.0;
+		float weight = pow(saturate(attenuation), spacing * float(s)) * inside;
+		sum += g_source.SampleLevel(g_sourceSampler, coord, 0).rgb * weight;
 	}
 	if (passn < 1.5)
 		sum *= colorize;

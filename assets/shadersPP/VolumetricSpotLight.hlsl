@@ -23,8 +23,8 @@
 //RYNO_PP:D:SHADOW:// float4x4 LightWorldViewProj : 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1 : pixel
 //RYNO_PP:U:SHADOW://RYNO_PP:D:PROJIMAGE:// float4x4 LightWorldViewProj : 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1 : pixel
 //RYNO_PP:D:SHADOW:// texture 1 : : clamp_to_edge filterPoint noMipMap
-//RYNO_PP:D:SHADOW://RYNO_PP:D:PROJIMAGE:// texture 2 : : clamp_to_border
-//RYNO_PP:U:SHADOW://RYNO_PP:D:PROJIMAGE:// texture 1 : : clamp_to_border
+//RYNO_PP:D:SHADOW://RYNO_PP:D:PROJIMAGE:// texture 2 : : clamp_to_edge
+//RYNO_PP:U:SHADOW://RYNO_PP:D:PROJIMAGE:// texture 1 : : clamp_to_edge
 //[RYNO_END]
 
 #include "RyVolumetric.fxh"
@@ -67,7 +67,8 @@ float3 stepLight(float3 world, float3 local)
 	}
 #endif
 #ifdef USE_PROJIMAGE
-	tint = g_image.SampleLevel(g_imageSampler, uv, 0).rgb;
+	// The image lights only its own frame.
+	tint = all(uv >= 0.0) && all(uv <= 1.0) ? g_image.SampleLevel(g_imageSampler, uv, 0).rgb : float3(0.0, 0.0, 0.0);
 #endif
 	return tint;
 }

@@ -492,6 +492,29 @@ TEST_F(LightsPostGpuTest, BrightPixelGlowsOntoItsNeighbours)
 	EXPECT_LT(at(pixels, 2, 2).r, 0.01f) << "far away stays dark";
 }
 
+TEST_F(LightsPostGpuTest, LightStreaksSmearBrightLightAlongTheirAngle)
+{
+	paint(texture("BackRTT[0]"), [](u32 x, u32 y) {
+		return x >= 30 && x < 34 && y >= 30 && y < 34 ? SColor(255, 255, 255, 255) : SColor(255, 0, 0, 0);
+	});
+	SRyLightStreakSettings& streak = *E->Ctx->getLightStreakSettings();
+	streak = SRyLightStreakSettings();
+	streak.Tint[0] = streak.Tint[1] = streak.Tint[2] = 1.f;
+	streak.Intensity = 10.f;
+	ITexture* half = texture("HalfScreen[1]");
+	driver->setRenderTarget(half, ECBF_COLOR, SColor(0), 1.f, 0);
+	E->Ctx->getLightStreak().render(driver, half, texture("BackRTT[0]"), texture("QuarterScreen[0]"),
+		texture("QuarterScreen[1]"));
+	const std::vector<SColorf> pixels = read(half);
+	const u32 width = Size / 2;
+	// Angle 0: the streak runs along the row through the bright square, both ways.
+	EXPECT_GT(at(pixels, 16, 16, width).r, 0.05f);
+	EXPECT_GT(at(pixels, 26, 16, width).r, 0.01f) << "to the right";
+	EXPECT_GT(at(pixels, 6, 16, width).r, 0.01f) << "to the left";
+	EXPECT_LT(at(pixels, 16, 4, width).r, 0.01f) << "nothing above";
+	streak = SRyLightStreakSettings();
+}
+
 TEST_F(LightsPostGpuTest, DepthOfFieldBlursOnlyTheOutOfFocusEdge)
 {
 	// A vertical edge; the upper half in focus (depth 0.2), the lower half far (depth 1).
