@@ -448,6 +448,38 @@ TEST_F(LightsPostGpuTest, VolumetricSpotAddsLightAlongItsCone)
 	EXPECT_EQ(0.f, at(pixels, beside.X, beside.Y).r);
 }
 
+TEST_F(LightsPostGpuTest, VolumetricSpotTakesTheColourOfItsProjectionImage)
+{
+	camera(core::vector3df(0, 3, -10), core::vector3df(0, 3, 0));
+	core::array<scene::ISceneNode*> nodes;
+	depthPass(nodes);
+	IImage* image = driver->createImage(ECF_A8R8G8B8, core::dimension2du(4, 4));
+	image->fill(SColor(255, 255, 0, 0));
+	ITexture* red = driver->addTexture("projection", image);
+	image->drop();
+	ASSERT_NE(nullptr, red);
+	scene::ILightSceneNode* spot = light(ELT_SPOT, core::vector3df(0, 6, 0), core::vector3df(90, 0, 0), 10.f);
+	spot->getLightData().OuterCone = 20.f;
+	spot->getLightData().InnerCone = 15.f;
+	spot->getLightData().CastShadows = false;
+	SRyLightExtSettings& settings = ryGetLightSceneNodeExt(spot)->getSettings();
+	settings.Volumetric = true;
+	settings.VolumetricDensity = 4.f;
+	settings.VolumetricQuality = 2;
+	settings.ProjectionImage = red;
+	core::array<scene::ISceneNode*> lights;
+	lights.push_back(spot);
+	ITexture* frame = texture("BackRTT[0]");
+	driver->setRenderTarget(frame, ECBF_COLOR, SColor(0), 1.f, 0);
+	E->Ctx->getLightVolumetric()->render(frame, lights, E->Ctx->getShadowTexBinds(), false);
+	const std::vector<SColorf> pixels = read(frame);
+	const core::vector2di inCone = pixelOf(core::vector3df(0, 3, 0));
+	EXPECT_GT(at(pixels, inCone.X, inCone.Y).r, 0.05f);
+	EXPECT_EQ(0.f, at(pixels, inCone.X, inCone.Y).g) << "white light through a red image is red";
+	settings.ProjectionImage = nullptr;
+	driver->removeTexture(red);
+}
+
 TEST_F(LightsPostGpuTest, VolumetricPointLightGlowsAroundTheLightOnly)
 {
 	camera(core::vector3df(0, 3, -10), core::vector3df(0, 3, 0));
