@@ -738,3 +738,24 @@ TEST_F(LightsPostGpuTest, MissingOrBrokenShaderFailsInitWithItsMessage)
 	// The shared context still draws: the failed ones took nothing of it with them.
 	ASSERT_TRUE(E->Ctx->isInitialised());
 }
+
+TEST_F(LightsPostGpuTest, VelocityBlendReadsTheHistoryWhereThePixelCameFrom)
+{
+	SRyAntialiasSettings& settings = *E->Ctx->getAntialiasSettings();
+	settings = SRyAntialiasSettings();
+	settings.Smaa = 0;
+	settings.Blending = 3;
+	settings.BlendWeight = 2;
+	// The history is white in its left quarter; every pixel moved a quarter of the width right.
+	paint(texture("BackRTT[3]"), [](u32 x, u32) { return x < 16 ? SColor(255, 255, 255, 255) : SColor(255, 0, 0, 0); });
+	paint(texture("BackRTT[0]"), [](u32, u32) { return SColor(255, 0, 0, 0); });
+	paint(texture("Velocity"), [](u32, u32) { return SColor(255, 64, 0, 0); });
+	ITexture* result = E->Ctx->getAntialias().render(driver, ext, services, texture("BackRTT[1]"),
+		texture("BackRTT[0]"), texture("BackRTT[2]"), texture("BackRTT[3]"), texture("Velocity"), false, false, false);
+	EXPECT_EQ(texture("BackRTT[1]"), result);
+	const std::vector<SColorf> pixels = read(result);
+	EXPECT_NEAR(0.5f, at(pixels, 20, 10).r, 0.02f) << "came from the white quarter";
+	EXPECT_NEAR(0.f, at(pixels, 50, 10).r, 0.02f);
+	EXPECT_NEAR(0.f, at(pixels, 8, 10).r, 0.02f) << "came from outside the picture: the current frame alone";
+	settings = SRyAntialiasSettings();
+}
