@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace
@@ -17,9 +19,10 @@ struct SRun
 };
 
 // Runs the program in folder with the arguments, standard error joined to standard output.
-SRun runProgram(const STempFolder& folder, const std::vector<std::string>& args)
+SRun runProgram(const STempFolder& folder, const std::vector<std::string>& args,
+               const std::string& environment = "-u DISPLAY -u WAYLAND_DISPLAY RYNO_HEADLESS=1")
 {
-	std::string command = "cd '" + folder.path.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY RYNO_HEADLESS=1 '" RYNO_PROGRAM "'";
+	std::string command = "cd '" + folder.path.string() + "' && env " + environment + " '" RYNO_PROGRAM "'";
 	for (const std::string& arg : args)
 		command += " '" + arg + "'";
 	command += " 2>&1";
@@ -82,4 +85,43 @@ TEST(ProgramTest, BinaryChecksAGoodScene)
 	EXPECT_EQ(run.status, 0) << run.output;
 	EXPECT_NE(run.output.find("Ryno Engine scene viewer started"), std::string::npos) << run.output;
 	EXPECT_EQ(folder.fileCount(), 0u);
+}
+
+TEST(ProgramTest, CancelledLauncherExits255)
+{
+	SFakeZenity zenity;
+	setenv("ZENITY_EXIT", "1", 1);
+	STempFolder folder;
+	folder.write("show.demo.ini", "[a part]\ntime=0\n[end part]\ntime=100\n");
+	// No setup file beside the demo or the program: the launcher asks, and is cancelled.
+	const SRun run = runProgram(folder, {"show.demo.ini"}, "-u RYNO_HEADLESS");
+	EXPECT_EQ(run.status, 255) << run.output;
+	EXPECT_NE(zenity.arguments().find("--forms"), std::string::npos);
+	EXPECT_EQ(folder.fileCount(), 1u);
+}
+
+TEST(ProgramTest, NamedPipeCarriesTheOutputOnlyWithAReader)
+{
+	STempFolder folder;
+	const std::string fifo = folder.file("ryno_engine");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	const std::string environment = "-u DISPLAY -u WAYLAND_DISPLAY RYNO_HEADLESS=1 RYNO_PIPE='" + fifo + "'";
+
+	// No reader: the program neither waits nor loses its output.
+	SRun run = runProgram(folder, {"-namedpipe", "foo.txt"}, environment);
+	EXPECT_EQ(run.status, 255);
+	EXPECT_NE(run.output.find("File format of 'foo.txt' is not supported"), std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("No reader on the pipe"), std::string::npos) << run.output;
+
+	// With a reader, the log goes down the pipe.
+	const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+	ASSERT_GE(reader, 0);
+	run = runProgram(folder, {"-namedpipe", "foo.txt"}, environment);
+	EXPECT_EQ(run.status, 255);
+	EXPECT_EQ(run.output.find("File format of 'foo.txt'"), std::string::npos) << run.output;
+	char buffer[512] = {};
+	const ssize_t got = read(reader, buffer, sizeof(buffer) - 1);
+	close(reader);
+	ASSERT_GT(got, 0);
+	EXPECT_NE(std::string(buffer).find("File format of 'foo.txt' is not supported"), std::string::npos) << buffer;
 }
