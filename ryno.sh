@@ -42,8 +42,9 @@ case "${1:-}" in
     # The sample plays from its own folder, where its setup file is found.
     sample="$PWD/$build_dir/samples/demo"
     if [ "${RYNO_HEADLESS:-0}" = 1 ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
-      rm -rf capture
       mkdir -p capture
+      # Frames of an earlier run would mix with this one's.
+      rm -f capture/frame_*.png
       capture="$PWD/capture"
       cd "$sample"
       exec "$player" show.demo.ini -cap "$capture/frame.png" -capfps 10
