@@ -169,16 +169,22 @@ public:
 	bool keyLeft() override { return left; }
 	bool keyShift() override { return shift; }
 
-	void loadObject(const char*, irr::s32) override {}
-	bool objectExists(irr::s32) override { return false; }
-	irr::f32 objectRadius(irr::s32) override { return 0.0f; }
-	irr::s32 totalObjectFrames(irr::s32) override { return 0; }
-	void setObjectFrame(irr::s32, irr::f32) override {}
-	void rotateObject(irr::s32, irr::f32, irr::f32, irr::f32) override {}
-	void deleteObject(irr::s32) override {}
+	bool objectLoads = true;
+	irr::f32 radius = 0.0f;
+	irr::s32 frames = 0;
+	void loadObject(const char* path, irr::s32 id) override { log("loadObject %s %d", path, id); }
+	bool objectExists(irr::s32) override { return objectLoads; }
+	irr::f32 objectRadius(irr::s32) override { return radius; }
+	irr::s32 totalObjectFrames(irr::s32) override { return frames; }
+	void setObjectFrame(irr::s32 id, irr::f32 frame) override { log("setObjectFrame %d %g", id, frame); }
+	void rotateObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override { log("rotateObject %d %g %g %g", id, x, y, z); }
+	void deleteObject(irr::s32 id) override { log("deleteObject %d", id); }
 	void setObjectCollisionOn(irr::s32) override {}
-	void makeDirectionalLight(irr::s32, irr::f32, irr::f32, irr::f32) override {}
-	void positionCamera(irr::f32, irr::f32, irr::f32) override {}
+	void makeDirectionalLight(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override
+	{
+		log("makeDirectionalLight %d %g %g %g", id, x, y, z);
+	}
+	void positionCamera(irr::f32 x, irr::f32 y, irr::f32 z) override { log("positionCamera %g %g %g", x, y, z); }
 	void cameraPosition(irr::f32* x, irr::f32* y, irr::f32* z) override { *x = *y = *z = 0.0f; }
 	void cameraAngles(irr::f32* h, irr::f32* p) override { *h = *p = 0.0f; }
 	void setCameraMode(int mode) override { log("setCameraMode %d", mode); }

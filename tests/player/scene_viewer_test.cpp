@@ -173,3 +173,29 @@ TEST(SceneViewerTest, ScreenshotFrameHasNoOverlay)
 	EXPECT_EQ(engine.callsStarting("screenShot").size(), 1u);
 	EXPECT_EQ(engine.calls.back(), "deleteScene 1");
 }
+
+TEST(ObjectViewerTest, RadiusZeroAndAnimation)
+{
+	CRecordingPlayerEngine engine;
+	SInstalledEngine installed(&engine);
+	engine.frames = 60; // two seconds at 30 frames per second
+	engine.runsLeft = 2;
+	engine.onRun = [&](int frame) {
+		engine.now = frame == 1 ? 0 : 2500;
+		if (frame == 2)
+			engine.keys.insert(0x26); // up: the distance lowered by radius / 40
+	};
+	ASSERT_EQ(ryRunObjectViewer("mesh.x"), 0);
+	const std::vector<std::string> expected = {
+		"loadObject mesh.x 1", "makeDirectionalLight 1 0 0 1", "colorBackdrop 0x113366", "rotateObject 1 0 0 0",
+		"positionCamera 0 0 -30", "setObjectFrame 1 0", "sync", "positionCamera 0 0 -30.5", "setObjectFrame 1 15", "sync",
+		"deleteObject 1"};
+	EXPECT_EQ(engine.calls, expected);
+
+	CRecordingPlayerEngine missing;
+	missing.objectLoads = false;
+	SInstalledEngine again(&missing);
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(ryRunObjectViewer("gone.x"), -1);
+	EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to load object gone.x"), std::string::npos);
+}
