@@ -7,6 +7,7 @@
 #include "Ry2DQueue.h"
 #include "RyCameraCommands.h"
 #include "RyEngineContext.h"
+#include "RyFrameCycle.h"
 #include "RyInputCommands.h"
 #include "RyLayoutWindow.h"
 #include "RyLoadingScreen.h"
@@ -96,8 +97,8 @@ public:
 
 	void setCameraRange(irr::f32 nearValue, irr::f32 farValue) override { rySetCameraRange(nearValue, farValue); }
 	void colorBackdrop(irr::u32 colour) override { rySetBackdropColor(colour); }
-	void sync() override {}
-	void renderDummy() override {}
+	void sync() override { syncFrame(); }
+	void renderDummy() override { renderDummyFrame(); }
 	int run() override { return !ryPlayerStopRequested() && ryRun(); }
 	bool escapeEverPressed() override { return ryEscapeKeyEverPressed() != 0; }
 	irr::s32 timer() override { return ryTimer(); }
@@ -157,7 +158,7 @@ public:
 	void hideMouse() override { ryHideMouse(); }
 	irr::s32 syncFrame() override { return ryGetSyncFrame(); }
 	void playSyncMarker() override { ryPlaySyncMarker(); }
-	void renderSetDebug(int) override {}
+	void renderSetDebug(int value) override { setRenderDebugMode(value); }
 	void ink(irr::u32 colour, irr::u32 alpha) override { Ink = (alpha << 24) | (colour & 0xFFFFFF); }
 	void box(int x1, int y1, int x2, int y2) override { ryQueue2DBox(x1, y1, x2, y2, Ink); }
 	void text(int x, int y, const char* text) override

@@ -5,6 +5,7 @@
 #include "RyIniLoad.h"
 #include "RyLauncher.h"
 #include "RyLog.h"
+#include "RySetup.h"
 
 #include <cstdio>
 #include <iniparser.h>
@@ -111,12 +112,34 @@ int ryReadSetupFile(const char* name, const char* baseFolder, const SRyScreenMod
 	SRySetupValues values;
 	if (ryReadSetupValues(name, baseFolder, overrides, launcherAllowed, &values) != 0)
 		return -1;
-	// The engine's set-up joins with the engine start.
-	ryErrorBox("The engine cannot be set up by this build");
-	return -1;
+	SRySetupParams params;
+	ryFillSetupParams(values, baseFolder, &params);
+	return rySetup(&params) == 0 ? 0 : -1;
+}
+
+void ryFillSetupParams(const SRySetupValues& values, const char* baseFolder, SRySetupParams* params)
+{
+	*params = SRySetupParams();
+	params->baseFolder = baseFolder;
+	params->cameraNear = values.cameraNear;
+	params->cameraFar = values.cameraFar;
+	params->width = values.mode.width;
+	params->height = values.mode.height;
+	params->bitsPerPixel = values.mode.bitsPerPixel;
+	params->windowed = values.mode.windowed;
+	params->windowX = values.mode.x;
+	params->windowY = values.mode.y;
+	params->vsync = values.mode.vsync;
+	params->fps = values.mode.fps;
+	params->antialias = values.mode.antialias;
+	params->lightPrePass = values.lightPrePass;
+	params->hideMouse = values.hideMouse;
+	params->shaders = values.mode.shaders;
+	params->stereo = values.mode.stereo;
+	params->last = -1;
 }
 
 int ryTermPlayer()
 {
-	return 0;
+	return ryTerm() != 0 ? -1 : 0;
 }

@@ -22,6 +22,10 @@ struct SRySetupValues
 int ryReadSetupValues(const char* name, const char* baseFolder, const SRyScreenMode* overrides, bool launcherAllowed,
                       SRySetupValues* out);
 
+struct SRySetupParams;
+//! The engine's set-up record from the values (the last word -1).
+void ryFillSetupParams(const SRySetupValues& values, const char* baseFolder, SRySetupParams* params);
+
 //! ryReadSetupValues, then the engine set up with them: 0, or -1 when the launcher was
 //! cancelled or the engine did not start.
 int ryReadSetupFile(const char* name, const char* baseFolder, const SRyScreenMode* overrides, bool launcherAllowed);
