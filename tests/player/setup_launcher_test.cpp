@@ -3,6 +3,7 @@
 #include "RyDisplayModes.h"
 #include "RyFileSystem.h"
 #include "RyLauncher.h"
+#include "RySetup.h"
 #include "RySetupFile.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +195,21 @@ TEST(LauncherTest, WithoutDisplayItAnswersAtOnce)
 	EXPECT_EQ(ryReadSetupValues("ryno-setup.ini", base.c_str(), &None, true, &got), 0);
 	expectSame(got, values(None));
 	rySetDataDir("");
+}
+
+TEST(SetupFileTest, ValuesBecomeTheEngineRecord)
+{
+	SRySetupValues v = values(mode(1024, 768, 0, 5, 6, 32, 0, 60, 1, 2, 3), 1, 0, 0.5f, 2000.0f);
+	SRySetupParams params;
+	params.last = 7;
+	ryFillSetupParams(v, "data/", &params);
+	EXPECT_STREQ(params.baseFolder, "data/");
+	EXPECT_FLOAT_EQ(params.cameraNear, 0.5f);
+	EXPECT_FLOAT_EQ(params.cameraFar, 2000.0f);
+	const irr::s32 got[] = {params.width, params.height, params.bitsPerPixel, params.windowed, params.windowX,
+	                        params.windowY, params.vsync, params.fps, params.antialias, params.lightPrePass,
+	                        params.hideMouse, params.shaders, params.stereo, params.last};
+	const irr::s32 want[] = {1024, 768, 32, 0, 5, 6, 0, 60, 1, 0, 1, 2, 3, -1};
+	for (size_t i = 0; i < sizeof(want) / sizeof(want[0]); ++i)
+		EXPECT_EQ(got[i], want[i]) << "field " << i;
 }
