@@ -24,14 +24,15 @@ std::string listKeyOf(const char* section, const char* list, int n, const char* 
 	return keyOf(section, text);
 }
 
-// Texts longer than their field are refused: a cut path would name another file.
+// Texts longer than their field are refused: a cut path would name another file. The owner is
+// a part's section name, or null for the setup section.
 bool copyText(char* field, size_t size, const char* value, const char* owner, const std::string& key)
 {
 	const size_t length = std::strlen(value);
 	if (length >= size)
 	{
-		ryErrorBox("Part %s: the value of '%s' is longer than %d characters", owner, key.c_str(),
-		           static_cast<int>(size) - 1);
+		ryErrorBox("%s%s: the value of '%s' is longer than %d characters", owner ? "Part " : "Setup",
+		           owner ? owner : "", key.c_str(), static_cast<int>(size) - 1);
 		return false;
 	}
 	std::memcpy(field, value, length + 1);
@@ -173,9 +174,9 @@ int ryDemoParseIni(SRyDemo* demo, const char* path)
 		ryErrorBox("Fail to parse ini");
 		return -1;
 	}
-	bool ok = readText(ini, demo->musicDirectory, sizeof(demo->musicDirectory), "setup", "setup:musicdirectory") &&
-	          readText(ini, demo->paletteDirectory, sizeof(demo->paletteDirectory), "setup", "setup:palettedirectory") &&
-	          readText(ini, demo->shadersDirectory, sizeof(demo->shadersDirectory), "setup", "setup:shadersdirectory");
+	bool ok = readText(ini, demo->musicDirectory, sizeof(demo->musicDirectory), nullptr, "setup:musicdirectory") &&
+	          readText(ini, demo->paletteDirectory, sizeof(demo->paletteDirectory), nullptr, "setup:palettedirectory") &&
+	          readText(ini, demo->shadersDirectory, sizeof(demo->shadersDirectory), nullptr, "setup:shadersdirectory");
 	demo->ignoreSceneMusic = ryIniGetInt(ini, "setup:ignore_scene_music", -1);
 
 	const int sections = iniparser_getnsec(ini);

@@ -149,6 +149,8 @@ TEST(DemoParseTest, RefusedFiles)
 		{"long file name", "[p1 part]\nfilename = " + longName + "\n", "Part p1 part: the value of 'p1 part:filename' is longer than 127"},
 		{"long extra name", "[p1 part]\nextra.2.directory = d\nextra.2.filename = " + longName + "\n",
 		 "Part p1 part: the value of 'p1 part:extra.2.filename' is longer than 127"},
+		{"long setup folder", "[setup]\nshadersdirectory = " + longName + "\n[a part]\ntime=0\n",
+		 "Setup: the value of 'setup:shadersdirectory' is longer than 127"},
 		{"long part name", "[part" + std::string(36, 'p') + "]\ntime = 0\n", "the part name is longer than 39 characters"},
 	};
 	for (const auto& c : cases)
@@ -397,4 +399,33 @@ TEST(DemoRunTest, StartPartPastTheEndAndFailedShader)
 	EXPECT_EQ(ryDemoJoin("", "x.hlsl"), "x.hlsl");
 	EXPECT_EQ(ryDemoJoin("fx/", "x.hlsl"), "fx/x.hlsl");
 	rySetDir("");
+}
+
+TEST(DemoRunTest, ArrowsMoveTheMusicOnlyWithAStartPart)
+{
+	SDemoFixture f;
+	const std::string path = f.write("[a part]\ntime=0\nmusic=m.mp3\n[end part]\ntime=90000\n");
+	f.engine.musicPositions[1] = 1000;
+	f.engine.right = true;
+	f.engine.shift = true;
+	f.engine.runsLeft = 2;
+	ASSERT_EQ(ryPlayDemo(path.c_str(), 0), 0);
+	EXPECT_EQ(f.engine.callsStarting("setMusicPosition"), (std::vector<std::string>{"setMusicPosition 1 1120", "setMusicPosition 1 1120"}));
+
+	f.engine.calls.clear();
+	f.engine.right = false;
+	f.engine.left = true;
+	f.engine.shift = false;
+	f.engine.musicPositions[1] = 1;
+	f.engine.runsLeft = 1;
+	rySetDir("");
+	ASSERT_EQ(ryPlayDemo(path.c_str(), 0), 0);
+	EXPECT_EQ(f.engine.callsStarting("setMusicPosition"), (std::vector<std::string>{"setMusicPosition 1 0"})) << "never below 0";
+
+	f.engine.calls.clear();
+	f.engine.runsLeft = 2;
+	rySetDir("");
+	ASSERT_EQ(ryPlayDemo(path.c_str(), -1), 0);
+	EXPECT_TRUE(f.engine.callsStarting("setMusicPosition").empty()) << "without -startpart the arrows do nothing";
+	EXPECT_EQ(f.engine.callsStarting("sync").size(), 2u);
 }
