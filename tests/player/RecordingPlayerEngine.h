@@ -204,7 +204,15 @@ public:
 	int mouseClick() override { return 0; }
 	void showMouse() override {}
 	void hideMouse() override {}
-	irr::s32 syncFrame() override { return 0; }
+	//! The outside frame of each turn (the last one repeats); empty: 0.
+	std::vector<irr::s32> syncFrames;
+	irr::s32 syncFrame() override
+	{
+		if (syncFrames.empty())
+			return 0;
+		const size_t turn = runs > 0 ? static_cast<size_t>(runs - 1) : 0;
+		return syncFrames[turn < syncFrames.size() ? turn : syncFrames.size() - 1];
+	}
 	void playSyncMarker() override { log("playSyncMarker"); }
 	void renderSetDebug(int) override {}
 	void ink(irr::u32, irr::u32) override {}

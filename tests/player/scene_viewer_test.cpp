@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -166,6 +168,7 @@ TEST(SceneViewerTest, ScreenshotFrameHasNoOverlay)
 		return false;
 	};
 	EXPECT_TRUE(hasOverlay(frames[0]));
+	EXPECT_NE(std::find(frames[0].begin(), frames[0].end(), "text 0 0 Frame=0.00 time=0mn0sec0 millisec=0"), frames[0].end());
 	EXPECT_FALSE(hasOverlay(frames[1])) << "the frame saved has no overlay";
 	EXPECT_TRUE(hasOverlay(frames[2]));
 	// Saved after that frame's sync, "../" of the scene folder.
@@ -198,4 +201,27 @@ TEST(ObjectViewerTest, RadiusZeroAndAnimation)
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(ryRunObjectViewer("gone.x"), -1);
 	EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to load object gone.x"), std::string::npos);
+}
+
+TEST(SceneViewerTest, OutsideFramesWithinTheSceneOnly)
+{
+	STempFolder folder;
+	folder.write("a.rscn", "not read by the stand-in engine");
+	CRecordingPlayerEngine engine;
+	SInstalledEngine installed(&engine);
+	engine.animationEnd = 2000; // frames 0 to 60 at 30 per second
+	// Before the loop the viewer notes frame 0; then 10, two frames past the end and one before
+	// the start (ignored, not remembered), 10 again (still the last one taken) and 45.
+	engine.syncFrames = {0, 10, 100, 100, -5, 10, 45};
+	engine.runsLeft = 7;
+	engine.onRun = [&](int frame) { engine.now = 1000 + frame * 40; };
+	SRyViewerOptions options;
+	options.flags = RY_VIEWER_RUN | RY_VIEWER_PAUSED | RY_VIEWER_SYNCUPDATE | RY_VIEWER_NOLWCHILD | RY_VIEWER_NOIDLEINACTIVE;
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(ryRunSceneViewer(folder.file("a.rscn").c_str(), &options), 0);
+	testing::internal::GetCapturedStdout();
+	// Paused: only a moved time (or a redraw) animates; 10 frames at 30 per second is 334 ms
+	// (rounded up), and the frames outside the scene are ignored.
+	EXPECT_EQ(engine.callsStarting("animateScene"),
+	          (std::vector<std::string>{"animateScene 1 0", "animateScene 1 334", "animateScene 1 1500"}));
 }
