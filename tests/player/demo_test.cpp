@@ -264,7 +264,7 @@ TEST(DemoStepTest, PartsExtrasShadersFadersAndUnload)
 		{150, {"animateScene 1 50", "hideCameraEffect 0", "animateScene 0 150", "sync"}},
 		{300, {"parkScene 1", "hideCameraEffect 1", "fadeOut 50 0x112233", "animateScene 0 300", "sync"}},
 		{400, {"stopFade", "animateScene 0 400", "sync"}},
-		// Part 2: the demo clock restarts; the flushed extra goes; the shared shader shows again.
+		// The second part: the demo clock restarts; the flushed extra goes; the shared shader shows again.
 		{1000, {"hideScene 0", "hideScene 1", "deleteScene 1", "setCameraRange 0.1 1000", "showScene 2",
 		        "showCameraEffect 0", "fadeIn 1000 0x000000", "animateScene 2 0", "sync"}},
 		{1500, {"hideCameraEffect 0", "animateScene 2 500", "sync"}},
