@@ -3,6 +3,10 @@
 #   ./ryno.sh test            install what is missing, build, run the unit and GPU tests
 #   ./ryno.sh test-sanitize   the same tests built with AddressSanitizer, LeakSanitizer and
 #                             UBSan (RYNO_SANITIZE=ON), in the folder build-sanitize
+#   ./ryno.sh play [FILE [OPTIONS]]
+#                             install what is missing, build, then play FILE (with the player's
+#                             options) or the sample demo; headless, the sample is captured to
+#                             PNG files at 10 frames per second in the folder capture
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,8 +31,29 @@ case "${1:-}" in
     # tools/lsan-suppressions.txt) come with each test from CTest.
     ctest --test-dir "$build_dir" --output-on-failure -LE 'bench|fuzz' -j "$(nproc)"
     ;;
+  play)
+    build_dir=${RYNO_BUILD_DIR:-build}
+    prepare
+    shift
+    player="$PWD/$build_dir/bin/ryno"
+    if [ $# -gt 0 ]; then
+      exec "$player" "$@"
+    fi
+    # The sample plays from its own folder, where its setup file is found.
+    sample="$PWD/$build_dir/samples/demo"
+    if [ "${RYNO_HEADLESS:-0}" = 1 ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
+      mkdir -p capture
+      # Frames of an earlier run would mix with this one's.
+      rm -f capture/frame_*.png
+      capture="$PWD/capture"
+      cd "$sample"
+      exec "$player" show.demo.ini -cap "$capture/frame.png" -capfps 10
+    fi
+    cd "$sample"
+    exec "$player" show.demo.ini
+    ;;
   *)
-    echo "usage: $0 test | test-sanitize" >&2
+    echo "usage: $0 test | test-sanitize | play [FILE [OPTIONS]]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,147 @@
+#include "RyPlayerMain.h"
+
+#include "RyCommandLine.h"
+#include "RyDemo.h"
+#include "RyFileRequester.h"
+#include "RyFileSystem.h"
+#include "RyLog.h"
+#include "RyRunModes.h"
+#include "RySetupFile.h"
+#include "RySysInit.h"
+#include "RyWindowCommands.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace
+{
+
+const int ExitFailed = 1;
+const int ExitStopped = 255;
+
+volatile std::sig_atomic_t StopRequested = 0;
+
+void onStopSignal(int)
+{
+	StopRequested = 1;
+}
+
+void installStopSignals()
+{
+	struct sigaction action = {};
+	action.sa_handler = onStopSignal;
+	sigemptyset(&action.sa_mask);
+	sigaction(SIGINT, &action, nullptr);
+	sigaction(SIGTERM, &action, nullptr);
+}
+
+bool isPlainFile(const char* path)
+{
+	struct stat info;
+	return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+const char* askForFile()
+{
+	static const SRyFileFilter filters[] = {
+		{"All supported", "*.rscn;*.x;*.demo.ini;*.lua;*.rlua"},
+		{"Ryno Scene (.rscn)", "*.rscn"},
+		{"Ryno Demo (demo.ini)", "*.demo.ini"},
+		{"DirectX Object(.x)", "*.x"},
+		{"Lua script(.lua)", "*.lua;*.rlua"},
+		{"All", "*.*"}};
+	return ryFileRequester("Open Ryno file", filters, 6);
+}
+
+int runFile(SRyCommandLine& line)
+{
+	if (line.userLog)
+	{
+		rySetLogLevel(RY_LOG_WARN);
+		ryDisableErrorBoxes();
+	}
+	const char* file = line.file;
+	if (!file)
+	{
+		if (!ryFileRequesterAvailable())
+		{
+			ryErrorBox("No file to play was given, and no file dialog can be shown (it needs a display and zenity)");
+			return ExitStopped;
+		}
+		file = askForFile();
+		if (!file)
+			return ExitStopped;
+	}
+	const E_RY_RUN_MODE mode = ryRunModeFromName(file);
+	if (mode == RY_RUN_NONE)
+	{
+		ryErrorBox("File format of '%s' is not supported", file);
+		return ExitStopped;
+	}
+	if (!isPlainFile(file))
+	{
+		ryErrorBox("File '%s' not found", file);
+		return ExitStopped;
+	}
+	if (mode == RY_RUN_SCRIPT)
+	{
+		rySetDataDir(ryGetExeDirectory());
+		return ryRunScriptFile(file, 0) == 0 ? 0 : ExitFailed;
+	}
+
+	if (ryReadSetupFile("ryno-setup.ini", ryGetExeDirectory(), &line.overrides, mode == RY_RUN_DEMO) != 0)
+		return ExitStopped;
+	ryShowWindow();
+	ryRestoreWindow();
+	int result = -1;
+	if (mode == RY_RUN_OBJECT_VIEWER)
+		result = ryRunObjectViewer(file);
+	else if (mode == RY_RUN_SCENE_VIEWER)
+		result = ryRunSceneViewer(file, &line.viewer);
+	else if (line.captureBase)
+		result = ryPlayDemoCapture(file, line.startPart, line.captureBase, line.captureFps);
+	else
+		result = ryPlayDemo(file, line.startPart);
+	ryTermPlayer();
+	return result == 0 ? 0 : ExitFailed;
+}
+
+} // namespace
+
+bool ryPlayerStopRequested()
+{
+	return StopRequested != 0;
+}
+
+int ryPlayerMain(int argc, char** argv)
+{
+	if (rySysInit(argc, argv) != 0)
+	{
+		std::printf("rySysInit Failed\n");
+		return ExitStopped;
+	}
+	installStopSignals();
+
+	SRyCommandLine line;
+	// Packed programs come with the packer; until then no archive is ever appended.
+	const bool archivePresent = false;
+	ryParseCommandLine(argc, argv, archivePresent, &line);
+	switch (line.job)
+	{
+	case RY_JOB_ERROR:
+		ryErrorBox("%s", line.message);
+		return ExitStopped;
+	case RY_JOB_BINARY:
+		return ryRunSceneViewer(line.file, &line.viewer) == 0 ? 0 : ExitFailed;
+	case RY_JOB_PACK:
+	case RY_JOB_EXTRACT:
+	case RY_JOB_PACKED:
+		ryErrorBox("Packing and packed archives are not available in this build (%s)",
+		           line.packCommand ? line.packCommand : "-extract");
+		return ExitFailed;
+	case RY_JOB_RUN:
+		break;
+	}
+	return runFile(line);
+}

@@ -1,0 +1,16 @@
+// Helper programs (the desktop's dialogs) started with an argument list, never through a shell.
+#ifndef RY_RUN_PROGRAM_H_INCLUDED
+#define RY_RUN_PROGRAM_H_INCLUDED
+
+#include <string>
+#include <vector>
+
+//! True when the program is found as an executable file on PATH (or at its own path).
+bool ryFindProgram(const char* name);
+
+//! Runs the program with the arguments (args[0] is looked up on PATH), its standard output
+//! collected in output, and waits for it. The exit status, or -1 when it could not be started
+//! or did not end normally.
+int ryRunProgram(const std::vector<std::string>& args, std::string& output);
+
+#endif

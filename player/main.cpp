@@ -1,0 +1,6 @@
+#include "RyPlayerMain.h"
+
+int main(int argc, char** argv)
+{
+	return ryPlayerMain(argc, argv);
+}

@@ -1,0 +1,127 @@
+// The built program, headless: each case stops with a message naming the file or option, a
+// non-zero exit, and nothing written.
+#include "PlayerTestSupport.h"
+#include "RyRunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace
+{
+
+struct SRun
+{
+	int status;
+	std::string output;
+};
+
+// Runs the program in folder with the arguments, standard error joined to standard output.
+SRun runProgram(const STempFolder& folder, const std::vector<std::string>& args,
+               const std::string& environment = "-u DISPLAY -u WAYLAND_DISPLAY RYNO_HEADLESS=1")
+{
+	std::string command = "cd '" + folder.path.string() + "' && env " + environment + " '" RYNO_PROGRAM "'";
+	for (const std::string& arg : args)
+		command += " '" + arg + "'";
+	command += " 2>&1";
+	SRun run;
+	run.output.clear();
+	FILE* pipe = popen(command.c_str(), "r");
+	char buffer[1024];
+	size_t got = 0;
+	while (pipe && (got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		run.output.append(buffer, got);
+	const int status = pipe ? pclose(pipe) : -1;
+	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return run;
+}
+
+} // namespace
+
+TEST(ProgramTest, RefusedRunsSayWhyAndWriteNothing)
+{
+	const struct
+	{
+		const char* name;
+		std::vector<std::string> args;
+		int status;
+		const char* message;
+	} cases[] = {
+		{"unsupported format", {"foo.txt"}, 255, "File format of 'foo.txt' is not supported"},
+		{"no extension", {"noext"}, 255, "File format of 'noext' is not supported"},
+		{"demo extension in capitals", {"X.DEMO.INI"}, 255, "File format of 'X.DEMO.INI' is not supported"},
+		{"missing scene", {"missing.rscn"}, 255, "File 'missing.rscn' not found"},
+		{"missing mesh", {"missing.x"}, 255, "File 'missing.x' not found"},
+		{"missing demo", {"missing.demo.ini"}, 255, "File 'missing.demo.ini' not found"},
+		{"capture rate nan", {"show.demo.ini", "-capfps", "nan"}, 255, "Option -capfps needs a finite rate"},
+		{"non-numeric option", {"-vsync", "on", "show.demo.ini"}, 255, "Option -vsync needs a whole number, not 'on'"},
+		{"no file and no display", {}, 255, "No file to play was given, and no file dialog can be shown"},
+		{"binary on a broken scene", {"-binary", "broken.lws.ini"}, 1, "Failed to load scene broken.lws.ini"},
+		{"binary with no scene and no display", {"-binary"}, 1, "No scene file was given"},
+		{"script refused clearly", {"run.lua"}, 1, "Script files cannot be run by this build of the engine: 'run.lua'"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		STempFolder folder;
+		// A binary scene cut short: its form says 100 bytes, the file has 16.
+		folder.write("broken.lws.ini", std::string("FORM\0\0\0\x64RYNFSCNE", 16));
+		folder.write("show.demo.ini", "[a part]\ntime=0\n[end part]\ntime=100\n");
+		folder.write("run.lua", "print('hello')\n");
+		const size_t files = folder.fileCount();
+		const SRun run = runProgram(folder, c.args);
+		EXPECT_EQ(run.status, c.status) << run.output;
+		EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+		EXPECT_EQ(folder.fileCount(), files);
+	}
+}
+
+TEST(ProgramTest, BinaryChecksAGoodScene)
+{
+	STempFolder folder;
+	const SRun run = runProgram(folder, {"-binary", RYNO_TEST_DATA "/api/data/sample.lws.ini", "ignored"});
+	EXPECT_EQ(run.status, 0) << run.output;
+	EXPECT_NE(run.output.find("Ryno Engine scene viewer started"), std::string::npos) << run.output;
+	EXPECT_EQ(folder.fileCount(), 0u);
+}
+
+TEST(ProgramTest, CancelledLauncherExits255)
+{
+	SFakeZenity zenity;
+	setenv("ZENITY_EXIT", "1", 1);
+	STempFolder folder;
+	folder.write("show.demo.ini", "[a part]\ntime=0\n[end part]\ntime=100\n");
+	// No setup file beside the demo or the program: the launcher asks, and is cancelled.
+	const SRun run = runProgram(folder, {"show.demo.ini"}, "-u RYNO_HEADLESS");
+	EXPECT_EQ(run.status, 255) << run.output;
+	EXPECT_NE(zenity.arguments().find("--forms"), std::string::npos);
+	EXPECT_EQ(folder.fileCount(), 1u);
+}
+
+TEST(ProgramTest, NamedPipeCarriesTheOutputOnlyWithAReader)
+{
+	STempFolder folder;
+	const std::string fifo = folder.file("ryno_engine");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	const std::string environment = "-u DISPLAY -u WAYLAND_DISPLAY RYNO_HEADLESS=1 RYNO_PIPE='" + fifo + "'";
+
+	// No reader: the program neither waits nor loses its output.
+	SRun run = runProgram(folder, {"-namedpipe", "foo.txt"}, environment);
+	EXPECT_EQ(run.status, 255);
+	EXPECT_NE(run.output.find("File format of 'foo.txt' is not supported"), std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("No reader on the pipe"), std::string::npos) << run.output;
+
+	// With a reader, the log goes down the pipe.
+	const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+	ASSERT_GE(reader, 0);
+	run = runProgram(folder, {"-namedpipe", "foo.txt"}, environment);
+	EXPECT_EQ(run.status, 255);
+	EXPECT_EQ(run.output.find("File format of 'foo.txt'"), std::string::npos) << run.output;
+	char buffer[512] = {};
+	const ssize_t got = read(reader, buffer, sizeof(buffer) - 1);
+	close(reader);
+	ASSERT_GT(got, 0);
+	EXPECT_NE(std::string(buffer).find("File format of 'foo.txt' is not supported"), std::string::npos) << buffer;
+}
