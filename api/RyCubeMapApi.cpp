@@ -56,8 +56,3 @@ void ryDeleteCubeMap(int cubeMapId)
 	delete entry;
 }
 
-void ryDeleteAllCubeMaps()
-{
-	for (int id = ryRegistryHighestId(cubeMaps()); id >= 0; --id)
-		ryDeleteCubeMap(id);
-}
