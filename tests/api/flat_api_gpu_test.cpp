@@ -1,0 +1,328 @@
+// The object, image, fade and cube-map families on a running engine (rySetup on lavapipe,
+// headless, simple renderer), read back from the screen: an object of our own drawn where
+// ryPositionToScreen says, kept alive across lock off and on, gone after delete; the scene
+// rendered into an image and pasted; a fade-out over the frame; bad inputs with their exact texts
+// and codes; and the registries emptied by every ryTerm.
+#include "SystemTestSupport.h"
+
+#include "IRyCubeMap.h"
+#include "IRySceneNodeExt.h"
+#include "RyActiveCameraEffects.h"
+#include "RyCameraCommands.h"
+#include "RyCameraEffectApi.h"
+#include "RyCubeMapApi.h"
+#include "RyEffectApi.h"
+#include "RyFadeApi.h"
+#include "RyFrameCycle.h"
+#include "RyIdTable.h"
+#include "RyImageApi.h"
+#include "RyObjectApi.h"
+#include "RyScreenCommands.h"
+#include "RyTextApi.h"
+#include "RyTimer.h"
+
+#include <ICameraSceneNode.h>
+#include <IGUIInOutFader.h>
+#include <ISceneNode.h>
+#include <ITexture.h>
+#include <IVideoDriver.h>
+
+#include <fstream>
+
+using namespace irr;
+
+namespace
+{
+// A cube of side 2 around the origin, every vertex red, as the text X format writes it.
+const char* const RedCube = R"(xof 0303txt 0032
+Mesh cube {
+ 8;
+ -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, 1.0;1.0;-1.0;, -1.0;1.0;-1.0;,
+ -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, 1.0;1.0;1.0;, -1.0;1.0;1.0;;
+ 12;
+ 3;0,2,1;, 3;0,3,2;, 3;4,5,6;, 3;4,6,7;, 3;0,1,5;, 3;0,5,4;,
+ 3;3,7,6;, 3;3,6,2;, 3;0,4,7;, 3;0,7,3;, 3;1,2,6;, 3;1,6,5;;
+ MeshVertexColors { 8; 0;1.0;0.0;0.0;1.0;;, 1;1.0;0.0;0.0;1.0;;, 2;1.0;0.0;0.0;1.0;;, 3;1.0;0.0;0.0;1.0;;,
+  4;1.0;0.0;0.0;1.0;;, 5;1.0;0.0;0.0;1.0;;, 6;1.0;0.0;0.0;1.0;;, 7;1.0;0.0;0.0;1.0;;; }
+ MeshMaterialList { 1; 12; 0,0,0,0,0,0,0,0,0,0,0,0;
+  Material { 1.0;0.0;0.0;1.0;; 0.0; 0.0;0.0;0.0;; 1.0;0.0;0.0;; }
+ }
+}
+)";
+
+std::string lastError(int* code = nullptr)
+{
+	const char* text = ryGetLastError(code);
+	return text ? text : "";
+}
+
+class FlatApiGpuTest : public SystemFixture
+{
+protected:
+	void SetUp() override
+	{
+		SystemFixture::SetUp();
+		std::ofstream(data.path / "cube.x") << RedCube;
+		cube = data.str() + "/cube.x";
+		params.width = 64;
+		params.height = 64;
+		ASSERT_EQ(0, setup()) << lastError();
+		// Until start-up makes the renderers itself, the test does what it will do.
+		if (!getActiveRenderer())
+		{
+			ASSERT_EQ(0, setupRenderers(ryGetEngineContext()->device, ryGetManager()));
+			ownRenderers = true;
+		}
+		rySetLogLevel(RY_LOG_NONE);
+		ryDisableErrorBoxes();
+		rySetBackdropColor(0x000000);
+		// Looking down +Z from 10 units before the origin.
+		rySetCameraMode(0);
+		ryPositionCamera(0.f, 0.f, -10.f);
+		ryRotateCamera(0.f, 0.f, 0.f);
+	}
+
+	void TearDown() override
+	{
+		if (ownRenderers)
+			releaseRenderers();
+		SystemFixture::TearDown();
+	}
+
+	//! One frame presented, then the screen's 0xRRGGBB pixels.
+	std::vector<u32> frame()
+	{
+		ryGetEngineContext()->device->run(); // the device's clock moves on, as in the run loops
+		syncFrame();
+		video::IImage* shot = ryGetEngineContext()->driver->createScreenShot();
+		std::vector<u32> pixels;
+		EXPECT_NE(nullptr, shot);
+		if (!shot)
+			return pixels;
+		const core::dimension2du size = shot->getDimension();
+		for (u32 y = 0; y < size.Height; ++y)
+			for (u32 x = 0; x < size.Width; ++x)
+				pixels.push_back(shot->getPixel(x, y).color & 0xFFFFFF);
+		shot->drop();
+		return pixels;
+	}
+	static u32 at(const std::vector<u32>& pixels, int x, int y)
+	{
+		return pixels.size() == 64u * 64u && x >= 0 && y >= 0 && x < 64 && y < 64 ? pixels[size_t(y) * 64 + size_t(x)]
+																				 : 0xDEADBEEF;
+	}
+	static bool reddish(u32 rgb) { return ((rgb >> 16) & 0xFF) > 128 && ((rgb >> 8) & 0xFF) < 64 && (rgb & 0xFF) < 64; }
+
+	std::string cube;
+	bool ownRenderers = false;
+};
+
+TEST_F(FlatApiGpuTest, ObjectDrawnWhereThePositionMapsSurvivesLockOffAndGoesWithDelete)
+{
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 5)) << lastError();
+	ryPositionObject(5, 2.f, 1.f, 0.f);
+	frame(); // the camera animator places the camera in the first frame
+	int sx = -1, sy = -1;
+	ryPositionToScreen(2.f, 1.f, 0.f, &sx, &sy);
+	EXPECT_GT(sx, 32) << "right of the centre";
+	EXPECT_LT(sy, 32) << "above the centre";
+	std::vector<u32> pixels = frame();
+	EXPECT_TRUE(reddish(at(pixels, sx, sy))) << std::hex << at(pixels, sx, sy);
+	EXPECT_EQ(0u, at(pixels, 2, 62)) << "the backdrop elsewhere";
+
+	// Off the scene graph the entry keeps the node; back under the camera it draws again.
+	scene::ISceneNode* node = ryGetObjectNode(5);
+	ryLockObjectOff(5);
+	EXPECT_EQ(nullptr, node->getParent());
+	EXPECT_FALSE(reddish(at(frame(), sx, sy))) << "not reached from the root";
+	ryLockObjectOn(5);
+	EXPECT_EQ(static_cast<scene::ISceneNode*>(ryGetEngineContext()->camera), node->getParent());
+	ryPositionObject(5, 2.f, 1.f, 10.f); // relative to the camera: where it was
+	pixels = frame();
+	EXPECT_TRUE(reddish(at(pixels, sx, sy))) << std::hex << at(pixels, sx, sy);
+
+	ryScaleObject(5, 100.f, 50.f, 200.f);
+	EXPECT_EQ(core::vector3df(1.f, 0.5f, 2.f), node->getScale());
+	EXPECT_EQ(1, ryTotalObjectFrames(5));
+
+	ryDeleteObject(5);
+	EXPECT_FALSE(ryObjectExist(5));
+	EXPECT_EQ(0u, at(frame(), sx, sy));
+}
+
+TEST_F(FlatApiGpuTest, SceneRenderedIntoAnImageAndPastedInItsRectangle)
+{
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 1)) << lastError();
+	ASSERT_EQ(0, ryMakeImage(32, 32, 7)) << lastError();
+	video::ITexture* texture = ryGetImage(7);
+	ASSERT_NE(nullptr, texture);
+	EXPECT_EQ(core::stringc("ryRtImage7"), core::stringc(texture->getName().getPath()));
+	EXPECT_TRUE(texture->isRenderTarget());
+	EXPECT_EQ(32, ryImageWidth(7));
+	frame();
+
+	// The cube drawn small into the image; the image pasted at the top left, stretched.
+	ryPositionObject(1, 0.f, 0.f, 0.f);
+	ryRenderToImage(7, 0);
+	ryPositionObject(1, 0.f, 0.f, 1000.f); // out of the display's own view
+	ryPasteImageStretch(7, 0, 0, 32, 32, 0);
+	const std::vector<u32> pixels = frame();
+	EXPECT_TRUE(reddish(at(pixels, 16, 16))) << std::hex << at(pixels, 16, 16);
+	EXPECT_EQ(0u, at(pixels, 48, 48)) << "outside the pasted rectangle";
+	EXPECT_EQ(0u, at(pixels, 1, 1)) << "the image's own backdrop";
+
+	// A loaded image is no render target.
+	const std::string png = data.str() + "/shot.png";
+	ASSERT_EQ(0, ryScreenShot(png.c_str())) << lastError();
+	ASSERT_EQ(0, ryLoadImage(png.c_str(), 8)) << lastError();
+	int code = 0;
+	ryRenderToImage(8, 0);
+	EXPECT_EQ("Image ID 8 is not renderable", lastError(&code));
+	EXPECT_EQ(1, code);
+	syncFrame();
+}
+
+TEST_F(FlatApiGpuTest, FadeOutCoversTheFrameUntilStopped)
+{
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 1)) << lastError();
+	ryFadeOut(1, 0xFF00FF00);
+	rySleep(20);
+	std::vector<u32> pixels = frame();
+	rySleep(20);
+	pixels = frame();
+	EXPECT_EQ(0x00FF00u, at(pixels, 32, 32)) << std::hex << at(pixels, 32, 32);
+	EXPECT_EQ(0x00FF00u, at(pixels, 0, 63));
+	ryStopFade();
+	pixels = frame();
+	EXPECT_TRUE(reddish(at(pixels, 32, 32))) << std::hex << at(pixels, 32, 32);
+}
+
+TEST_F(FlatApiGpuTest, BadInputsLeaveTheirTextAndCodeAndChangeNothingElse)
+{
+	int code = 0;
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 5)) << lastError();
+	scene::ISceneNode* first = ryGetObjectNode(5);
+	EXPECT_EQ(-1, ryLoadObject(cube.c_str(), 5));
+	EXPECT_EQ("invalid Object ID 5 : id 5 already exist", lastError(&code));
+	EXPECT_EQ(2, code);
+	EXPECT_EQ(first, ryGetObjectNode(5));
+
+	// -1, 1000 and a free ID after that refusal: never the refusal's text again.
+	const struct
+	{
+		int id;
+		const char* text;
+	} ids[] = {
+		{ -1, "Object ID -1 does not exist. invalid negative ID -1" },
+		{ 1000, "Object ID 1000 does not exist. invalid ID 1000 greater or equals than 1000" },
+		{ 6, "Object ID 6 does not exist. " },
+	};
+	for (const auto& c : ids)
+	{
+		ryHideObject(c.id);
+		EXPECT_EQ(c.text, lastError(&code));
+		EXPECT_EQ(1, code);
+	}
+	EXPECT_TRUE(first->isVisible());
+
+	const std::string missing = data.str() + "/missing.x";
+	EXPECT_EQ(-1, ryLoadObject(missing.c_str(), 6));
+	EXPECT_EQ("Failed to load mesh '" + missing + "'", lastError(&code));
+	EXPECT_EQ(1, code);
+	EXPECT_FALSE(ryObjectExist(6));
+	const std::string tooLong = "/" + std::string(3000, 'a') + ".x";
+	EXPECT_EQ(-1, ryLoadObject(tooLong.c_str(), 6));
+	// The pending text keeps its first 1023 characters.
+	EXPECT_EQ(0u, lastError(&code).find("Failed to load mesh '/aaaa"));
+	EXPECT_FALSE(ryObjectExist(6));
+
+	EXPECT_EQ(nullptr, ryGetObjectAnimatedMesh(5));
+	EXPECT_EQ("Object ID 5 is not an animated mesh", lastError(&code));
+	EXPECT_EQ(0, ryObjectAnimationCount(5));
+	EXPECT_EQ(-1, ryMakeObjectVertexTexture(6, "vt", 0));
+	EXPECT_EQ(0.f, ryGetObjectFrameTime(5, 0));
+	EXPECT_EQ("Object ID 5 frame time not supported. ", lastError(&code));
+	EXPECT_EQ(1, code);
+
+	EXPECT_EQ(-1, ryCloneObject(9, 77));
+	EXPECT_EQ("Object ID 77 does not exist", lastError(&code));
+	EXPECT_EQ(2, code);
+	EXPECT_FALSE(ryObjectExist(9));
+	ASSERT_EQ(0, ryCloneObject(9, 5)) << lastError();
+	EXPECT_NE(first, ryGetObjectNode(9));
+
+	EXPECT_EQ(-1, ryLoadImage((data.str() + "/missing.png").c_str(), 3));
+	EXPECT_EQ("Failed to load image '" + data.str() + "/missing.png'", lastError(&code));
+	EXPECT_EQ(1, code);
+	EXPECT_EQ(0, ryImageExist(3));
+	ASSERT_EQ(0, ryMakeImage(256, 128, 7));
+	EXPECT_EQ(-1, ryMakeImage(16, 16, 7));
+	EXPECT_EQ("invalid Image ID 7 : id 7 already exist", lastError(&code));
+	EXPECT_EQ(3, code);
+	EXPECT_EQ(256, ryImageWidth(7));
+	EXPECT_EQ(128, ryImageHeight(7));
+
+	EXPECT_EQ(-1, ryLoadEffect((data.str() + "/missing.fx").c_str(), 2));
+	EXPECT_EQ(0u, lastError(&code).find("Failed to load effect '" + data.str() + "/missing.fx' : "));
+	EXPECT_EQ(1, code);
+	EXPECT_FALSE(ryEffectExist(2));
+
+	rySetObjectUseCubeMap(5, 4);
+	EXPECT_EQ("CubeMap ID 4 does not exist. ", lastError(&code));
+	EXPECT_EQ(2, code);
+
+	ryClearLastError();
+	ryDeleteObject(6);
+	ryDeleteImage(3);
+	ryDeleteEffect(2);
+	ryDeleteCameraEffect(2);
+	ryDeleteCubeMap(4);
+	EXPECT_EQ(nullptr, ryGetLastError(nullptr));
+}
+
+TEST_F(FlatApiGpuTest, CubeMapsBindToObjectsAndLeaveThemWhenDeleted)
+{
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 1)) << lastError();
+	ASSERT_EQ(0, ryMakeCubeMap(3, 32, true, false, nullptr)) << lastError();
+	IRyCubeMap* cubeMap = ryGetCubeMap(3);
+	ASSERT_NE(nullptr, cubeMap);
+	int code = 0;
+	EXPECT_EQ(-1, ryMakeCubeMap(3, 32, true, false, "again"));
+	EXPECT_EQ("invalid CubeMap ID 3 : id 3 already exist", lastError(&code));
+	EXPECT_EQ(1, code);
+	EXPECT_EQ(cubeMap, ryGetCubeMap(3));
+	EXPECT_EQ(-1, ryMakeCubeMap(4, 0, true, false, nullptr));
+	EXPECT_EQ("Failed to create cube map", lastError(&code));
+	EXPECT_EQ(-1, code);
+	EXPECT_FALSE(ryCubeMapExist(4));
+
+	rySetObjectUseCubeMap(1, 3);
+	rySetObjectRenderCubeMap(1, 3);
+	IRySceneNodeExt* ext = ryFindSceneNodeExt(ryGetObjectNode(1));
+	ASSERT_NE(nullptr, ext);
+	EXPECT_EQ(cubeMap, ext->getCubeMap());
+	EXPECT_EQ(cubeMap, ext->getCubeMap2());
+	EXPECT_FALSE(ryCubeMapRendered(3));
+	ryRenderCubeMap(3, 0.f, 0.f, -5.f, 1);
+	EXPECT_TRUE(ryCubeMapRendered(3)) << lastError();
+	syncFrame();
+	ryClearCubeMap(3);
+	EXPECT_FALSE(ryCubeMapRendered(3));
+
+	ryDeleteCubeMap(3);
+	EXPECT_EQ(nullptr, ext->getCubeMap());
+	EXPECT_EQ(nullptr, ext->getCubeMap2());
+	EXPECT_FALSE(ryCubeMapExist(3));
+}
+
+TEST_F(FlatApiGpuTest, TextFontIsForgottenWithTheEngine)
+{
+	EXPECT_EQ(-1, rySetTextFont("no-such-font.xml"));
+	int code = 0;
+	EXPECT_EQ("The font 'no-such-font.xml' cannot be loaded", lastError(&code));
+	EXPECT_EQ(1, code);
+	EXPECT_GT(ryTextWidth("%s", "Ryno"), 0) << "the engine's font measures";
+	EXPECT_GT(ryTextHeight("%s", "Ryno"), 0);
+	ryText(2, 2, "%s", "text");
+}
+} // namespace
