@@ -7,6 +7,7 @@
 
 #include "IRyCubeMap.h"
 #include "IRySceneNodeExt.h"
+#include "MyEventReceiver.h"
 #include "RyActiveCameraEffects.h"
 #include "RyCameraCommands.h"
 #include "RyCameraEffectApi.h"
@@ -20,11 +21,13 @@
 #include "RyScreenCommands.h"
 #include "RyTextApi.h"
 #include "RyTimer.h"
+#include "RySceneDesc.h"
 
 #include <ICameraSceneNode.h>
 #include <IGUIInOutFader.h>
 #include <ISceneNode.h>
 #include <ITexture.h>
+#include <ILogger.h>
 #include <IVideoDriver.h>
 
 #include <fstream>
@@ -326,3 +329,295 @@ TEST_F(FlatApiGpuTest, TextFontIsForgottenWithTheEngine)
 	ryText(2, 2, "%s", "text");
 }
 } // namespace
+
+namespace
+{
+// A full-screen effect with a constant of each kind and a named texture; Shade is its compile
+// switch.
+const char* const ParamsEffect = R"(//[RYNO_BEGIN]
+// title Params
+// float4 Tint : 0,0,0,1 : pixel
+// float Gain : 1 : pixel
+// int Count : 0 : pixel
+// texture Image : : clamp linear
+//[RYNO_END]
+
+#include "RyUtilityQuad.fxh"
+
+float4 Tint;
+float Gain;
+int Count;
+Texture2D g_image : register(t0);
+SamplerState g_imageSampler : register(s0);
+
+float4 ps_main(SRyQuadOut input) : SV_Target
+{
+#ifdef SHADE
+	return Tint * Gain * SHADE + float(Count) * g_image.Sample(g_imageSampler, input.TexCoord);
+#else
+	return Tint * Gain + float(Count) * g_image.Sample(g_imageSampler, input.TexCoord);
+#endif
+}
+)";
+
+//! Log texts the engine library's logger hands on while it is chained in.
+class LogTexts : public IEventReceiver
+{
+public:
+	LogTexts() : saved(ryGetEventReceiver()->chained) { ryGetEventReceiver()->chained = this; }
+	~LogTexts() override { ryGetEventReceiver()->chained = saved; }
+	bool OnEvent(const SEvent& event) override
+	{
+		if (event.EventType == EET_LOG_TEXT_EVENT)
+			texts.push_back(std::to_string(int(event.LogEvent.Level)) + " " + event.LogEvent.Text);
+		return true;
+	}
+	bool any(const std::string& part) const
+	{
+		for (const std::string& t : texts)
+			if (t.find(part) != std::string::npos)
+				return true;
+		return false;
+	}
+	IEventReceiver* saved;
+	std::vector<std::string> texts;
+};
+
+class EffectApiGpuTest : public FlatApiGpuTest
+{
+protected:
+	void SetUp() override
+	{
+		FlatApiGpuTest::SetUp();
+		if (HasFatalFailure())
+			return;
+		std::filesystem::create_directory(data.path / "fx");
+		std::ofstream(data.path / "fx" / "params.hlsl") << ParamsEffect;
+		std::filesystem::copy_file(RYNO_ASSETS "/shaders/RyUtilityQuad.fxh", data.path / "fx" / "RyUtilityQuad.fxh");
+		effectFile = data.str() + "/fx/params.hlsl";
+	}
+	std::string effectFile;
+};
+
+TEST_F(EffectApiGpuTest, ConstantsAndTexturesByNameWithTheirFailures)
+{
+	int code = 0;
+	ASSERT_EQ(0, ryLoadEffect(effectFile.c_str(), 1)) << lastError();
+	EXPECT_TRUE(ryEffectExist(1));
+	IRyEffect* first = ryGetEffect(1);
+	EXPECT_EQ(-1, ryLoadEffect(effectFile.c_str(), 1));
+	EXPECT_EQ("invalid effect ID 1 : id 1 already exist", lastError(&code));
+	EXPECT_EQ(2, code);
+	EXPECT_EQ(first, ryGetEffect(1));
+
+	ryClearLastError();
+	const f32 tint[4] = { 1.f, 0.5f, 0.25f, 1.f };
+	rySetEffectConstantFloatN(1, "Tint", tint, 4);
+	rySetEffectConstantFloat(1, "Gain", 2.f);
+	rySetEffectConstantInteger(1, "Count", 3);
+	EXPECT_EQ(nullptr, ryGetLastError(nullptr)) << lastError();
+
+	rySetEffectConstantFloatN(1, "Missing", tint, 4);
+	EXPECT_EQ("Unknown constant 'Missing'", lastError(&code));
+	EXPECT_EQ(2, code);
+	rySetEffectConstantBoolean(1, "Nothing", true);
+	EXPECT_EQ("Unknown constant 'Nothing'", lastError(&code));
+
+	rySetEffectTexture(1, "Nope", "any.png");
+	EXPECT_EQ("Unknown texture 'Nope'", lastError(&code));
+	EXPECT_EQ(2, code);
+	const std::string missing = data.str() + "/missing.png";
+	rySetEffectTexture(1, "Image", missing.c_str());
+	EXPECT_EQ("failed to load texture '" + missing + "' ", lastError(&code));
+	EXPECT_EQ(3, code);
+	rySetEffectTextureImage(1, "Image", 55);
+	EXPECT_EQ("Image 55 does not exist", lastError(&code));
+	EXPECT_EQ(3, code);
+
+	ASSERT_EQ(0, ryMakeImage(8, 8, 4));
+	ryClearLastError();
+	rySetEffectTextureImage(1, "Image", 4);
+	EXPECT_EQ(nullptr, ryGetLastError(nullptr)) << lastError();
+
+	rySetEffectConstantFloat(7, "Gain", 1.f);
+	EXPECT_EQ("Effect ID 7 does not exist. ", lastError(&code));
+	EXPECT_EQ(1, code);
+	ryDeleteEffect(1);
+	EXPECT_FALSE(ryEffectExist(1));
+}
+
+TEST_F(EffectApiGpuTest, CompilerErrorsReachTheLogWhileItIsOffAndItIsOffAgainAfterwards)
+{
+	std::ofstream(data.path / "fx" / "broken.hlsl") << "//[RYNO_BEGIN]\n// title Broken\n//[RYNO_END]\n"
+													   "float4 ps_main() : SV_Target { return undefinedThing; }\n";
+	ILogger* logger = ryGetEngineContext()->device->getLogger();
+	logger->setLogLevel(ELL_NONE);
+	int code = 0;
+	{
+		LogTexts log;
+		EXPECT_EQ(-1, ryLoadEffect((data.str() + "/fx/broken.hlsl").c_str(), 2));
+		EXPECT_TRUE(log.any("undefinedThing")) << (log.texts.empty() ? "nothing logged" : log.texts.back());
+	}
+	EXPECT_EQ(ELL_NONE, logger->getLogLevel());
+	EXPECT_EQ(0u, lastError(&code).find("Failed to load effect '" + data.str() + "/fx/broken.hlsl' : "));
+	EXPECT_EQ(1, code);
+	EXPECT_FALSE(ryEffectExist(2));
+	logger->setLogLevel(ELL_ERROR);
+}
+
+TEST_F(EffectApiGpuTest, ParameterBlocksApplyValuesAndReportWhatTheEffectLacks)
+{
+	SRyEffectParamBlock block = {};
+	const std::string file = effectFile;
+	block.filename = file.c_str();
+	const char flags[] = "SHADE=0.5 UNUSED";
+	block.cflags = flags;
+	block.count = 4;
+	block.params[0].name = "Tint";
+	block.params[0].kind = RY_PARAM_FLOAT3;
+	block.params[1].name = "Gain";
+	block.params[1].kind = RY_PARAM_FLOAT;
+	block.params[1].value = 0.5f;
+	block.params[2].name = "Count";
+	block.params[2].kind = RY_PARAM_WORD;
+	block.params[2].word = 2;
+	block.params[3].name = "Missing";
+	block.params[3].kind = RY_PARAM_FLOAT;
+
+	int code = 0;
+	ASSERT_TRUE(ryGetEffectParamErrorReports());
+	EXPECT_EQ(0, ryApplyEffectParameters(3, &block)) << "a failed value still answers 0";
+	EXPECT_TRUE(ryEffectExist(3));
+	EXPECT_EQ("Effect ID 3: failed to set parameters of shader '" + file + "'", lastError(&code));
+	EXPECT_EQ(2, code);
+	EXPECT_STREQ("SHADE=0.5 UNUSED", flags) << "the block's flags are never written";
+
+	EXPECT_TRUE(ryApplyEffectParamValues(ryGetEffect(3), &block));
+	EXPECT_EQ(file + ": no effect param with name 'Missing'", lastError(&code));
+	EXPECT_EQ(-1, code);
+	rySetEffectParamErrorReports(false);
+	ryClearLastError();
+	EXPECT_FALSE(ryApplyEffectParamValues(ryGetEffect(3), &block));
+	ryUpdateEffectParameters(3, &block, true);
+	EXPECT_EQ(nullptr, ryGetLastError(nullptr)) << lastError();
+	rySetEffectParamErrorReports(true);
+
+	block.params[3].name = "Gain";
+	block.params[3].kind = 7;
+	EXPECT_TRUE(ryApplyEffectParamValues(ryGetEffect(3), &block));
+	EXPECT_EQ(file + ": shader param 'Gain' unknown type 7", lastError(&code));
+
+	// A texture value whose file is missing: reported, the parameter left without a texture.
+	block.count = 1;
+	block.params[0].name = "Image";
+	block.params[0].kind = RY_PARAM_TEXTURE;
+	block.params[0].text = "missing.png";
+	ryUpdateEffectParameters(3, &block, true);
+	EXPECT_EQ("Effect ID 3: failed to set textures of shader '" + file + "'", lastError(&code));
+	EXPECT_EQ(2, code);
+	EXPECT_TRUE(ryApplyEffectParamTextures(ryGetEffect(3), &block));
+	EXPECT_EQ(file + ": failed to load texture 'missing.png' of shader param Image", lastError(&code));
+	block.params[0].imgReference = 1;
+	EXPECT_TRUE(ryApplyEffectParamTextures(ryGetEffect(3), &block));
+	EXPECT_EQ(file + ": failed to find texture 'missing.png' of shader param Image", lastError(&code));
+	block.params[0].text = "RandRot";
+	EXPECT_FALSE(ryApplyEffectParamTextures(ryGetEffect(3), &block)) << lastError();
+
+	ryUpdateEffectParameters(9, &block, true);
+	EXPECT_EQ("Effect ID 9 does not exist. ", lastError(&code));
+	EXPECT_EQ(1, code);
+
+	block.filename = "nowhere.hlsl";
+	EXPECT_EQ(-1, ryApplyEffectParameters(4, &block));
+	EXPECT_FALSE(ryEffectExist(4));
+}
+
+TEST_F(EffectApiGpuTest, CameraEffectsRunInAscendingIdOrderWhateverTheShowingOrder)
+{
+	const int ids[] = { 5, 2, 9 };
+	for (int id : ids)
+		ryMakeCameraEffectFromFile(id, effectFile.c_str());
+	for (int id : ids)
+		ASSERT_TRUE(ryCameraEffectExist(id)) << lastError();
+	auto effectOf = [](int id) {
+		return static_cast<SRyCameraEffectEntry*>(ryIdTableGet(ryGetEngineContext()->cameraShaders, id))->Effect;
+	};
+	core::array<IRyEffect*> effects;
+	ryGetActiveCameraEffects(effects);
+	EXPECT_EQ(0u, effects.size()) << "made hidden";
+
+	rySetCameraEffectPriority(9, -100); // stored, and the order stays by ID
+	for (int id : ids)
+		ryShowCameraEffect(id);
+	ryShowCameraEffect(2);
+	EXPECT_EQ(3u, ryGetActiveCameraEffectIds().size()) << "shown twice, listed once";
+	ryGetActiveCameraEffects(effects);
+	ASSERT_EQ(3u, effects.size());
+	EXPECT_EQ(effectOf(2), effects[0]);
+	EXPECT_EQ(effectOf(5), effects[1]);
+	EXPECT_EQ(effectOf(9), effects[2]);
+
+	ryHideCameraEffect(5);
+	ryHideCameraEffect(5); // hidden already: nothing
+	ryDeleteCameraEffect(9);
+	ryGetActiveCameraEffects(effects);
+	ASSERT_EQ(1u, effects.size());
+	EXPECT_EQ(effectOf(2), effects[0]);
+	syncFrame();
+
+	int code = 0;
+	ryMakeCameraEffect(4, 77);
+	EXPECT_EQ("Effect ID 77 does not exist. ", lastError(&code));
+	EXPECT_EQ(2, code);
+	EXPECT_FALSE(ryCameraEffectExist(4));
+	ryMakeCameraEffectFromFile(6, "missing.hlsl");
+	EXPECT_EQ("Camera Effect ID 6 : Failed to compile effect missing.hlsl", lastError(&code));
+	EXPECT_EQ(2, code);
+	EXPECT_FALSE(ryCameraEffectExist(6));
+	ryMakeCameraEffectFromFile(2, effectFile.c_str());
+	EXPECT_EQ("invalid Camera Effect ID 2 : id 2 already exist", lastError(&code));
+	EXPECT_EQ(2, code);
+
+	ASSERT_EQ(0, ryLoadEffect(effectFile.c_str(), 1));
+	ryMakeCameraEffect(4, 1);
+	ASSERT_TRUE(ryCameraEffectExist(4));
+	ryDeleteEffect(1); // the camera effect keeps its own reference
+	ryShowCameraEffect(4);
+	ryGetActiveCameraEffects(effects);
+	EXPECT_EQ(2u, effects.size());
+	ryMakeCameraEffectFromScene(8, effectFile.c_str(), "SHADE=2");
+	EXPECT_TRUE(ryCameraEffectExist(8)) << lastError();
+}
+} // namespace
+
+// Start and stop three times with an entry of every family here, each stop leaving no entry, no
+// active camera effect and a zero context (leaks show in the sanitizer build).
+TEST_F(SystemFixture, EngineStopsReleaseEveryFlatApiEntry)
+{
+	std::ofstream(data.path / "cube.x") << RedCube;
+	std::ofstream(data.path / "params.hlsl") << ParamsEffect;
+	std::filesystem::copy_file(RYNO_ASSETS "/shaders/RyUtilityQuad.fxh", data.path / "RyUtilityQuad.fxh");
+	const std::string cube = data.str() + "/cube.x";
+	const std::string effect = data.str() + "/params.hlsl";
+	params.width = 64;
+	params.height = 64;
+	for (int cycle = 0; cycle < 3; ++cycle)
+	{
+		ASSERT_EQ(0, setup()) << lastError();
+		ASSERT_EQ(0, ryLoadObject(cube.c_str(), 1)) << lastError();
+		ASSERT_EQ(0, ryMakeImage(16, 16, 2)) << lastError();
+		ASSERT_EQ(0, ryLoadEffect(effect.c_str(), 3)) << lastError();
+		ryMakeCameraEffect(4, 3);
+		ryShowCameraEffect(4);
+		ASSERT_EQ(0, ryMakeCubeMap(5, 16, true, false, nullptr)) << lastError();
+		rySetObjectUseCubeMap(1, 5);
+		ryFadeOut(100, 0xFF000000);
+		ASSERT_EQ(1u, ryGetActiveCameraEffectIds().size());
+		ryTerm();
+		EXPECT_TRUE(engineContextIsZero());
+		EXPECT_EQ(0u, ryGetActiveCameraEffectIds().size()) << "cycle " << cycle;
+		EXPECT_EQ(nullptr, ryTextFont());
+		EXPECT_FALSE(ryObjectExist(1));
+		EXPECT_FALSE(ryEffectExist(3));
+	}
+}
