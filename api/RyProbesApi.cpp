@@ -1,0 +1,134 @@
+#include "RyProbesApi.h"
+
+#include "IRyManager.h"
+#include "IRyProbes.h"
+#include "IRySceneManager.h"
+#include "RyApiErrors.h"
+#include "RyEngineContext.h"
+#include "RyFrameCycle.h"
+#include "RyIdTable.h"
+#include "RyLog.h"
+#include "RySystem.h"
+
+using namespace irr;
+
+namespace
+{
+const char* const Family = "Probes";
+
+SRyIdTable* table()
+{
+	return ryGetEngineContext()->probes;
+}
+
+SRyProbesEntry* findEntry(int id)
+{
+	SRyIdTable* probes = table();
+	if (!probes || id < 0 || id >= probes->capacity)
+		return nullptr;
+	return static_cast<SRyProbesEntry*>(probes->slots[id]);
+}
+
+//! The probe set of a used ID, or null with the "does not exist" error stored.
+IRyProbes* probesOf(int id)
+{
+	SRyProbesEntry* entry = static_cast<SRyProbesEntry*>(ryApiGetEntry(table(), id));
+	if (!entry)
+	{
+		ryApiReportMissing(Family, id);
+		return nullptr;
+	}
+	return entry->probes;
+}
+
+IRySceneManager* engineScene()
+{
+	IRyManager* manager = ryGetManager();
+	return manager ? manager->getSceneManager() : nullptr;
+}
+} // namespace
+
+void ryMakeProbes(int id, const char* name)
+{
+	SRyProbesEntry* entry = new SRyProbesEntry{nullptr};
+	if (ryIdTableAdd(table(), id, entry) != 0)
+	{
+		delete entry;
+		ryApiReportInvalid(Family, id);
+		return;
+	}
+	IRySceneManager* scene = engineScene();
+	entry->probes = scene && name ? scene->createProbes(name) : nullptr;
+	if (!entry->probes)
+	{
+		ryIdTableRemove(table(), id);
+		delete entry;
+		rySetLastError(-1, "Failed to create probes");
+	}
+}
+
+int ryInitProbes(int id, u32 faceSize, u32 count)
+{
+	IRyProbes* probes = probesOf(id);
+	if (!probes)
+		return -1;
+	if (!probes->create(faceSize, count))
+	{
+		rySetLastError(-1, "Failed to init probes textures");
+		return -1;
+	}
+	return 0;
+}
+
+void rySetProbe(int id, u32 index, f32 x, f32 y, f32 z, f32 radius)
+{
+	if (IRyProbes* probes = probesOf(id))
+		probes->setProbe(index, core::vector3df(x, y, z), radius);
+}
+
+void ryRenderProbes(int id, bool forced)
+{
+	IRyProbes* probes = probesOf(id);
+	if (probes && renderProbesWithActiveRenderer(probes, forced) != 0)
+		rySetLastError(-1, "Failed to render probes");
+}
+
+bool ryProbesRendered(int id)
+{
+	IRyProbes* probes = probesOf(id);
+	return probes && probes->isRendered();
+}
+
+bool ryProbesExist(int id)
+{
+	return findEntry(id) != nullptr;
+}
+
+void rySelectProbes(int id)
+{
+	IRySceneManager* scene = engineScene();
+	if (!scene)
+		return;
+	SRyProbesEntry* entry = id >= 0 ? findEntry(id) : nullptr;
+	scene->setProbes(entry ? entry->probes : nullptr);
+}
+
+void ryDeleteProbes(int id)
+{
+	SRyProbesEntry* entry = findEntry(id);
+	if (!entry)
+		return;
+	// The scene keeps its own reference while the set is selected.
+	entry->probes->drop();
+	ryIdTableRemove(table(), id);
+	delete entry;
+}
+
+void ryDeleteAllProbes()
+{
+	SRyIdTable* probes = table();
+	if (!probes)
+		return;
+	for (int id = 0; id < probes->capacity; ++id)
+		ryDeleteProbes(id);
+}

@@ -1,0 +1,42 @@
+#include "RySceneClockApi.h"
+
+#include "IRyLastFrameInfo.h"
+#include "IRyManager.h"
+#include "IRyRendererManager.h"
+#include "IRySceneManager.h"
+#include "RySystem.h"
+
+namespace
+{
+IRySceneManager* engineScene()
+{
+	IRyManager* manager = ryGetManager();
+	return manager ? manager->getSceneManager() : nullptr;
+}
+} // namespace
+
+void rySetSceneFrameRate(irr::f32 framesPerSecond)
+{
+	if (IRySceneManager* scene = engineScene())
+		scene->setFrameRate(framesPerSecond);
+}
+
+void rySetSceneStartTime(irr::u32 ms)
+{
+	if (IRySceneManager* scene = engineScene())
+		scene->setSceneStartTime(ms);
+}
+
+void rySetSceneTime(irr::u32 ms)
+{
+	if (IRySceneManager* scene = engineScene())
+		scene->setSceneTime(ms);
+}
+
+void ryMarkCameraTransition()
+{
+	IRyManager* manager = ryGetManager();
+	IRyRendererManager* renderers = manager ? manager->getRendererManager() : nullptr;
+	if (renderers)
+		renderers->getLastFrameInfo()->setCameraTransition();
+}
