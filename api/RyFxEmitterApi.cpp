@@ -12,8 +12,9 @@
 #include "IRySceneNodeExt.h"
 #include "IRySurfaceLightwaveHV.h"
 #include "IRySurfaceManager.h"
-#include "RyApiErrors.h"
+#include "RyRegistry.h"
 #include "RyEffectApi.h"
+#include "RyEffectRegistry.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"
 #include "RyIdTable.h"
@@ -47,19 +48,23 @@ SRyIdTable* table()
 //! The entry of a used ID, or null with the "does not exist" error stored.
 SRyFxEmitterEntry* entryOf(int id)
 {
-	SRyFxEmitterEntry* entry = static_cast<SRyFxEmitterEntry*>(ryApiGetEntry(table(), id));
-	if (!entry)
-		ryApiReportMissing(Family, id);
-	return entry;
+	return static_cast<SRyFxEmitterEntry*>(ryRegistryGet(table(), id, Family));
 }
 
 //! The entry of a used ID without any report.
 SRyFxEmitterEntry* findEntry(int id)
 {
-	SRyIdTable* emitters = table();
-	if (!emitters || id < 0 || id >= emitters->capacity)
-		return nullptr;
-	return static_cast<SRyFxEmitterEntry*>(emitters->slots[id]);
+	return static_cast<SRyFxEmitterEntry*>(ryRegistryFind(table(), id));
+}
+
+//! The run-time effect of an effect ID, or null with the "does not exist" error stored.
+IRyEffect* effectOf(int effectId, int code)
+{
+	SRyIdTable* effects = ryGetEngineContext()->effects;
+	SRyEffectEntry* entry = static_cast<SRyEffectEntry*>(ryRegistryGet(effects, effectId, "Effect", code));
+	if (entry && !entry->Effect)
+		ryReportMissingId("Effect", effectId, code);
+	return entry ? entry->Effect : nullptr;
 }
 
 IRySceneManager* engineScene()
@@ -96,7 +101,7 @@ void destroyEntry(int id, SRyFxEmitterEntry* entry)
 		entry->node->remove();
 		entry->node->drop();
 	}
-	ryIdTableRemove(table(), id);
+	ryRegistryRemove(table(), id);
 	delete entry;
 }
 
@@ -104,10 +109,9 @@ void destroyEntry(int id, SRyFxEmitterEntry* entry)
 SRyFxEmitterEntry* addEntry(int id, s32 isStatic)
 {
 	SRyFxEmitterEntry* entry = new SRyFxEmitterEntry{nullptr, isStatic, nullptr};
-	if (ryIdTableAdd(table(), id, entry) != 0)
+	if (!ryRegistryAdd(table(), id, entry, Family, 1))
 	{
 		delete entry;
-		ryApiReportInvalid(Family, id);
 		return nullptr;
 	}
 	return entry;
@@ -545,11 +549,12 @@ void rySetFxEmitterParent(int id, int parentId)
 	SRyFxEmitterEntry* entry = entryOf(id);
 	if (!entry)
 		return;
-	IRyFxEmitter* parent = parentEmitterOf(parentId);
+	ryClearIdTableError();
+	IRyFxEmitter* parent = ryIdTableGet(table(), parentId) ? parentEmitterOf(parentId) : nullptr;
 	// An emitter fed by its own particles would read the list it is appending to.
 	if (!parent || parent == entry->node->getFxEmitter())
 	{
-		ryApiReportMissingFormat(2, "FxEmitter ID %d : parent %d does not exist. %s", id, parentId);
+		rySetLastError(2, "FxEmitter ID %d : parent %d does not exist. %s", id, parentId, ryIdTableGetError());
 		return;
 	}
 	linkParent(entry, parent);
@@ -632,12 +637,9 @@ void rySetFxEmitterEffect(int id, int effectId)
 	SRyFxEmitterEntry* entry = entryOf(id);
 	if (!entry)
 		return;
-	IRyEffect* effect = ryGetEffect(effectId);
+	IRyEffect* effect = effectOf(effectId, 2);
 	if (!effect)
-	{
-		ryApiReportMissingFormat(2, "Effect ID %d does not exist. %s", effectId);
 		return;
-	}
 	IRySceneNodeExt* extension = ryFindSceneNodeExt(entry->node);
 	if (extension && extension->getMaterialSurface(0))
 		extension->setMaterialEffect(0, effect, 0, 0);

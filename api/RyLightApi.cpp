@@ -3,7 +3,7 @@
 #include "IRyLightSceneNodeExt.h"
 #include "IRyManager.h"
 #include "IRySceneManager.h"
-#include "RyApiErrors.h"
+#include "RyRegistry.h"
 #include "RyEngineContext.h"
 #include "RyIdTable.h"
 #include "RyLog.h"
@@ -27,21 +27,15 @@ SRyIdTable* table()
 
 SRyLightEntry* findEntry(int id)
 {
-	SRyIdTable* lights = table();
-	if (!lights || id < 0 || id >= lights->capacity)
-		return nullptr;
-	return static_cast<SRyLightEntry*>(lights->slots[id]);
+	return static_cast<SRyLightEntry*>(ryRegistryFind(table(), id));
 }
 
 //! The light of a used ID, or null with the "does not exist" error stored.
 scene::ILightSceneNode* lightOf(int id)
 {
-	SRyLightEntry* entry = static_cast<SRyLightEntry*>(ryApiGetEntry(table(), id));
+	SRyLightEntry* entry = static_cast<SRyLightEntry*>(ryRegistryGet(table(), id, Family));
 	if (!entry)
-	{
-		ryApiReportMissing(Family, id);
 		return nullptr;
-	}
 	return entry->node;
 }
 
@@ -71,10 +65,9 @@ video::SColorf ryAmbientColorFromRgb(u32 rgb)
 void ryMakeLight(int id)
 {
 	SRyLightEntry* entry = new SRyLightEntry{nullptr};
-	if (ryIdTableAdd(table(), id, entry) != 0)
+	if (!ryRegistryAdd(table(), id, entry, Family, 1))
 	{
 		delete entry;
-		ryApiReportInvalid(Family, id);
 		return;
 	}
 	scene::ISceneManager* sceneManager = ryGetEngineContext()->sceneManager;
@@ -85,7 +78,7 @@ void ryMakeLight(int id)
 		: nullptr;
 	if (!light)
 	{
-		ryIdTableRemove(table(), id);
+		ryRegistryRemove(table(), id);
 		delete entry;
 		rySetLastError(-1, "failed to create light");
 		return;
@@ -114,7 +107,7 @@ void ryDeleteLight(int id)
 		return;
 	entry->node->remove();
 	entry->node->drop();
-	ryIdTableRemove(table(), id);
+	ryRegistryRemove(table(), id);
 	delete entry;
 }
 

@@ -3,7 +3,7 @@
 #include "IRyManager.h"
 #include "IRyProbes.h"
 #include "IRySceneManager.h"
-#include "RyApiErrors.h"
+#include "RyRegistry.h"
 #include "RyEngineContext.h"
 #include "RyFrameCycle.h"
 #include "RyIdTable.h"
@@ -23,21 +23,15 @@ SRyIdTable* table()
 
 SRyProbesEntry* findEntry(int id)
 {
-	SRyIdTable* probes = table();
-	if (!probes || id < 0 || id >= probes->capacity)
-		return nullptr;
-	return static_cast<SRyProbesEntry*>(probes->slots[id]);
+	return static_cast<SRyProbesEntry*>(ryRegistryFind(table(), id));
 }
 
 //! The probe set of a used ID, or null with the "does not exist" error stored.
 IRyProbes* probesOf(int id)
 {
-	SRyProbesEntry* entry = static_cast<SRyProbesEntry*>(ryApiGetEntry(table(), id));
+	SRyProbesEntry* entry = static_cast<SRyProbesEntry*>(ryRegistryGet(table(), id, Family));
 	if (!entry)
-	{
-		ryApiReportMissing(Family, id);
 		return nullptr;
-	}
 	return entry->probes;
 }
 
@@ -51,17 +45,16 @@ IRySceneManager* engineScene()
 void ryMakeProbes(int id, const char* name)
 {
 	SRyProbesEntry* entry = new SRyProbesEntry{nullptr};
-	if (ryIdTableAdd(table(), id, entry) != 0)
+	if (!ryRegistryAdd(table(), id, entry, Family, 1))
 	{
 		delete entry;
-		ryApiReportInvalid(Family, id);
 		return;
 	}
 	IRySceneManager* scene = engineScene();
 	entry->probes = scene && name ? scene->createProbes(name) : nullptr;
 	if (!entry->probes)
 	{
-		ryIdTableRemove(table(), id);
+		ryRegistryRemove(table(), id);
 		delete entry;
 		rySetLastError(-1, "Failed to create probes");
 	}
@@ -120,7 +113,7 @@ void ryDeleteProbes(int id)
 		return;
 	// The scene keeps its own reference while the set is selected.
 	entry->probes->drop();
-	ryIdTableRemove(table(), id);
+	ryRegistryRemove(table(), id);
 	delete entry;
 }
 

@@ -3,7 +3,7 @@
 #include "IRyManager.h"
 #include "IRyRenderer.h"
 #include "IRyRendererManager.h"
-#include "RyApiErrors.h"
+#include "RyRegistry.h"
 #include "RyEffectRegistry.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"
@@ -31,10 +31,7 @@ SRyIdTable* table()
 
 SRyRendererEntry* findEntry(int id)
 {
-	SRyIdTable* renderers = table();
-	if (!renderers || id < 0 || id >= renderers->capacity)
-		return nullptr;
-	return static_cast<SRyRendererEntry*>(renderers->slots[id]);
+	return static_cast<SRyRendererEntry*>(ryRegistryFind(table(), id));
 }
 
 //! Counts from a scene's records, kept inside their arrays.
@@ -130,10 +127,9 @@ int ryConvertRenderCommands(core::array<SRyRenderCommand>& out, const SRySceneRe
 int ryMakeRenderer(int id, int firstEffectId, int firstLightId, const SRySceneRenderCommandList* list)
 {
 	SRyRendererEntry* entry = new SRyRendererEntry{nullptr};
-	if (ryIdTableAdd(table(), id, entry) != 0)
+	if (!ryRegistryAdd(table(), id, entry, Family, 1))
 	{
 		delete entry;
-		ryApiReportInvalid(Family, id);
 		return -1;
 	}
 	SRyRendererCmdsDesc desc;
@@ -148,7 +144,7 @@ int ryMakeRenderer(int id, int firstEffectId, int firstLightId, const SRySceneRe
 		rySetLastError(-1, "Failed to create renderer");
 	if (!entry->renderer)
 	{
-		ryIdTableRemove(table(), id);
+		ryRegistryRemove(table(), id);
 		delete entry;
 		return -1;
 	}
@@ -186,7 +182,7 @@ void ryDeleteRenderer(int id)
 	if (getActiveRenderer() == entry->renderer)
 		setActiveRenderer(nullptr);
 	entry->renderer->drop();
-	ryIdTableRemove(table(), id);
+	ryRegistryRemove(table(), id);
 	delete entry;
 }
 

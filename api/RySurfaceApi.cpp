@@ -8,8 +8,10 @@
 #include "IRySurfaceLightwave.h"
 #include "IRyTextureManager.h"
 #include "ITextureIndirect.h"
-#include "RyApiErrors.h"
+#include "RyRegistry.h"
 #include "RyEffectApi.h"
+#include "RyEffectRegistry.h"
+#include "RyIdTable.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"
 #include "RyFrameCycle.h"
@@ -232,12 +234,13 @@ video::ITexture* ryLoadSurfaceChannelTexture(s32 channel, const char* file, bool
 
 void rySetObjectSurfaceEffect(int objectId, int surface, int effectId)
 {
-	IRyEffect* effect = ryGetEffect(effectId);
+	SRyIdTable* effects = ryGetEngineContext()->effects;
+	SRyEffectEntry* entry = static_cast<SRyEffectEntry*>(ryRegistryGet(effects, effectId, "Effect", 3));
+	if (entry && !entry->Effect)
+		ryReportMissingId("Effect", effectId, 3);
+	IRyEffect* effect = entry ? entry->Effect : nullptr;
 	if (!effect)
-	{
-		ryApiReportMissingFormat(3, "Effect ID %d does not exist. %s", effectId);
 		return;
-	}
 	IRySceneNodeExt* extension = extensionOf(objectId);
 	if (!extension)
 		return;
