@@ -1,14 +1,14 @@
 // The emitter, light, surface, probe and renderer commands while the engine is down: every call
 // reports through the pending error (or answers its neutral value) and none crashes.
 #include "RyEngineContext.h"
-#include "RyFxEmitterApi.h"
-#include "RyLightApi.h"
+#include "RyFxEmitterCommands.h"
+#include "RyLightCommands.h"
 #include "RyLog.h"
-#include "RyProbesApi.h"
-#include "RyRendererApi.h"
-#include "RySceneClockApi.h"
+#include "RyProbesCommands.h"
+#include "RyRendererCommands.h"
+#include "RySceneClockCommands.h"
 #include "RySceneDesc.h"
-#include "RySurfaceApi.h"
+#include "RySurfaceCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,13 @@
-#include "RyLightApi.h"
+#include "RyLightCommands.h"
 
 #include "IRyLightSceneNodeExt.h"
-#include "IRyManager.h"
 #include "IRySceneManager.h"
-#include "RyRegistry.h"
+#include "RyApiServices.h"
 #include "RyEngineContext.h"
 #include "RyIdTable.h"
 #include "RyLog.h"
+#include "RyRegistry.h"
 #include "RyScreenCommands.h"
-#include "RySystem.h"
 
 #include <ILightSceneNode.h>
 #include <ISceneManager.h>
@@ -71,8 +70,7 @@ void ryMakeLight(int id)
 		return;
 	}
 	scene::ISceneManager* sceneManager = ryGetEngineContext()->sceneManager;
-	IRyManager* manager = ryGetManager();
-	IRySceneManager* engineScene = manager ? manager->getSceneManager() : nullptr;
+	IRySceneManager* engineScene = ryApiSceneManager();
 	scene::ILightSceneNode* light = sceneManager && engineScene
 		? sceneManager->addLightSceneNode(nullptr, core::vector3df(0, 0, 0), video::SColorf(1, 1, 1, 1), 100.f, -1)
 		: nullptr;

@@ -1,8 +1,7 @@
-#include "RyFxEmitterApi.h"
+#include "RyFxEmitterCommands.h"
 
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
-#include "IRyManager.h"
 #include "IRyMDDMeshSceneNode.h"
 #include "IRyMorphMeshSceneNode.h"
 #include "IRyMDDMesh.h"
@@ -12,16 +11,17 @@
 #include "IRySceneNodeExt.h"
 #include "IRySurfaceLightwaveHV.h"
 #include "IRySurfaceManager.h"
-#include "RyRegistry.h"
-#include "RyEffectApi.h"
+#include "RyApiServices.h"
+#include "RyEffectCommands.h"
+#include "RyEffectMacros.h"
 #include "RyEffectRegistry.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"
 #include "RyIdTable.h"
 #include "RyLog.h"
-#include "RyObjectApi.h"
+#include "RyObjectCommands.h"
+#include "RyRegistry.h"
 #include "RySceneDesc.h"
-#include "RySystem.h"
 
 #include <IAnimatedMeshSceneNode.h>
 #include <ICameraSceneNode.h>
@@ -69,8 +69,7 @@ IRyEffect* effectOf(int effectId, int code)
 
 IRySceneManager* engineScene()
 {
-	IRyManager* manager = ryGetManager();
-	return manager ? manager->getSceneManager() : nullptr;
+	return ryApiSceneManager();
 }
 
 //! Unlinks every emitter that takes its particles from this one: they keep a raw pointer to it.
@@ -211,8 +210,7 @@ void makeOnParticles(int id, const char* image, int parentId, s32 nozzle)
 //! on material 0; the API's own reference is let go. False when it did not compile.
 bool compileAndSet(IRySceneNodeExt* extension, const char* file, s32 baseMaterial, const SRyEffectMacro* macros)
 {
-	IRyManager* manager = ryGetManager();
-	IRyEffectManager* effects = manager ? manager->getEffectManager() : nullptr;
+	IRyEffectManager* effects = ryApiEffectManager();
 	IRyEffect* effect = effects ? effects->createEffect(file, baseMaterial, macros, nullptr) : nullptr;
 	if (!effect)
 		return false;
@@ -224,9 +222,8 @@ bool compileAndSet(IRySceneNodeExt* extension, const char* file, s32 baseMateria
 
 int ryFxEmitterSetupMaterial(SRyFxEmitterEntry* entry, const char* image)
 {
-	IRyManager* manager = ryGetManager();
-	IRySceneManager* scene = manager ? manager->getSceneManager() : nullptr;
-	IRySurfaceManager* surfaces = manager ? manager->getSurfaceManager() : nullptr;
+	IRySceneManager* scene = ryApiSceneManager();
+	IRySurfaceManager* surfaces = ryApiSurfaceManager();
 	video::IVideoDriver* driver = ryGetEngineContext()->driver;
 	if (!scene || !surfaces || !driver || !entry || !entry->node)
 		return -1;

@@ -1,17 +1,17 @@
-#include "RySceneClockApi.h"
+#include "RySceneClockCommands.h"
 
 #include "IRyLastFrameInfo.h"
 #include "IRyManager.h"
 #include "IRyRendererManager.h"
 #include "IRySceneManager.h"
+#include "RyApiServices.h"
 #include "RySystem.h"
 
 namespace
 {
 IRySceneManager* engineScene()
 {
-	IRyManager* manager = ryGetManager();
-	return manager ? manager->getSceneManager() : nullptr;
+	return ryApiSceneManager();
 }
 } // namespace
 

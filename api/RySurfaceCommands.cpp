@@ -1,25 +1,25 @@
-#include "RySurfaceApi.h"
+#include "RySurfaceCommands.h"
 
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
-#include "IRyManager.h"
 #include "IRyRenderer.h"
 #include "IRySceneNodeExt.h"
 #include "IRySurfaceLightwave.h"
 #include "IRyTextureManager.h"
 #include "ITextureIndirect.h"
-#include "RyRegistry.h"
-#include "RyEffectApi.h"
+#include "RyApiServices.h"
+#include "RyEffectCommands.h"
+#include "RyEffectMacros.h"
 #include "RyEffectRegistry.h"
 #include "RyIdTable.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"
 #include "RyFrameCycle.h"
-#include "RyImageApi.h"
+#include "RyImageCommands.h"
 #include "RyLog.h"
-#include "RyObjectApi.h"
+#include "RyObjectCommands.h"
+#include "RyRegistry.h"
 #include "RySceneDesc.h"
-#include "RySystem.h"
 
 #include <cstring>
 
@@ -137,8 +137,7 @@ void compileSurfaceEffect(int objectId, int i, IRySceneNodeExt* extension, IRySu
 	if (!file[0])
 		return;
 	const char* path = ryFilePathKnownLocation(file);
-	IRyManager* manager = ryGetManager();
-	IRyEffectManager* effects = manager ? manager->getEffectManager() : nullptr;
+	IRyEffectManager* effects = ryApiEffectManager();
 	IRyEffect* effect = effects ? effects->createEffect(path, baseMaterial, macros, nullptr) : nullptr;
 	if (!effect)
 	{
@@ -219,8 +218,7 @@ void rySetObjectSurfaceParamTexImg(int objectId, int surface, s32 channel, int i
 
 video::ITexture* ryLoadSurfaceChannelTexture(s32 channel, const char* file, bool mipMaps)
 {
-	IRyManager* manager = ryGetManager();
-	IRyTextureManager* textures = manager ? manager->getTextureManager() : nullptr;
+	IRyTextureManager* textures = ryApiTextureManager();
 	if (!textures || !file || !file[0])
 		return nullptr;
 	if (channel == s32(RY_REFLECTION_IMAGE_CHANNEL))

@@ -1,14 +1,13 @@
-#include "RyProbesApi.h"
+#include "RyProbesCommands.h"
 
-#include "IRyManager.h"
 #include "IRyProbes.h"
 #include "IRySceneManager.h"
-#include "RyRegistry.h"
+#include "RyApiServices.h"
 #include "RyEngineContext.h"
 #include "RyFrameCycle.h"
 #include "RyIdTable.h"
 #include "RyLog.h"
-#include "RySystem.h"
+#include "RyRegistry.h"
 
 using namespace irr;
 
@@ -37,8 +36,7 @@ IRyProbes* probesOf(int id)
 
 IRySceneManager* engineScene()
 {
-	IRyManager* manager = ryGetManager();
-	return manager ? manager->getSceneManager() : nullptr;
+	return ryApiSceneManager();
 }
 } // namespace
 
