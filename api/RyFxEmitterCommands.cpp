@@ -4,8 +4,6 @@
 #include "IRyEffectManager.h"
 #include "IRyMDDMeshSceneNode.h"
 #include "IRyMorphMeshSceneNode.h"
-#include "IRyMDDMesh.h"
-#include "IRyMorphMesh.h"
 #include "IRyParticleSystemSceneNode.h"
 #include "IRySceneManager.h"
 #include "IRySceneNodeExt.h"
@@ -23,7 +21,6 @@
 #include "RyRegistry.h"
 #include "RySceneDesc.h"
 
-#include <IAnimatedMeshSceneNode.h>
 #include <ICameraSceneNode.h>
 #include <IMeshSceneNode.h>
 #include <IVideoDriver.h>
@@ -363,24 +360,7 @@ scene::IMesh* getObjectMesh(int objectId)
 		ryLog(RY_LOG_ERROR | RY_LOG_MESSAGE_BOX, "getObjectMesh: Failed to get iObj=%d", objectId);
 		return nullptr;
 	}
-	scene::IMesh* mesh = nullptr;
-	switch (node->getType())
-	{
-	case scene::ESNT_MESH:
-		mesh = static_cast<scene::IMeshSceneNode*>(node)->getMesh();
-		break;
-	case scene::ESNT_ANIMATED_MESH:
-		mesh = static_cast<scene::IAnimatedMeshSceneNode*>(node)->getMesh();
-		break;
-	case RY_ESNT_MDD_MESH:
-		mesh = static_cast<IRyMDDMeshSceneNode*>(node)->getMDDMesh();
-		break;
-	case RY_ESNT_MORPH_MESH:
-		mesh = static_cast<IRyMorphMeshSceneNode*>(node)->getMorphMesh();
-		break;
-	default:
-		break;
-	}
+	scene::IMesh* mesh = ryGetNodeMesh(node);
 	if (!mesh)
 		ryLog(RY_LOG_ERROR | RY_LOG_MESSAGE_BOX, "getObjectMesh: Failed to get mesh for iObj=%d", objectId);
 	return mesh;
