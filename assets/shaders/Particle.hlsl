@@ -18,8 +18,8 @@ float4 g_colorValues[9];
 int g_sizeKeys;
 float g_sizeParams[9];
 float g_sizeValues[9];
-Texture2D g_clip;
-SamplerState g_clipSampler;
+Texture2D g_clip : register(t0);
+SamplerState g_clipSampler : register(s0);
 
 struct SParticleOut
 {
