@@ -1,6 +1,6 @@
 // The values the FX emitter API writes to a particle surface, apart from the registry so they
 // can be checked without an engine.
-#include "RyFxEmitterCommands.h"
+#include "RyFxEmitterApi.h"
 
 #include "IRySurfaceLightwaveHV.h"
 

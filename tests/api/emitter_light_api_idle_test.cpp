@@ -1,14 +1,14 @@
 // The emitter, light, surface, probe and renderer commands while the engine is down: every call
 // reports through the pending error (or answers its neutral value) and none crashes.
 #include "RyEngineContext.h"
-#include "RyFxEmitterCommands.h"
-#include "RyLightCommands.h"
+#include "RyFxEmitterApi.h"
+#include "RyLightApi.h"
 #include "RyLog.h"
-#include "RyProbesCommands.h"
-#include "RyRendererCommands.h"
-#include "RySceneClockCommands.h"
+#include "RyProbesApi.h"
+#include "RyRendererApi.h"
+#include "RySceneClockApi.h"
 #include "RySceneDesc.h"
-#include "RySurfaceCommands.h"
+#include "RySurfaceApi.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "IRySceneNodeExt.h"
 #include "IRySurfaceLightwave.h"
 #include "IRySurfaceLightwaveHV.h"
-#include "RyFxEmitterCommands.h"
-#include "RyLightCommands.h"
-#include "RyProbesCommands.h"
-#include "RyRendererCommands.h"
+#include "RyFxEmitterApi.h"
+#include "RyLightApi.h"
+#include "RyProbesApi.h"
+#include "RyRendererApi.h"
 #include "RySceneDesc.h"
-#include "RySurfaceCommands.h"
+#include "RySurfaceApi.h"
 
 #include <ILightSceneNode.h>
 #include <ISceneManager.h>

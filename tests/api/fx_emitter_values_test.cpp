@@ -1,7 +1,7 @@
 // What the FX emitter API writes to a particle surface: colour, blend mode and the two gradients,
 // checked on a surface settings record without an engine.
 #include "IRySurfaceLightwaveHV.h"
-#include "RyFxEmitterCommands.h"
+#include "RyFxEmitterApi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Light colours and surface channel names, checked without an engine.
-#include "RyLightCommands.h"
-#include "RySurfaceCommands.h"
+#include "RyLightApi.h"
+#include "RySurfaceApi.h"
 
 #include <gtest/gtest.h>
 

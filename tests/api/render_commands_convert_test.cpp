@@ -1,7 +1,7 @@
 // A scene's render-command records turned into the renderer's description, without an engine:
 // every effect and light parameter names an ID that does not exist.
 #include "RyLog.h"
-#include "RyRendererCommands.h"
+#include "RyRendererApi.h"
 #include "RySceneDesc.h"
 #include "SRyRendererCmdsDesc.h"
 

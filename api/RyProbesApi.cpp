@@ -1,4 +1,4 @@
-#include "RyProbesCommands.h"
+#include "RyProbesApi.h"
 
 #include "IRyProbes.h"
 #include "IRySceneManager.h"

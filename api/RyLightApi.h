@@ -1,7 +1,7 @@
 // The flat API over the light registry: engine-library light nodes by caller-chosen ID, each
 // with the engine's light extension whose settings the setters write in place.
-#ifndef RY_LIGHT_COMMANDS_H_INCLUDED
-#define RY_LIGHT_COMMANDS_H_INCLUDED
+#ifndef RY_LIGHT_API_H_INCLUDED
+#define RY_LIGHT_API_H_INCLUDED
 
 #include <SColor.h>
 #include <irrTypes.h>

@@ -1,7 +1,7 @@
 // The flat API over the probe-set registry: probe sets by caller-chosen ID, made by the engine
 // scene manager, filled, rendered with the active renderer and selected for the scene.
-#ifndef RY_PROBES_COMMANDS_H_INCLUDED
-#define RY_PROBES_COMMANDS_H_INCLUDED
+#ifndef RY_PROBES_API_H_INCLUDED
+#define RY_PROBES_API_H_INCLUDED
 
 #include <irrTypes.h>
 

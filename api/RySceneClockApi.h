@@ -1,6 +1,6 @@
 // The scene clock the engine scene manager keeps for time binds, and the camera-cut mark.
-#ifndef RY_SCENE_CLOCK_COMMANDS_H_INCLUDED
-#define RY_SCENE_CLOCK_COMMANDS_H_INCLUDED
+#ifndef RY_SCENE_CLOCK_API_H_INCLUDED
+#define RY_SCENE_CLOCK_API_H_INCLUDED
 
 #include <irrTypes.h>
 

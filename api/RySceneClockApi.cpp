@@ -1,4 +1,4 @@
-#include "RySceneClockCommands.h"
+#include "RySceneClockApi.h"
 
 #include "IRyLastFrameInfo.h"
 #include "IRyManager.h"

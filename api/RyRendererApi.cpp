@@ -1,4 +1,4 @@
-#include "RyRendererCommands.h"
+#include "RyRendererApi.h"
 
 #include "IRyManager.h"
 #include "IRyRenderer.h"
@@ -9,7 +9,7 @@
 #include "RyFileSystem.h"
 #include "RyFrameCycle.h"
 #include "RyIdTable.h"
-#include "RyLightCommands.h"
+#include "RyLightApi.h"
 #include "RyLog.h"
 #include "RySceneDesc.h"
 #include "RySystem.h"

@@ -1,7 +1,7 @@
 // The flat API over the FX-emitter registry: particle emitters by caller-chosen ID, their
 // simulation, their look on the particle surface of material 0 and their effect.
-#ifndef RY_FX_EMITTER_COMMANDS_H_INCLUDED
-#define RY_FX_EMITTER_COMMANDS_H_INCLUDED
+#ifndef RY_FX_EMITTER_API_H_INCLUDED
+#define RY_FX_EMITTER_API_H_INCLUDED
 
 #include <irrTypes.h>
 

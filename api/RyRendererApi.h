@@ -1,7 +1,7 @@
 // The flat API over the renderer registry: command-list renderers by caller-chosen ID, built from
 // a scene's render-command list, and the choice of the active renderer.
-#ifndef RY_RENDERER_COMMANDS_H_INCLUDED
-#define RY_RENDERER_COMMANDS_H_INCLUDED
+#ifndef RY_RENDERER_API_H_INCLUDED
+#define RY_RENDERER_API_H_INCLUDED
 
 #include <irrArray.h>
 #include <irrTypes.h>

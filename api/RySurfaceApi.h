@@ -1,7 +1,7 @@
 // The flat API over the LightWave surfaces of objects: channel values, images and effects one
 // by one, and the whole evaluated surface set that a scene applies.
-#ifndef RY_SURFACE_COMMANDS_H_INCLUDED
-#define RY_SURFACE_COMMANDS_H_INCLUDED
+#ifndef RY_SURFACE_API_H_INCLUDED
+#define RY_SURFACE_API_H_INCLUDED
 
 #include <irrTypes.h>
 

@@ -1,4 +1,4 @@
-#include "RyFxEmitterCommands.h"
+#include "RyFxEmitterApi.h"
 
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"

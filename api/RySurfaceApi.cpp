@@ -1,4 +1,4 @@
-#include "RySurfaceCommands.h"
+#include "RySurfaceApi.h"
 
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"

@@ -1,4 +1,4 @@
-#include "RyLightCommands.h"
+#include "RyLightApi.h"
 
 #include "IRyLightSceneNodeExt.h"
 #include "IRySceneManager.h"
