@@ -1,7 +1,7 @@
 #include "RyCameraCollision.h"
 
 #include "RyEngineContext.h"
-#include "RyObjectCommands.h"
+#include "RyObjectApi.h"
 
 #include <ICameraSceneNode.h>
 #include <IMeshSceneNode.h>

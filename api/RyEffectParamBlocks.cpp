@@ -1,6 +1,6 @@
 // Evaluated parameter blocks of scenes applied to run-time effects: values by parameter name,
 // textures by file or procedural name, and the loading of a block's effect.
-#include "RyEffectCommands.h"
+#include "RyEffectApi.h"
 
 #include "IRyEffect.h"
 #include "IRyTextureManager.h"

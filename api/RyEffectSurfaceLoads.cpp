@@ -1,11 +1,11 @@
 // Effects compiled with the macros of what they will draw: an object's surface (with the active
 // renderer's macros for its material) or an FX emitter's particle surface.
-#include "RyEffectCommands.h"
+#include "RyEffectApi.h"
 
 #include "IRySceneNodeExt.h"
 #include "IRySurface.h"
 #include "RyLog.h"
-#include "RyObjectCommands.h"
+#include "RyObjectApi.h"
 
 using namespace irr;
 

@@ -1,12 +1,12 @@
 // The node-extension settings of objects: cube maps, the influence box, selection mask, shadows,
 // instances and the vertex texture.
-#include "RyObjectCommands.h"
+#include "RyObjectApi.h"
 
 #include "IRySceneManager.h"
 #include "IRySceneNodeExt.h"
 #include "IRyTextureManager.h"
 #include "RyApiServices.h"
-#include "RyCubeMapCommands.h"
+#include "RyCubeMapApi.h"
 #include "RyEngineContext.h"
 #include "RyLog.h"
 #include "RyRegistry.h"

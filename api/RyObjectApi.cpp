@@ -1,4 +1,4 @@
-#include "RyObjectCommands.h"
+#include "RyObjectApi.h"
 
 #include "IRyMDDMesh.h"
 #include "IRyMDDMeshSceneNode.h"

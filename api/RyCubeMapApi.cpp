@@ -1,8 +1,8 @@
-#include "RyCubeMapCommands.h"
+#include "RyCubeMapApi.h"
 
 #include "IRyCubeMap.h"
 #include "RyEngineContext.h"
-#include "RyObjectCommands.h"
+#include "RyObjectApi.h"
 #include "RyRegistry.h"
 
 using namespace irr;

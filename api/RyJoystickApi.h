@@ -1,8 +1,8 @@
 // Joystick 0 for scripts: the device opens it, the event receiver keeps its last state, and
 // these queries read that state while the joystick switch is on (every query answers 0 while
 // it is off).
-#ifndef RY_JOYSTICK_COMMANDS_H_INCLUDED
-#define RY_JOYSTICK_COMMANDS_H_INCLUDED
+#ifndef RY_JOYSTICK_API_H_INCLUDED
+#define RY_JOYSTICK_API_H_INCLUDED
 
 #include <irrTypes.h>
 

@@ -1,4 +1,4 @@
-#include "RyTextCommands.h"
+#include "RyTextApi.h"
 
 #include "Ry2DQueue.h"
 #include "RyEffectRegistry.h"

@@ -1,8 +1,8 @@
 // The screen fader: at most one engine-library in-out fader at a time, held by the engine
 // context and drawn by the GUI every frame. A finished fade-out keeps covering the screen until
 // the next fade or ryStopFade.
-#ifndef RY_FADE_COMMANDS_H_INCLUDED
-#define RY_FADE_COMMANDS_H_INCLUDED
+#ifndef RY_FADE_API_H_INCLUDED
+#define RY_FADE_API_H_INCLUDED
 
 #include <irrTypes.h>
 

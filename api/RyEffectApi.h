@@ -2,8 +2,8 @@
 // or an FX emitter when asked), their constants and textures set by parameter name, and the
 // evaluated parameter blocks of scenes applied to them. A free ID reports
 // "Effect ID %d does not exist. %s" (code 1).
-#ifndef RY_EFFECT_COMMANDS_H_INCLUDED
-#define RY_EFFECT_COMMANDS_H_INCLUDED
+#ifndef RY_EFFECT_API_H_INCLUDED
+#define RY_EFFECT_API_H_INCLUDED
 
 #include "RyEffectRegistry.h"
 #include "SRyEffectMacro.h"

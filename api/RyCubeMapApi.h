@@ -1,7 +1,7 @@
 // Cube maps by ID: the scene around a point, rendered with the active renderer for reflections.
 // A free ID reports "CubeMap ID %d does not exist. %s" (code 1).
-#ifndef RY_CUBE_MAP_COMMANDS_H_INCLUDED
-#define RY_CUBE_MAP_COMMANDS_H_INCLUDED
+#ifndef RY_CUBE_MAP_API_H_INCLUDED
+#define RY_CUBE_MAP_API_H_INCLUDED
 
 #include <irrTypes.h>
 

@@ -1,8 +1,8 @@
 // Objects by ID: meshes loaded from files (plain, driven by a point cache, or as a point cloud),
 // cloned, placed, animated and morphed, with the node-extension settings the scene loader makes.
 // A free ID reports "Object ID %d does not exist. %s" (code 1) and changes nothing.
-#ifndef RY_OBJECT_COMMANDS_H_INCLUDED
-#define RY_OBJECT_COMMANDS_H_INCLUDED
+#ifndef RY_OBJECT_API_H_INCLUDED
+#define RY_OBJECT_API_H_INCLUDED
 
 #include <irrTypes.h>
 

@@ -1,4 +1,4 @@
-#include "RyJoystickCommands.h"
+#include "RyJoystickApi.h"
 
 #include "RyEngineContext.h"
 #include "RyInputCommands.h"

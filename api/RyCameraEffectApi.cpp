@@ -1,9 +1,9 @@
-#include "RyCameraEffects.h"
+#include "RyCameraEffectApi.h"
 
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
 #include "RyApiServices.h"
-#include "RyEffectCommands.h"
+#include "RyEffectApi.h"
 #include "RyEffectMacros.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"

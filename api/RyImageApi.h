@@ -1,7 +1,7 @@
 // Images by ID: textures loaded from files or made as render targets, pasted by the frame's 2D
 // pass. An image does not own its texture: the driver keeps it until the engine stops.
-#ifndef RY_IMAGE_COMMANDS_H_INCLUDED
-#define RY_IMAGE_COMMANDS_H_INCLUDED
+#ifndef RY_IMAGE_API_H_INCLUDED
+#define RY_IMAGE_API_H_INCLUDED
 
 #include <irrTypes.h>
 

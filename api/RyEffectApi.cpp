@@ -1,4 +1,4 @@
-#include "RyEffectCommands.h"
+#include "RyEffectApi.h"
 
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
@@ -8,9 +8,9 @@
 #include "RyApiServices.h"
 #include "RyEffectMacros.h"
 #include "RyEngineContext.h"
-#include "RyImageCommands.h"
+#include "RyImageApi.h"
 #include "RyLog.h"
-#include "RyObjectCommands.h"
+#include "RyObjectApi.h"
 #include "RyRegistry.h"
 
 #include <ILogger.h>

@@ -1,4 +1,4 @@
-#include "RyFadeCommands.h"
+#include "RyFadeApi.h"
 
 #include "RyEngineContext.h"
 

@@ -1,8 +1,8 @@
 // Camera effects by ID: full-screen post effects that the frame's render step runs, in
 // ascending ID order, while they are shown. A free ID reports
 // "Camera Effect ID %d does not exist. %s" (code 1).
-#ifndef RY_CAMERA_EFFECTS_H_INCLUDED
-#define RY_CAMERA_EFFECTS_H_INCLUDED
+#ifndef RY_CAMERA_EFFECT_API_H_INCLUDED
+#define RY_CAMERA_EFFECT_API_H_INCLUDED
 
 #include <irrArray.h>
 #include <irrTypes.h>

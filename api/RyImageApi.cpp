@@ -1,10 +1,10 @@
-#include "RyImageCommands.h"
+#include "RyImageApi.h"
 
 #include "Ry2DQueue.h"
 #include "RyEngineContext.h"
 #include "RyLog.h"
 #include "RyRegistry.h"
-#include "RyTextCommands.h"
+#include "RyTextApi.h"
 
 #include <ITexture.h>
 #include <IVideoDriver.h>

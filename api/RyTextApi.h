@@ -1,8 +1,8 @@
 // Ink, text and colour commands: the drawing state scripts set and the boxes, lines and texts
 // they queue for the frame's 2D pass. The state lives for the process: a new engine start keeps
 // it, except the font, which belongs to the engine's GUI.
-#ifndef RY_TEXT_COMMANDS_H_INCLUDED
-#define RY_TEXT_COMMANDS_H_INCLUDED
+#ifndef RY_TEXT_API_H_INCLUDED
+#define RY_TEXT_API_H_INCLUDED
 
 #include "RyLog.h"
 
