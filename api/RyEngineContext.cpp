@@ -3,6 +3,7 @@
 #include "RyWindowCommands.h"
 
 static SRyEngineContext EngineContext;
+static IRyManager* Manager = nullptr;
 
 SRyEngineContext* ryGetEngineContext()
 {
@@ -18,4 +19,14 @@ void ryInstallEngineHooks()
 {
 	const SRyEngineHooks hooks = { contextDevice, ryHideWindow, ryShowWindow };
 	rySetEngineHooks(&hooks);
+}
+
+IRyManager* ryGetManager()
+{
+	return Manager;
+}
+
+void rySetManager(IRyManager* manager)
+{
+	Manager = manager;
 }

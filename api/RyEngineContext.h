@@ -2,6 +2,8 @@
 #ifndef RY_ENGINE_CONTEXT_H_INCLUDED
 #define RY_ENGINE_CONTEXT_H_INCLUDED
 
+#include "SRyEngineRenderSettings.h"
+
 #include <irrTypes.h>
 
 namespace irr
@@ -13,6 +15,7 @@ namespace gui { class IGUIEnvironment; class IGUIFont; }
 }
 struct SRyIdTable;
 class CRySceneNodeAnimatorCamera;
+class IRyManager;
 
 //! Zero while the engine is down; system start fills it, system shutdown zeroes it again.
 struct SRyEngineContext
@@ -31,7 +34,8 @@ struct SRyEngineContext
 	irr::u8 antialias;
 	irr::s32 stereo;
 	irr::u8 lightPrePass;
-	// The render settings block joins here with the post-setting commands.
+	//! The post-effect settings the frame cycle copies into the advanced renderer context.
+	SRyEngineRenderSettings renderSettings;
 	irr::u8 reflectionFilter;
 	SRyIdTable* images;
 	SRyIdTable* objects;
@@ -51,5 +55,11 @@ SRyEngineContext* ryGetEngineContext();
 //! device for the file-system modes, and the window commands for the log's message boxes.
 //! System start calls it before it makes the device; calling it again changes nothing.
 void ryInstallEngineHooks();
+
+//! The running engine's manager (its services: effects, textures, renderers, ...), or null while
+//! the engine is down. Not owned by the caller.
+IRyManager* ryGetManager();
+//! The bootstrap's alone: stores the manager it made, and null once it deleted it.
+void rySetManager(IRyManager* manager);
 
 #endif
