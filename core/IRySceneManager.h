@@ -50,6 +50,14 @@ public:
 	//! The morph mesh of a mesh file with morph data beside it, owned by the caller; null without.
 	virtual IRyMorphMesh* getMorphMesh(const irr::io::path& meshFile) = 0;
 
+	//! A cube map made and created with these arguments, owned by the caller; null (logged) when
+	//! it cannot be created or the engine's services are not there.
+	virtual IRyCubeMap* createCubeMap(const irr::io::path& name, irr::u32 faceSize, irr::video::ECOLOR_FORMAT format,
+		bool filtered, bool latLong) = 0;
+	//! An empty probe set named after its textures, owned by the caller; its create makes the
+	//! textures. Null (logged) when the engine's services are not there.
+	virtual IRyProbes* createProbes(const irr::io::path& name) = 0;
+
 	//! The scene's current probe set (held); null clears it.
 	virtual void setProbes(IRyProbes* probes) = 0;
 	//! The current probe set, no reference added.

@@ -1,5 +1,6 @@
 #include "CRySceneManager.h"
 
+#include "CRyCubeMap.h"
 #include "CRyLightSceneNodeExt.h"
 #include "CRyMDDMeshSceneNode.h"
 #include "CRyMeshManipulator.h"
@@ -7,8 +8,9 @@
 #include "CRyMorphMapLoader.h"
 #include "CRyMorphMeshMorphMapRY.h"
 #include "CRyMorphMeshSceneNode.h"
+#include "CRyProbes.h"
 #include "CRySceneNodeExt.h"
-#include "IRyProbes.h"
+#include "IRyManager.h"
 #include "RyLog.h"
 
 #include <IAnimatedMeshSceneNode.h>
@@ -172,6 +174,50 @@ IRyLightSceneNodeExt* CRySceneManager::getLightSceneNodeExt(scene::ILightSceneNo
 IRyMorphMesh* CRySceneManager::getMorphMesh(const io::path& meshFile)
 {
 	return CRyMorphMapLoader::loadMorphMesh(Device, meshFile);
+}
+
+bool CRySceneManager::engineServices(SRyEngineServices& services, const char* operation) const
+{
+	if (Manager)
+	{
+		services.DriverExt = Manager->getVideoDriverExt();
+		services.TextureManager = Manager->getTextureManager();
+		services.RenderServices = Manager->getRenderServices();
+	}
+	if (services.DriverExt && services.TextureManager && services.RenderServices)
+		return true;
+	ryEngineLog(RY_LOG_ERROR, "CRySceneManager::%s: the engine's driver extension, texture manager or render services "
+		"are missing", operation);
+	return false;
+}
+
+IRyCubeMap* CRySceneManager::createCubeMap(const io::path& name, u32 faceSize, video::ECOLOR_FORMAT format,
+	bool filtered, bool latLong)
+{
+	SRyEngineServices services;
+	if (!engineServices(services, "createCubeMap"))
+		return nullptr;
+	CRyCubeMap* cubeMap = new CRyCubeMap(Device->getVideoDriver(), services);
+	if (!cubeMap->create(name, faceSize, format, filtered, latLong))
+	{
+		cubeMap->drop();
+		return nullptr;
+	}
+	return cubeMap;
+}
+
+IRyProbes* CRySceneManager::createProbes(const io::path& name)
+{
+	SRyEngineServices services;
+	if (!engineServices(services, "createProbes"))
+		return nullptr;
+	CRyProbes* probes = new CRyProbes(name, Device->getVideoDriver(), services);
+	if (!probes->isValid())
+	{
+		probes->drop();
+		return nullptr;
+	}
+	return probes;
 }
 
 void CRySceneManager::setProbes(IRyProbes* probes)

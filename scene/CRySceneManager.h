@@ -4,6 +4,7 @@
 #define C_RY_SCENE_MANAGER_H_INCLUDED
 
 #include "IRySceneManager.h"
+#include "SRyEngineServices.h"
 
 namespace irr { class IrrlichtDevice; }
 class IRyManager;
@@ -33,11 +34,18 @@ public:
 	irr::f32 getFrameRate() override { return FrameRate; }
 
 	IRyMorphMesh* getMorphMesh(const irr::io::path& meshFile) override;
+	IRyCubeMap* createCubeMap(const irr::io::path& name, irr::u32 faceSize, irr::video::ECOLOR_FORMAT format,
+		bool filtered, bool latLong) override;
+	IRyProbes* createProbes(const irr::io::path& name) override;
 	void setProbes(IRyProbes* probes) override;
 	IRyProbes* getProbes() override { return Probes; }
 	void encodeVertexIndices(irr::scene::IMesh* mesh) override;
 
 private:
+	//! The driver extension, texture manager and render services of the engine manager; false
+	//! (logged with the operation's name) when one of them is missing.
+	bool engineServices(SRyEngineServices& services, const char* operation) const;
+
 	irr::IrrlichtDevice* Device;
 	IRyManager* Manager; // not held: the engine manager owns this one
 	irr::u32 SceneTime;

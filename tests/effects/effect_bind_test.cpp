@@ -44,6 +44,8 @@ public:
 	void setFrameRate(f32) override {}
 	f32 getFrameRate() override { return 30.f; }
 	IRyMorphMesh* getMorphMesh(const io::path&) override { return nullptr; }
+	IRyCubeMap* createCubeMap(const io::path&, u32, video::ECOLOR_FORMAT, bool, bool) override { return nullptr; }
+	IRyProbes* createProbes(const io::path&) override { return nullptr; }
 	void setProbes(IRyProbes*) override {}
 	IRyProbes* getProbes() override { return nullptr; }
 	void encodeVertexIndices(scene::IMesh*) override {}

@@ -5,6 +5,8 @@
 #include "CRdD3D12Device.h"
 #include "CRyCubeMap.h"
 #include "CRyProbes.h"
+#include "CRySceneManager.h"
+#include "IRyManager.h"
 #include "CRyRdVideoDriverExt.h"
 #include "CRyTextureManager.h"
 #include "CapturingLogger.h"
@@ -21,6 +23,25 @@ using namespace irr;
 
 namespace
 {
+//! The three services the scene manager hands to cube maps and probe sets; nothing else.
+class CServicesOnlyManager : public IRyManager
+{
+public:
+	IRyGPUProgrammingServices* getGPUProgrammingServices() override { return nullptr; }
+	IRyEffectManager* getEffectManager() override { return nullptr; }
+	IRySceneManager* getSceneManager() override { return nullptr; }
+	IRyTextureManager* getTextureManager() override { return Services.TextureManager; }
+	IRySurfaceManager* getSurfaceManager() override { return nullptr; }
+	IRyRendererManager* getRendererManager() override { return nullptr; }
+	IRyRenderServices* getRenderServices() override { return Services.RenderServices; }
+	IRyVideoDriverExt* getVideoDriverExt() override { return Services.DriverExt; }
+	IRyResourceManager* getResourceManager() override { return nullptr; }
+	IRySceneDrawList* getSceneDrawList() override { return nullptr; }
+	SRyEventReceiver* getEventReceiver() override { return nullptr; }
+	video::E_DRIVER_TYPE getVideoDriverType() override { return video::EDT_NULL; }
+	SRyEngineServices Services;
+};
+
 class CubeMapProbesGpuTest : public ::testing::Test
 {
 protected:
@@ -134,5 +155,54 @@ TEST_F(CubeMapProbesGpuTest, CubeMapTexturesOnTheDriver)
 	EXPECT_EQ(nullptr, Driver->findTexture("room"));
 	EXPECT_EQ(nullptr, Driver->findTexture("sky"));
 	EXPECT_FALSE(log.contains("Cannot remove texture"));
+}
+}
+
+namespace
+{
+TEST_F(CubeMapProbesGpuTest, SceneManagerMakesCubeMapsAndProbeSetsOverTheEngineServices)
+{
+	CapturingLogger log;
+	CServicesOnlyManager manager;
+	manager.Services = Services;
+	CRySceneManager engine(Device, &manager);
+
+	IRyCubeMap* cube = engine.createCubeMap("hallway", 64, video::ECF_A16B16G16R16F, false, true);
+	ASSERT_NE(nullptr, cube) << log.all();
+	EXPECT_EQ(1, cube->getReferenceCount());
+	ASSERT_NE(nullptr, cube->getTexture());
+	EXPECT_EQ(core::dimension2du(64, 32), cube->getTexture()->getSize());
+	EXPECT_NE(nullptr, Driver->findTexture("hallway"));
+	// The scene manager's cube map renders through the same services.
+	ASSERT_TRUE(cube->render(nullptr, core::vector3df(1, 2, 3), true)) << log.all();
+	EXPECT_TRUE(cube->isRendered());
+	EXPECT_EQ(3.0f, cube->getPosition()[2]);
+
+	// A create that fails leaves no object behind: a face of 0, and the same name again.
+	EXPECT_EQ(nullptr, engine.createCubeMap("empty", 0, video::ECF_A16B16G16R16F, false, false));
+	EXPECT_TRUE(log.contains("failed to create cubemap texture")) << log.all();
+	cube->drop();
+	EXPECT_EQ(nullptr, Driver->findTexture("hallway"));
+
+	IRyProbes* probes = engine.createProbes("atrium");
+	ASSERT_NE(nullptr, probes) << log.all();
+	EXPECT_EQ(1, probes->getReferenceCount());
+	EXPECT_EQ(nullptr, Driver->findTexture("atrium.face")) << "textures come with create";
+	ASSERT_TRUE(probes->create(16, 2)) << log.all();
+	EXPECT_NE(nullptr, Driver->findTexture("atrium.render"));
+	// The scene holds its own reference to the current set.
+	engine.setProbes(probes);
+	EXPECT_EQ(2, probes->getReferenceCount());
+	engine.setProbes(nullptr);
+	probes->drop();
+	EXPECT_EQ(nullptr, Driver->findTexture("atrium.render"));
+
+	// Without the engine's services there is nothing to make them with.
+	CRySceneManager bare(Device, nullptr);
+	log.Lines.clear();
+	EXPECT_EQ(nullptr, bare.createCubeMap("x", 16, video::ECF_A16B16G16R16F, false, false));
+	EXPECT_EQ(nullptr, bare.createProbes("y"));
+	EXPECT_TRUE(log.contains("CRySceneManager::createCubeMap")) << log.all();
+	EXPECT_TRUE(log.contains("CRySceneManager::createProbes")) << log.all();
 }
 }

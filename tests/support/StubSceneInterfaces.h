@@ -187,6 +187,11 @@ public:
 	void setFrameRate(irr::f32 framesPerSecond) override { FrameRate = framesPerSecond; }
 	irr::f32 getFrameRate() override { return FrameRate; }
 	IRyMorphMesh* getMorphMesh(const irr::io::path&) override { return nullptr; }
+	IRyCubeMap* createCubeMap(const irr::io::path&, irr::u32, irr::video::ECOLOR_FORMAT, bool, bool) override
+	{
+		return nullptr;
+	}
+	IRyProbes* createProbes(const irr::io::path&) override { return nullptr; }
 	void setProbes(IRyProbes* probes) override { Probes = probes; }
 	IRyProbes* getProbes() override { return Probes; }
 	void encodeVertexIndices(irr::scene::IMesh*) override {}
