@@ -3,17 +3,34 @@
 #include "RyCmdConnection.h"
 #include "RyCmdSteps.h"
 #include "RyCmdTextures.h"
+#include "RyCmdView.h"
 #include "SRyRenderCmdContext.h"
 #include "TestNullDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace irr;
 
 namespace
 {
+//! The null driver keeps no transforms; the view steps read them back.
+class CTransformDriver : public TestNullDriver
+{
+public:
+	using TestNullDriver::TestNullDriver;
+	void setTransform(video::E_TRANSFORMATION_STATE state, const core::matrix4& matrix) override
+	{
+		Transforms[state] = matrix;
+	}
+	const core::matrix4& getTransform(video::E_TRANSFORMATION_STATE state) const override { return Transforms[state]; }
+
+private:
+	core::matrix4 Transforms[video::ETS_COUNT];
+};
+
 struct CmdTextures : testing::Test
 {
 	void SetUp() override { makeDevice(core::dimension2du(128, 96)); }
@@ -306,5 +323,36 @@ TEST_F(CmdTextures, CreateTextureOwnDepthBufferAndMissingParameters)
 		}
 	}
 	EXPECT_FALSE(Driver->findTexture("Missing"));
+}
+TEST_F(CmdTextures, MirroredViewNegatesViewSpaceYAndIsPutBack)
+{
+	CTransformDriver* driver = new CTransformDriver(Device->getFileSystem(), core::dimension2du(64, 64));
+	core::matrix4 view;
+	view.buildCameraLookAtMatrixLH(core::vector3df(3, 2, -5), core::vector3df(0, 1, 0), core::vector3df(0, 1, 0));
+	core::matrix4 projection;
+	projection.buildProjectionMatrixPerspectiveFovLH(1.f, 4.f / 3.f, 0.1f, 100.f);
+	driver->setTransform(video::ETS_VIEW, view);
+	driver->setTransform(video::ETS_PROJECTION, projection);
+	const core::vector3df point(1.f, 4.f, 2.f);
+	core::vector3df inView, inMirror;
+	view.transformVect(inView, point);
+	ASSERT_GT(std::abs(inView.Y), 0.5f);
+
+	SRyCmdSavedView saved;
+	setupCommandView(driver, Device->getSceneManager(), 1, nullptr, saved);
+	EXPECT_TRUE(saved.Mirrored);
+	driver->getTransform(video::ETS_VIEW).transformVect(inMirror, point);
+	EXPECT_NEAR(inView.X, inMirror.X, 1e-4f);
+	EXPECT_NEAR(-inView.Y, inMirror.Y, 1e-4f);
+	EXPECT_NEAR(inView.Z, inMirror.Z, 1e-4f);
+	restoreCommandView(driver, saved);
+	EXPECT_EQ(view, driver->getTransform(video::ETS_VIEW));
+	EXPECT_EQ(projection, driver->getTransform(video::ETS_PROJECTION));
+
+	// 0 and values other than 1 and 2 change nothing
+	setupCommandView(driver, Device->getSceneManager(), 3, nullptr, saved);
+	EXPECT_FALSE(saved.Saved);
+	EXPECT_EQ(view, driver->getTransform(video::ETS_VIEW));
+	driver->drop();
 }
 } // namespace
