@@ -68,7 +68,8 @@ struct SRyCmdTextureSetValue
 };
 
 //! "base[]", "base[first-last]" or "base[offset:first-last]" (no '%'; text after the first ']'
-//! ignored). Numbers are read strictly: an optional sign and decimal digits, nothing else. An
+//! ignored). The set is always base[0] .. base[count-1]: the first index only sets the count and
+//! the key, so "X[2-4]" holds X[0], X[1] and X[2]. Numbers are read strictly: an optional sign and decimal digits, nothing else. An
 //! inner part of one or two characters is no set, so "HalfScreen[0]" stays a texture name.
 bool parseFlipFlopValue(const char* value, SRyCmdTextureSetValue& out);
 //! The same inner forms followed by '%' and the step N (1 to 16777215): "base[%2]", "base[0-3%4]".

@@ -1,5 +1,6 @@
 // Connection values bound to textures and resolved per frame; "Create Texture" descriptions.
 #include "CmdTestSupport.h"
+#include "CRyNullVideoDriverExt.h"
 #include "RyCmdConnection.h"
 #include "RyCmdSteps.h"
 #include "RyCmdTextures.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace irr;
 
@@ -29,6 +31,26 @@ public:
 
 private:
 	core::matrix4 Transforms[video::ETS_COUNT];
+};
+
+//! An extension that makes render targets (with a sample count) through the test driver.
+class CTargetExt : public CRyNullVideoDriverExt
+{
+public:
+	CTargetExt(IrrlichtDevice* device) : CRyNullVideoDriverExt(device), Device(device) {}
+	bool supportsFeature(u32 feature) override { return feature == ERDF_RENDER_TARGET_TEXTURE; }
+	video::ITexture* addRenderTargetTexture(const core::dimension2du& size, const io::path& name,
+		video::ECOLOR_FORMAT format, u32 kind, u32 samples) override
+	{
+		Calls.push_back(std::string(name.c_str()) + " " + std::to_string(size.Width) + "x" + std::to_string(size.Height) +
+			" format " + std::to_string(int(format)) + " kind " + std::to_string(kind) + " samples " +
+			std::to_string(samples));
+		return FailDepth && name == "Multi_DepthStencil" ? nullptr
+														 : Device->getVideoDriver()->addRenderTargetTexture(size, name, format);
+	}
+	IrrlichtDevice* Device;
+	std::vector<std::string> Calls;
+	bool FailDepth = false;
 };
 
 struct CmdTextures : testing::Test
@@ -324,6 +346,29 @@ TEST_F(CmdTextures, CreateTextureOwnDepthBufferAndMissingParameters)
 	}
 	EXPECT_FALSE(Driver->findTexture("Missing"));
 }
+TEST_F(CmdTextures, CreateTextureThroughTheExtensionWithSamples)
+{
+	CTargetExt ext(Device);
+	ext.FailDepth = true;
+	Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, true);
+	testing::internal::CaptureStdout();
+	EXPECT_FALSE(ryCreateCmdTexture(Driver, &ext, makeCreateTexture("ct", "Multi", 7, 2, 0, 0, 1, 4)));
+	Log = testing::internal::GetCapturedStdout();
+	EXPECT_NE(std::string::npos, Log.find("Create texture 'ct' : failed to add render target texture 'Multi_DepthStencil'"));
+	// the colour texture made just before goes again, so the name is free for a retry
+	EXPECT_FALSE(Driver->findTexture("Multi"));
+	ext.FailDepth = false;
+	EXPECT_TRUE(ryCreateCmdTexture(Driver, &ext, makeCreateTexture("ct", "Multi", 7, 2, 0, 0, 1, 4)));
+	EXPECT_EQ(std::vector<std::string>({ "Multi 64x48 format " + std::to_string(int(video::ECF_A16B16G16R16F)) +
+											 " kind 0 samples 4",
+					  "Multi_DepthStencil 64x48 format " + std::to_string(int(video::ECF_D24S8)) + " kind 0 samples 4",
+					  "Multi 64x48 format " + std::to_string(int(video::ECF_A16B16G16R16F)) + " kind 0 samples 4",
+					  "Multi_DepthStencil 64x48 format " + std::to_string(int(video::ECF_D24S8)) + " kind 0 samples 4" }),
+		ext.Calls);
+	// the mip-map creation flag is back as it was, after a failure too
+	EXPECT_TRUE(Driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS));
+}
+
 TEST_F(CmdTextures, MirroredViewNegatesViewSpaceYAndIsPutBack)
 {
 	CTransformDriver* driver = new CTransformDriver(Device->getFileSystem(), core::dimension2du(64, 64));
