@@ -4,7 +4,7 @@
 #include "IRyEffectManager.h"
 #include "IRyMDDMeshSceneNode.h"
 #include "IRyMorphMeshSceneNode.h"
-#include "IRyParticleSystemSceneNode.h"
+#include "CRyParticleSystemSceneNode.h"
 #include "IRySceneManager.h"
 #include "IRySceneNodeExt.h"
 #include "IRySurfaceLightwaveHV.h"
@@ -18,10 +18,12 @@
 #include "RyIdTable.h"
 #include "RyLog.h"
 #include "RyObjectApi.h"
+#include "RyRegistries.h"
 #include "RyRegistry.h"
 #include "RySceneDesc.h"
 
 #include <ICameraSceneNode.h>
+#include <ISceneManager.h>
 #include <IMeshSceneNode.h>
 #include <IVideoDriver.h>
 
@@ -64,9 +66,21 @@ IRyEffect* effectOf(int effectId, int code)
 	return entry ? entry->Effect : nullptr;
 }
 
-IRySceneManager* engineScene()
+//! A particle node under the scene's root: plain (source null, on the shared particle pool), with
+//! one everlasting particle per vertex of a mesh node (onMesh), or beside an animated, morph or
+//! point-cache node (a private pool). These are the engine scene manager's particle operations,
+//! made here until that manager offers them.
+scene::ISceneNode* addParticleNode(scene::ISceneNode* source, bool onMesh)
 {
-	return ryApiSceneManager();
+	scene::ISceneManager* sceneManager = ryGetEngineContext()->sceneManager;
+	if (!sceneManager || !ryApiSceneManager())
+		return nullptr;
+	scene::ISceneNode* root = sceneManager->getRootSceneNode();
+	CRyParticleSystemSceneNode* node = !source ? new CRyParticleSystemSceneNode(root, sceneManager, -1)
+		: onMesh ? new CRyParticleSystemSceneNode(static_cast<scene::IMeshSceneNode*>(source), root, sceneManager, -1)
+		: new CRyParticleSystemSceneNode(source, root, sceneManager, -1);
+	node->drop(); // the root keeps it
+	return node;
 }
 
 //! Unlinks every emitter that takes its particles from this one: they keep a raw pointer to it.
@@ -110,6 +124,9 @@ SRyFxEmitterEntry* addEntry(int id, s32 isStatic)
 		delete entry;
 		return nullptr;
 	}
+	// The engine's stop deletes what is left, while the scene still exists.
+	ryRegisterRegistryTeardown(RY_REGISTRY_FX_EMITTERS, [](int entryId) { ryDeleteFxEmitter(entryId); return 0; },
+		nullptr);
 	return entry;
 }
 
@@ -249,8 +266,7 @@ int ryCreateFxEmitter(int id, const char* image, f32 sizeX, f32 sizeY, f32 sizeZ
 	SRyFxEmitterEntry* entry = addEntry(id, 0);
 	if (!entry)
 		return -1;
-	IRySceneManager* scene = engineScene();
-	scene::ISceneNode* node = scene ? scene->addParticleSystemSceneNode(nullptr, -1) : nullptr;
+	scene::ISceneNode* node = addParticleNode(nullptr, false);
 	if (!node)
 	{
 		destroyEntry(id, entry);
@@ -314,25 +330,20 @@ void ryMakeFxEmitterMeshStatic(int id, const char* image, int objectId)
 	if (!entry)
 		return;
 	scene::ISceneNode* objectNode = ryGetObjectNode(objectId);
-	IRySceneManager* scene = engineScene();
 	scene::ISceneNode* node = nullptr;
 	if (!objectNode)
 		ryLog(RY_LOG_ERROR | RY_LOG_MESSAGE_BOX, "getObjectMesh: Failed to get iObj=%d", objectId);
-	else if (scene)
+	else
 	{
-		switch (objectNode->getType())
+		switch (u32(objectNode->getType()))
 		{
-		case scene::ESNT_MESH:
-			node = scene->addParticleSystemSceneNodeOnMesh(static_cast<scene::IMeshSceneNode*>(objectNode), nullptr, -1);
+		case u32(scene::ESNT_MESH):
+			node = addParticleNode(objectNode, true);
 			break;
-		case scene::ESNT_ANIMATED_MESH:
-			node = scene->addParticleSystemSceneNodeOnAnimatedMesh(objectNode, nullptr, -1);
-			break;
-		case RY_ESNT_MDD_MESH:
-			node = scene->addParticleSystemSceneNodeOnMDDMesh(objectNode, nullptr, -1);
-			break;
-		case RY_ESNT_MORPH_MESH:
-			node = scene->addParticleSystemSceneNodeOnMorphMesh(objectNode, nullptr, -1);
+		case u32(scene::ESNT_ANIMATED_MESH):
+		case u32(RY_ESNT_MDD_MESH):
+		case u32(RY_ESNT_MORPH_MESH):
+			node = addParticleNode(objectNode, false);
 			break;
 		default:
 			break;
@@ -381,15 +392,6 @@ void ryDeleteFxEmitter(int id)
 {
 	if (SRyFxEmitterEntry* entry = findEntry(id))
 		destroyEntry(id, entry);
-}
-
-void ryDeleteAllFxEmitters()
-{
-	SRyIdTable* emitters = table();
-	if (!emitters)
-		return;
-	for (int id = 0; id < emitters->capacity; ++id)
-		ryDeleteFxEmitter(id);
 }
 
 void ryShowFxEmitter(int id)

@@ -58,8 +58,6 @@ irr::scene::IMesh* getObjectMesh(int objectId);
 IRyParticleSystemSceneNode* ryGetFxEmitterNode(int id);
 bool ryFxEmitterExist(int id);
 void ryDeleteFxEmitter(int id);
-//! Deletes every entry (system shutdown).
-void ryDeleteAllFxEmitters();
 void ryShowFxEmitter(int id);
 void ryHideFxEmitter(int id);
 void ryPositionFxEmitter(int id, irr::f32 x, irr::f32 y, irr::f32 z);

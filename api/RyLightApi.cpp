@@ -6,6 +6,7 @@
 #include "RyEngineContext.h"
 #include "RyIdTable.h"
 #include "RyLog.h"
+#include "RyRegistries.h"
 #include "RyRegistry.h"
 #include "RyScreenCommands.h"
 
@@ -69,6 +70,7 @@ void ryMakeLight(int id)
 		delete entry;
 		return;
 	}
+	ryRegisterRegistryTeardown(RY_REGISTRY_LIGHTS, [](int entryId) { ryDeleteLight(entryId); return 0; }, nullptr);
 	scene::ISceneManager* sceneManager = ryGetEngineContext()->sceneManager;
 	IRySceneManager* engineScene = ryApiSceneManager();
 	scene::ILightSceneNode* light = sceneManager && engineScene
@@ -107,15 +109,6 @@ void ryDeleteLight(int id)
 	entry->node->drop();
 	ryRegistryRemove(table(), id);
 	delete entry;
-}
-
-void ryDeleteAllLights()
-{
-	SRyIdTable* lights = table();
-	if (!lights)
-		return;
-	for (int id = 0; id < lights->capacity; ++id)
-		ryDeleteLight(id);
 }
 
 void ryShowLight(int id)

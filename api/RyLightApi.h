@@ -26,8 +26,6 @@ void ryMakeLight(int id);
 irr::scene::ILightSceneNode* ryGetLight(int id);
 bool ryLightExist(int id);
 void ryDeleteLight(int id);
-//! Deletes every entry (system shutdown).
-void ryDeleteAllLights();
 void ryShowLight(int id);
 void ryHideLight(int id);
 bool ryLightVisible(int id);

@@ -7,6 +7,7 @@
 #include "RyFrameCycle.h"
 #include "RyIdTable.h"
 #include "RyLog.h"
+#include "RyRegistries.h"
 #include "RyRegistry.h"
 
 using namespace irr;
@@ -48,6 +49,7 @@ void ryMakeProbes(int id, const char* name)
 		delete entry;
 		return;
 	}
+	ryRegisterRegistryTeardown(RY_REGISTRY_PROBES, [](int entryId) { ryDeleteProbes(entryId); return 0; }, nullptr);
 	IRySceneManager* scene = engineScene();
 	entry->probes = scene && name ? scene->createProbes(name) : nullptr;
 	if (!entry->probes)
@@ -113,13 +115,4 @@ void ryDeleteProbes(int id)
 	entry->probes->drop();
 	ryRegistryRemove(table(), id);
 	delete entry;
-}
-
-void ryDeleteAllProbes()
-{
-	SRyIdTable* probes = table();
-	if (!probes)
-		return;
-	for (int id = 0; id < probes->capacity; ++id)
-		ryDeleteProbes(id);
 }

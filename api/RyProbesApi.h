@@ -23,7 +23,5 @@ bool ryProbesExist(int id);
 //! -1 or a free ID clears the scene's probe set, without an error.
 void rySelectProbes(int id);
 void ryDeleteProbes(int id);
-//! Deletes every entry (system shutdown).
-void ryDeleteAllProbes();
 
 #endif

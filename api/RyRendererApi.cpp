@@ -3,22 +3,18 @@
 #include "IRyManager.h"
 #include "IRyRenderer.h"
 #include "IRyRendererManager.h"
+#include "RyRegistries.h"
 #include "RyRegistry.h"
 #include "RyEffectRegistry.h"
 #include "RyEngineContext.h"
-#include "RyFileSystem.h"
 #include "RyFrameCycle.h"
 #include "RyIdTable.h"
 #include "RyLightApi.h"
 #include "RyLog.h"
 #include "RySceneDesc.h"
-#include "RySystem.h"
 #include "SRyRendererCmdsDesc.h"
 
 using namespace irr;
-
-const char* const RyRendererLppShader = "Lpp.hlsl";
-const char* const RyRendererForwardShader = "Forward.hlsl";
 
 namespace
 {
@@ -85,14 +81,6 @@ bool convertParameter(SRyCommandParameter& out, const SRySceneCommandParam& in, 
 		return false;
 	}
 }
-
-void setShaderNames(SRyRendererCmdsDesc& desc, bool resolved)
-{
-	desc.ShaderNames.LppShaderFile =
-		resolved ? ryFilePathKnownLocation(RyRendererLppShader) : RyRendererLppShader;
-	desc.ShaderNames.ForwardShaderFile =
-		resolved ? ryFilePathKnownLocation(RyRendererForwardShader) : RyRendererForwardShader;
-}
 } // namespace
 
 int ryConvertRenderCommands(core::array<SRyRenderCommand>& out, const SRySceneRenderCommandList* list,
@@ -132,8 +120,8 @@ int ryMakeRenderer(int id, int firstEffectId, int firstLightId, const SRySceneRe
 		delete entry;
 		return -1;
 	}
+	ryRegisterRegistryTeardown(RY_REGISTRY_RENDERERS, [](int entryId) { ryDeleteRenderer(entryId); return 0; }, nullptr);
 	SRyRendererCmdsDesc desc;
-	setShaderNames(desc, true);
 	ryConvertRenderCommands(desc.Commands, list, firstEffectId, firstLightId, false);
 	IRyRendererCtxAdv* context = getAdvancedRendererCtx();
 	IRyManager* manager = ryGetManager();
@@ -158,7 +146,6 @@ int ryCreateRendererTextures(const SRySceneRenderCommandList* list)
 	if (!renderers)
 		return -1;
 	SRyRendererCmdsDesc desc;
-	setShaderNames(desc, false);
 	ryConvertRenderCommands(desc.Commands, list, -1, -1, true);
 	return renderers->createRendererTextures(desc) ? 0 : -1;
 }
@@ -184,15 +171,6 @@ void ryDeleteRenderer(int id)
 	entry->renderer->drop();
 	ryRegistryRemove(table(), id);
 	delete entry;
-}
-
-void ryDeleteAllRenderers()
-{
-	SRyIdTable* renderers = table();
-	if (!renderers)
-		return;
-	for (int id = 0; id < renderers->capacity; ++id)
-		ryDeleteRenderer(id);
 }
 
 void rySetVelocityOptions(bool solid, bool transparent)

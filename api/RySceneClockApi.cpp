@@ -5,7 +5,7 @@
 #include "IRyRendererManager.h"
 #include "IRySceneManager.h"
 #include "RyApiServices.h"
-#include "RySystem.h"
+#include "RyEngineContext.h"
 
 namespace
 {

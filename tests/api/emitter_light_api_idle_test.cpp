@@ -104,10 +104,6 @@ TEST_F(ApiIdleTest, QueriesAndDeletesAreQuietAndNeutral)
 	rySetSceneFrameRate(25.f);
 	ryMarkCameraTransition();
 	ryColorAmbientLight(0x102030);
-	ryDeleteAllFxEmitters();
-	ryDeleteAllLights();
-	ryDeleteAllProbes();
-	ryDeleteAllRenderers();
 	EXPECT_FALSE(pendingError().pending);
 	EXPECT_EQ(nullptr, ryGetFxEmitterNode(5));
 	EXPECT_FALSE(ryFxEmitterExist(5));
