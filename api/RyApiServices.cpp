@@ -1,7 +1,28 @@
 #include "RyApiServices.h"
 
-// Reached through the engine manager once system start provides it.
-IRySceneManager* ryApiSceneManager() { return nullptr; }
-IRySurfaceManager* ryApiSurfaceManager() { return nullptr; }
-IRyTextureManager* ryApiTextureManager() { return nullptr; }
-IRyEffectManager* ryApiEffectManager() { return nullptr; }
+#include "IRyManager.h"
+#include "RyEngineContext.h"
+
+IRySceneManager* ryApiSceneManager()
+{
+	IRyManager* manager = ryGetManager();
+	return manager ? manager->getSceneManager() : nullptr;
+}
+
+IRySurfaceManager* ryApiSurfaceManager()
+{
+	IRyManager* manager = ryGetManager();
+	return manager ? manager->getSurfaceManager() : nullptr;
+}
+
+IRyTextureManager* ryApiTextureManager()
+{
+	IRyManager* manager = ryGetManager();
+	return manager ? manager->getTextureManager() : nullptr;
+}
+
+IRyEffectManager* ryApiEffectManager()
+{
+	IRyManager* manager = ryGetManager();
+	return manager ? manager->getEffectManager() : nullptr;
+}

@@ -1,5 +1,6 @@
 #include "RyCameraEffectApi.h"
 
+#include "RyApiTeardown.h"
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
 #include "RyApiServices.h"
@@ -17,14 +18,6 @@ namespace
 {
 const char* const Family = "Camera Effect";
 
-// Kept for the process, with room for 100 from the start; deletion keeps it free of IDs that
-// no longer exist.
-core::array<s32>& activeIds()
-{
-	static core::array<s32> ids(100);
-	return ids;
-}
-
 SRyIdTable* cameraEffects()
 {
 	return ryGetEngineContext()->cameraShaders;
@@ -37,6 +30,7 @@ SRyCameraEffectEntry* getEntry(int cameraEffectId)
 
 SRyCameraEffectEntry* addEntry(int cameraEffectId)
 {
+	ryRegisterFlatApiTeardowns();
 	SRyCameraEffectEntry* entry = new SRyCameraEffectEntry{ nullptr, 0, 0 };
 	if (!ryRegistryAdd(cameraEffects(), cameraEffectId, entry, Family, 2))
 	{
@@ -147,51 +141,8 @@ void ryDeleteCameraEffect(int cameraEffectId)
 	dropEntry(cameraEffectId, entry);
 }
 
-void ryDeleteAllCameraEffects()
-{
-	for (int id = ryRegistryHighestId(cameraEffects()); id >= 0; --id)
-		ryDeleteCameraEffect(id);
-}
-
 void rySetCameraEffectPriority(int cameraEffectId, s32 priority)
 {
 	if (SRyCameraEffectEntry* entry = getEntry(cameraEffectId))
 		entry->Priority = priority;
-}
-
-void ryGetActiveCameraEffects(core::array<IRyEffect*>& effects)
-{
-	effects.set_used(0);
-	core::array<s32>& ids = activeIds();
-	ids.sort();
-	for (u32 i = 0; i < ids.size(); ++i)
-	{
-		SRyCameraEffectEntry* entry = static_cast<SRyCameraEffectEntry*>(ryRegistryFind(cameraEffects(), ids[i]));
-		if (entry && entry->Effect)
-			effects.push_back(entry->Effect);
-	}
-}
-
-const core::array<s32>& ryGetActiveCameraEffectIds()
-{
-	return activeIds();
-}
-
-void ryAddActiveCameraEffect(int cameraEffectId)
-{
-	activeIds().push_back(cameraEffectId);
-}
-
-void ryRemoveActiveCameraEffect(int cameraEffectId)
-{
-	core::array<s32>& ids = activeIds();
-	for (u32 i = 0; i < ids.size(); ++i)
-	{
-		if (ids[i] == cameraEffectId)
-		{
-			ids.erase(i);
-			return;
-		}
-	}
-	ryErrorBox("remove enabled FAILED to find ID=%d in enabled list", cameraEffectId);
 }

@@ -4,20 +4,11 @@
 #ifndef RY_CAMERA_EFFECT_API_H_INCLUDED
 #define RY_CAMERA_EFFECT_API_H_INCLUDED
 
-#include <irrArray.h>
+#include "RyActiveCameraEffects.h"
+
 #include <irrTypes.h>
 
-class IRyEffect;
 struct SRyEffectParamBlock;
-
-struct SRyCameraEffectEntry
-{
-	//! One reference held.
-	IRyEffect* Effect;
-	irr::u32 Active;
-	//! Stored for scripts; the running order is by ID alone.
-	irr::s32 Priority;
-};
 
 //! A camera effect over a loaded effect (a new reference to it); starts hidden.
 void ryMakeCameraEffect(int cameraEffectId, int effectId);
@@ -32,15 +23,7 @@ void ryShowCameraEffect(int cameraEffectId);
 void ryHideCameraEffect(int cameraEffectId);
 //! Hides and releases it; silent for a free ID.
 void ryDeleteCameraEffect(int cameraEffectId);
-//! Every camera effect deleted (the engine stops); the active list is then empty.
-void ryDeleteAllCameraEffects();
+//! The priority is stored for scripts; the running order is by ID alone.
 void rySetCameraEffectPriority(int cameraEffectId, irr::s32 priority);
-//! The effects of the shown camera effects in ascending ID order (the array is emptied first).
-void ryGetActiveCameraEffects(irr::core::array<IRyEffect*>& effects);
-//! The IDs of the shown camera effects, as the list holds them.
-const irr::core::array<irr::s32>& ryGetActiveCameraEffectIds();
-void ryAddActiveCameraEffect(int cameraEffectId);
-//! Takes the ID out of the list; an ID the list lacks is logged as an error with a message box.
-void ryRemoveActiveCameraEffect(int cameraEffectId);
 
 #endif

@@ -1,7 +1,12 @@
 #include "RyCubeMapApi.h"
 
 #include "IRyCubeMap.h"
+#include "IRySceneManager.h"
+#include "RyApiServices.h"
+#include "RyApiTeardown.h"
 #include "RyEngineContext.h"
+#include "RyFrameCycle.h"
+#include "RyLog.h"
 #include "RyObjectApi.h"
 #include "RyRegistry.h"
 
@@ -20,6 +25,40 @@ IRyCubeMap* getCubeMap(int cubeMapId)
 	return entry ? entry->CubeMap : nullptr;
 }
 } // namespace
+
+int ryMakeCubeMap(int cubeMapId, int size, bool realTime, bool latLong, const char* name)
+{
+	ryRegisterFlatApiTeardowns();
+	SRyCubeMapEntry* entry = new SRyCubeMapEntry{ nullptr };
+	if (!ryRegistryAdd(cubeMaps(), cubeMapId, entry, "CubeMap", 1))
+	{
+		delete entry;
+		return -1;
+	}
+	// Real-time cube maps are rendered every frame, which a filtered one cannot afford.
+	const bool filtered = !realTime && ryGetEngineContext()->reflectionFilter;
+	IRySceneManager* sceneManager = ryApiSceneManager();
+	if (sceneManager && size > 0)
+		entry->CubeMap = sceneManager->createCubeMap(name ? name : "CubeMapNoName", u32(size),
+			video::ECOLOR_FORMAT(getRenderTargetColorFormat()), filtered, latLong);
+	if (!entry->CubeMap)
+	{
+		rySetLastError(-1, "Failed to create cube map");
+		ryRegistryRemove(cubeMaps(), cubeMapId);
+		delete entry;
+		return -1;
+	}
+	return 0;
+}
+
+void ryRenderCubeMap(int cubeMapId, f32 x, f32 y, f32 z, u32 forced)
+{
+	IRyCubeMap* cubeMap = getCubeMap(cubeMapId);
+	if (!cubeMap)
+		return;
+	if (renderCubeMapWithActiveRenderer(cubeMap, core::vector3df(x, y, z), forced != 0) != 0)
+		rySetLastError(-1, "Failed to render cube map");
+}
 
 void ryClearCubeMap(int cubeMapId)
 {
@@ -56,8 +95,3 @@ void ryDeleteCubeMap(int cubeMapId)
 	delete entry;
 }
 
-void ryDeleteAllCubeMaps()
-{
-	for (int id = ryRegistryHighestId(cubeMaps()); id >= 0; --id)
-		ryDeleteCubeMap(id);
-}

@@ -28,7 +28,5 @@ bool ryCubeMapExist(int cubeMapId);
 IRyCubeMap* ryGetCubeMap(int cubeMapId);
 //! Unbinds it from every object and releases it; silent for a free ID.
 void ryDeleteCubeMap(int cubeMapId);
-//! Every cube map deleted (the engine stops).
-void ryDeleteAllCubeMaps();
 
 #endif

@@ -1,5 +1,6 @@
 #include "RyEffectApi.h"
 
+#include "RyApiTeardown.h"
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
 #include "IRySceneNodeExt.h"
@@ -80,6 +81,7 @@ void reportSetFailure(bool ok, const char* name)
 
 int ryLoadEffectFile(const char* file, int effectId, int baseMaterial, const SRyEffectMacro* macros)
 {
+	ryRegisterFlatApiTeardowns();
 	SRyEffectEntry* entry = new SRyEffectEntry{ u32(effectId), nullptr };
 	if (!ryRegistryAdd(effects(), effectId, entry, "effect", 2))
 	{
@@ -122,12 +124,6 @@ void ryDeleteEffect(int effectId)
 		entry->Effect->drop();
 	ryRegistryRemove(effects(), effectId);
 	delete entry;
-}
-
-void ryDeleteAllEffects()
-{
-	for (int id = ryRegistryHighestId(effects()); id >= 0; --id)
-		ryDeleteEffect(id);
 }
 
 void rySetEffectConstantBoolean(int effectId, const char* name, bool value)

@@ -25,8 +25,6 @@ int ryLoadEffectForFxEmitter(const char* file, int effectId, int fxEmitterId);
 bool ryEffectExist(int effectId);
 //! Releases the effect; silent for a free ID.
 void ryDeleteEffect(int effectId);
-//! Every effect released (the engine stops).
-void ryDeleteAllEffects();
 
 //! "Unknown constant '%s'" (code 2) for a name the effect lacks, "failed to set value for
 //! constant '%s'" (code 2) when the effect refuses the value.

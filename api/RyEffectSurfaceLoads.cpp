@@ -2,8 +2,11 @@
 // renderer's macros for its material) or an FX emitter's particle surface.
 #include "RyEffectApi.h"
 
+#include "IRyRenderer.h"
 #include "IRySceneNodeExt.h"
 #include "IRySurface.h"
+#include "RyFrameCycle.h"
+#include "RyFxEmitterApi.h"
 #include "RyLog.h"
 #include "RyObjectApi.h"
 
@@ -11,12 +14,16 @@ using namespace irr;
 
 namespace
 {
+//! Macros of a surface effect in all (the surface's and the renderer's), the closing record
+//! not counted.
+const u32 RY_SURFACE_MACROS = 20;
+
 //! The surface's base material and compile macros (room for 20 and the closing record); false
-//! with "<prefix>Failed to get the effect compile parameters" (code -1).
+//! with "Failed to get the effect compile parameters" (code -1).
 bool surfaceCompileParameters(IRySurface* surface, scene::ISceneNode* node, s32& baseMaterial,
-	SRyEffectMacro (&macros)[21], u32& count)
+	SRyEffectMacro (&macros)[RY_SURFACE_MACROS + 1], u32& count)
 {
-	count = 21;
+	count = RY_SURFACE_MACROS + 1;
 	macros[0].Name = nullptr;
 	macros[0].Definition = nullptr;
 	if (!surface->getEffectCompileParameters(baseMaterial, macros, count, node))
@@ -49,15 +56,24 @@ int ryLoadEffectForObjectSurface(const char* file, int effectId, int objectId, i
 		return -1;
 	}
 	s32 baseMaterial = -1;
-	SRyEffectMacro macros[21];
+	SRyEffectMacro macros[RY_SURFACE_MACROS + 1];
 	u32 count = 0;
 	if (!surfaceCompileParameters(surface, node, baseMaterial, macros, count))
 		return -1;
-	if (!ryAppendRendererMacros(baseMaterial, macros + count, 21 - count))
+	// The renderer's macros follow the surface's; the last record stays for the closing one.
+	IRyRenderer* renderer = getActiveRenderer();
+	core::stringc rendererFile;
+	u32 free = RY_SURFACE_MACROS - count;
+	if (!renderer
+		|| !renderer->getMaterialEffect(rendererFile, macros + count, free, video::E_MATERIAL_TYPE(baseMaterial)))
 	{
 		rySetLastError(-1, "Failed to get the renderer effect");
 		return -1;
 	}
+	if (free > RY_SURFACE_MACROS - count)
+		free = RY_SURFACE_MACROS - count;
+	macros[count + free].Name = nullptr;
+	macros[count + free].Definition = nullptr;
 	return ryLoadEffectFile(file, effectId, baseMaterial, macros);
 }
 
@@ -82,7 +98,7 @@ int ryLoadEffectForFxEmitter(const char* file, int effectId, int fxEmitterId)
 		return -1;
 	}
 	s32 baseMaterial = -1;
-	SRyEffectMacro macros[21];
+	SRyEffectMacro macros[RY_SURFACE_MACROS + 1];
 	u32 count = 0;
 	if (!surfaceCompileParameters(surface, node, baseMaterial, macros, count))
 		return -1;

@@ -1,5 +1,6 @@
 #include "RyFadeApi.h"
 
+#include "RyApiTeardown.h"
 #include "RyEngineContext.h"
 
 #include <IGUIEnvironment.h>
@@ -14,6 +15,7 @@ namespace
 gui::IGUIInOutFader* startFader(u32 colour)
 {
 	ryStopFade();
+	ryRegisterFlatApiTeardowns();
 	SRyEngineContext* context = ryGetEngineContext();
 	if (!context->gui)
 		return nullptr;

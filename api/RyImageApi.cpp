@@ -1,7 +1,9 @@
 #include "RyImageApi.h"
 
+#include "RyApiTeardown.h"
 #include "Ry2DQueue.h"
 #include "RyEngineContext.h"
+#include "RyFrameCycle.h"
 #include "RyLog.h"
 #include "RyRegistry.h"
 #include "RyTextApi.h"
@@ -27,6 +29,7 @@ SRyImageEntry* getImage(int imageId, int code = 1)
 
 SRyImageEntry* addEntry(int imageId, int code)
 {
+	ryRegisterFlatApiTeardowns();
 	SRyImageEntry* entry = new SRyImageEntry{ imageId, nullptr };
 	if (!ryRegistryAdd(ryGetEngineContext()->images, imageId, entry, Family, code))
 	{
@@ -96,13 +99,6 @@ void ryDeleteImage(int imageId)
 	removeEntry(imageId);
 }
 
-void ryDeleteAllImages()
-{
-	SRyIdTable* table = ryGetEngineContext()->images;
-	for (int id = ryRegistryHighestId(table); id >= 0; --id)
-		removeEntry(id);
-}
-
 int ryImageExist(int imageId)
 {
 	return ryRegistryFind(ryGetEngineContext()->images, imageId) ? 1 : 0;
@@ -155,4 +151,19 @@ void ryPasteImageWithEffect(int imageId, int x, int y, int width, int height, in
 	if (ryQueue2DImageWithEffect(entry->Texture, x, y, width, height, ryDrawingColor(ImageAlphaValue, ImageColour),
 			effectId) != 0)
 		reportQueueFull();
+}
+
+void ryRenderToImage(int imageId, int flag)
+{
+	SRyImageEntry* entry = getImage(imageId);
+	if (!entry)
+		return;
+	if (!entry->Texture->isRenderTarget())
+	{
+		rySetLastError(1, "Image ID %d is not renderable", imageId);
+		return;
+	}
+	// The frame cycle renders the whole scene into a target whatever the flag says.
+	(void)flag;
+	renderSceneToTarget(entry->Texture);
 }

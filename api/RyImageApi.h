@@ -21,8 +21,6 @@ int ryLoadImage(const char* file, int imageId);
 int ryMakeImage(int width, int height, int imageId);
 //! Forgets the ID; the texture stays with the driver. A free ID is ignored.
 void ryDeleteImage(int imageId);
-//! Every image forgotten (the engine stops).
-void ryDeleteAllImages();
 int ryImageExist(int imageId);
 //! The image's texture, or null (no report).
 irr::video::ITexture* ryGetImage(int imageId);

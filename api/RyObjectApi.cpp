@@ -1,5 +1,6 @@
 #include "RyObjectApi.h"
 
+#include "RyApiTeardown.h"
 #include "IRyMDDMesh.h"
 #include "IRyMDDMeshSceneNode.h"
 #include "IRyMorphMesh.h"
@@ -57,6 +58,7 @@ const u32 KindPointCache = u32(RY_ESNT_MDD_MESH);
 //! Registers an empty entry: null with the report (code 2) when the table refuses the ID.
 SRyObjectEntry* addEntry(int objectId, int code)
 {
+	ryRegisterFlatApiTeardowns();
 	SRyObjectEntry* entry = new SRyObjectEntry{ nullptr };
 	if (!ryRegistryAdd(objects(), objectId, entry, Family, code))
 	{
@@ -213,12 +215,6 @@ void ryDeleteObject(int objectId)
 		entry->Node->drop();
 	}
 	dropEntry(objectId, entry);
-}
-
-void ryDeleteAllObjects()
-{
-	for (int id = ryRegistryHighestId(objects()); id >= 0; --id)
-		ryDeleteObject(id);
 }
 
 bool ryObjectExist(int objectId)

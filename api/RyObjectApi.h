@@ -25,8 +25,6 @@ int ryLoadObjectPointCloud(const char* file, int objectId, irr::u32 pointCount, 
 int ryCloneObject(int newId, int sourceId);
 //! Silent for a free ID.
 void ryDeleteObject(int objectId);
-//! Every object deleted (the engine stops).
-void ryDeleteAllObjects();
 bool ryObjectExist(int objectId);
 
 // Access for the other families; no reports.

@@ -1,5 +1,6 @@
 #include "RyTextApi.h"
 
+#include "RyApiTeardown.h"
 #include "Ry2DQueue.h"
 #include "RyEffectRegistry.h"
 #include "RyEngineContext.h"
@@ -130,6 +131,7 @@ int rySetTextFont(const char* name)
 		rySetLastError(1, "The font '%s' cannot be loaded", name);
 		return -1;
 	}
+	ryRegisterFlatApiTeardowns();
 	TextFontPointer = font;
 	std::snprintf(TextFontName, sizeof(TextFontName), "%s", name);
 	return 0;
