@@ -13,7 +13,9 @@
 #include "RyRendererApi.h"
 #include "RySceneDesc.h"
 #include "RySurfaceApi.h"
+#include "SRyRendererCmdsDesc.h"
 
+#include <ICameraSceneNode.h>
 #include <ILightSceneNode.h>
 #include <ISceneManager.h>
 #include <ITexture.h>
@@ -161,7 +163,7 @@ TEST_F(EmitterLightApiTest, StaticEmitterKeepsItsSimulationButTakesLifeAndExplos
 	rySetFxEmitterExplosion(4, 2.f);
 	const SRyFxEmitterState& after = emitterOf(4).getState();
 	EXPECT_EQ(before.birthRate, after.birthRate);
-	EXPECT_EQ(before.gravity.y, after.gravity.y);
+	EXPECT_EQ(before.gravity.Y, after.gravity.Y);
 	EXPECT_EQ(3.f, after.lifeTime);
 	EXPECT_EQ(0.5f, after.lifeTimeRange);
 	EXPECT_EQ(2.f, after.explosion);
@@ -191,14 +193,14 @@ TEST_F(EmitterLightApiTest, LockedOffEmitterSurvivesUntilDeleted)
 {
 	ryMakeFxEmitterBox(3, nullptr, 1.f, 1.f, 1.f);
 	ryLockFxEmitterOn(3);
-	EXPECT_EQ(ryGetEngineContext()->camera, ryGetFxEmitterNode(3)->getParent());
+	EXPECT_EQ(static_cast<scene::ISceneNode*>(ryGetEngineContext()->camera), ryGetFxEmitterNode(3)->getParent());
 	ryLockFxEmitterOff(3);
 	ASSERT_NE(nullptr, ryGetFxEmitterNode(3));
 	EXPECT_EQ(nullptr, ryGetFxEmitterNode(3)->getParent());
 	// Still a whole node: its setters and the renderer's walk reach it without harm.
 	rySetFxEmitterBirthRate(3, 10.f);
 	ryLockFxEmitterOn(3);
-	EXPECT_EQ(ryGetEngineContext()->camera, ryGetFxEmitterNode(3)->getParent());
+	EXPECT_EQ(static_cast<scene::ISceneNode*>(ryGetEngineContext()->camera), ryGetFxEmitterNode(3)->getParent());
 	ryLockFxEmitterOff(3);
 	ryDeleteFxEmitter(3);
 	EXPECT_FALSE(ryFxEmitterExist(3));
