@@ -15,6 +15,7 @@
 #include "RyEffectApi.h"
 #include "RyFadeApi.h"
 #include "RyFrameCycle.h"
+#include "RyFxEmitterApi.h"
 #include "RyIdTable.h"
 #include "RyImageApi.h"
 #include "RyObjectApi.h"
@@ -587,6 +588,31 @@ TEST_F(EffectApiGpuTest, CameraEffectsRunInAscendingIdOrderWhateverTheShowingOrd
 	EXPECT_EQ(2u, effects.size());
 	ryMakeCameraEffectFromScene(8, effectFile.c_str(), "SHADE=2");
 	EXPECT_TRUE(ryCameraEffectExist(8)) << lastError();
+}
+TEST_F(EffectApiGpuTest, EffectsCompiledForAnObjectSurfaceAndAnEmitter)
+{
+	int code = 0;
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 1)) << lastError();
+	EXPECT_EQ(0, ryLoadEffectForObjectSurface(effectFile.c_str(), 10, 1, 0)) << lastError();
+	EXPECT_TRUE(ryEffectExist(10));
+	EXPECT_EQ(-1, ryLoadEffectForObjectSurface(effectFile.c_str(), 11, 1, 5));
+	EXPECT_EQ("Invalid surface ID 5 for the Object ID 1", lastError(&code));
+	EXPECT_EQ(4, code);
+	EXPECT_EQ(-1, ryLoadEffectForObjectSurface(effectFile.c_str(), 11, 2, 0));
+	EXPECT_EQ("Object ID 2 does not exist", lastError(&code));
+	EXPECT_EQ(3, code);
+	EXPECT_FALSE(ryEffectExist(11));
+
+	std::filesystem::copy_file(RYNO_ASSETS "/textures/RyDefaultParticle.png",
+		data.path / "textures" / "RyDefaultParticle.png");
+	ryMakeFxEmitterBox(3, nullptr, 1.f, 1.f, 1.f);
+	ASSERT_NE(nullptr, ryGetFxEmitterNode(3)) << lastError();
+	EXPECT_EQ(0, ryLoadEffectForFxEmitter(effectFile.c_str(), 11, 3)) << lastError();
+	EXPECT_TRUE(ryEffectExist(11));
+	EXPECT_EQ(-1, ryLoadEffectForFxEmitter(effectFile.c_str(), 12, 4));
+	EXPECT_EQ("FxEmitter ID 4 does not exist", lastError(&code));
+	EXPECT_EQ(3, code);
+	EXPECT_FALSE(ryEffectExist(12));
 }
 } // namespace
 
