@@ -9,7 +9,10 @@
 #include "IRySceneNodeExt.h"
 #include "MyEventReceiver.h"
 #include "RyActiveCameraEffects.h"
+#include "CRySceneNodeAnimatorCamera.h"
+#include "RyCameraCollision.h"
 #include "RyCameraCommands.h"
+#include "RyJoystickApi.h"
 #include "RyCameraEffectApi.h"
 #include "RyCubeMapApi.h"
 #include "RyEffectApi.h"
@@ -26,7 +29,10 @@
 
 #include <ICameraSceneNode.h>
 #include <IGUIInOutFader.h>
+#include <IMetaTriangleSelector.h>
 #include <ISceneNode.h>
+#include <ISceneNodeAnimatorCollisionResponse.h>
+#include <ISceneManager.h>
 #include <ITexture.h>
 #include <ILogger.h>
 #include <IVideoDriver.h>
@@ -275,6 +281,23 @@ TEST_F(FlatApiGpuTest, BadInputsLeaveTheirTextAndCodeAndChangeNothingElse)
 	EXPECT_EQ("CubeMap ID 4 does not exist. ", lastError(&code));
 	EXPECT_EQ(2, code);
 
+	ryPasteImage(3, 0, 0, 0);
+	EXPECT_EQ("Image ID 3 does not exist. ", lastError(&code));
+	EXPECT_EQ(1, code);
+	ryPasteImageWithEffect(7, 0, 0, 8, 8, 12);
+	EXPECT_EQ("Effect ID 12 does not exist. ", lastError(&code));
+	EXPECT_EQ(6, code);
+	ryBoxWithEffect(0, 0, 8, 8, 12);
+	EXPECT_EQ("Effect ID 12 does not exist. ", lastError(&code));
+	EXPECT_EQ(5, code);
+	ryRenderToImage(3, 0);
+	EXPECT_EQ("Image ID 3 does not exist. ", lastError(&code));
+	ryUseAnimationFromObject(5, 40);
+	EXPECT_EQ("Object ID 5 is not an animated mesh", lastError(&code));
+	EXPECT_EQ(1, code);
+	EXPECT_EQ(nullptr, ryObjectAnimationName(40, 0));
+	EXPECT_EQ("Object ID 40 does not exist. ", lastError(&code));
+
 	ryClearLastError();
 	ryDeleteObject(6);
 	ryDeleteImage(3);
@@ -317,6 +340,116 @@ TEST_F(FlatApiGpuTest, CubeMapsBindToObjectsAndLeaveThemWhenDeleted)
 	EXPECT_EQ(nullptr, ext->getCubeMap());
 	EXPECT_EQ(nullptr, ext->getCubeMap2());
 	EXPECT_FALSE(ryCubeMapExist(3));
+}
+
+TEST_F(FlatApiGpuTest, NodeExtensionSettingsInstancesAndVertexTextures)
+{
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 1)) << lastError();
+	scene::ISceneNode* node = ryGetObjectNode(1);
+	IRySceneNodeExt* ext = ryFindSceneNodeExt(node);
+	ASSERT_NE(nullptr, ext);
+	EXPECT_NE(nullptr, ext->getMaterialSurface(0)) << "a LightWave surface per material";
+
+	rySetObjectSelectionMask(1, 0x24);
+	EXPECT_EQ(0x24u, ext->getSelectionMask());
+	rySetObjectCastShadowsOff(1);
+	EXPECT_FALSE(ext->getCastShadows());
+	rySetObjectCastShadowsOn(1);
+	EXPECT_TRUE(ext->getCastShadows());
+	rySetObjectCubeMapAABBEnabled(1, true);
+	rySetObjectCubeMapAABB(1, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f);
+	EXPECT_TRUE(ext->isCubeMapAABBEnabled());
+	EXPECT_EQ(core::vector3df(4.f, 5.f, 6.f), ext->getCubeMapAABBScale());
+	rySetObjectCubeMapInfluence(1, 0.25f);
+	EXPECT_EQ(0.25f, ext->getCubeMapInfluenceLerp());
+
+	rySetObjectInstanceCount(1, 5);
+	EXPECT_EQ(5u, ext->getInstanceCount());
+	EXPECT_EQ(scene::EAC_OFF, node->getAutomaticCulling());
+	rySetObjectInstanceCount(1, 1);
+	EXPECT_EQ(scene::EAC_BOX, node->getAutomaticCulling());
+
+	int code = 0;
+	rySetObjectInstanceCount(1, 3);
+	EXPECT_EQ(-1, ryMakeObjectInstanceData(1, (data.str() + "/none.info").c_str()));
+	EXPECT_EQ("Object ID 1 failed to create instance data texture", lastError(&code));
+	EXPECT_EQ(-1, code);
+	EXPECT_EQ(0, ryMakeObjectInstanceData(1, ""));
+	EXPECT_EQ(scene::EAC_BOX, node->getAutomaticCulling()) << "no instance data: culled by its box again";
+
+	video::IVideoDriver* driver = ryGetEngineContext()->driver;
+	EXPECT_EQ(0, ryMakeObjectVertexTexture(1, "cubeVertices", 0)) << lastError();
+	video::ITexture* texture = driver->findTexture("cubeVertices");
+	ASSERT_NE(nullptr, texture);
+	// Bit 0: a texture of that name is kept as it is.
+	EXPECT_EQ(0, ryMakeObjectVertexTexture(1, "cubeVertices", 1));
+	EXPECT_EQ(texture, driver->findTexture("cubeVertices"));
+
+	// A node of a kind without a mesh, put in the registry as a loader would.
+	scene::ISceneNode* empty = ryGetEngineContext()->sceneManager->addEmptySceneNode();
+	empty->grab();
+	SRyObjectEntry* entry = new SRyObjectEntry{ empty };
+	ASSERT_EQ(0, ryIdTableAdd(ryGetEngineContext()->objects, 8, entry));
+	EXPECT_EQ(-1, ryMakeObjectVertexTexture(8, "none", 0));
+	EXPECT_EQ("Object ID 8 unsupported mesh type", lastError(&code));
+	EXPECT_EQ(-1, code);
+	EXPECT_EQ(0.f, ryGetObjectRadius(8));
+	EXPECT_EQ("Object ID 8 is not of supported type", lastError(&code));
+	EXPECT_EQ(1, ryTotalObjectFrames(8));
+	ryDeleteObject(8);
+	EXPECT_FALSE(ryObjectExist(8));
+}
+
+TEST_F(FlatApiGpuTest, CollisionWorldCameraModesAndJoystick)
+{
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 1)) << lastError();
+	scene::ICameraSceneNode* camera = ryGetEngineContext()->camera;
+	scene::IMetaTriangleSelector* meta = ryGetCameraMetaSelector();
+	ASSERT_NE(nullptr, meta);
+	EXPECT_EQ(meta, ryGetCameraMetaSelector()) << "made once";
+	rySetObjectCollisionOn(1);
+	scene::ITriangleSelector* selector = ryGetObjectNode(1)->getTriangleSelector();
+	ASSERT_NE(nullptr, selector);
+	EXPECT_EQ(12, meta->getTriangleCount());
+	ryAutomaticCameraCollisionOn(1.f, 9.8f, 0.5f);
+	ryAutomaticCameraCollisionOn(2.f, 9.8f, 0.5f);
+	int responses = 0;
+	for (scene::ISceneNodeAnimator* animator : camera->getAnimators())
+		if (animator->getType() == scene::ESNAT_COLLISION_RESPONSE)
+		{
+			++responses;
+			EXPECT_EQ(core::vector3df(2.f, 2.f, 2.f),
+				static_cast<scene::ISceneNodeAnimatorCollisionResponse*>(animator)->getEllipsoidRadius());
+		}
+	EXPECT_EQ(1, responses) << "the second replaces the first";
+	ryRemoveObjectCollision(1);
+	EXPECT_EQ(0, meta->getTriangleCount());
+	EXPECT_EQ(selector, ryGetObjectNode(1)->getTriangleSelector()) << "the node keeps its selector";
+	ryAutomaticCameraCollisionOff();
+	for (scene::ISceneNodeAnimator* animator : camera->getAnimators())
+		EXPECT_NE(scene::ESNAT_COLLISION_RESPONSE, animator->getType());
+	ryDeleteObject(1);
+
+	CRySceneNodeAnimatorCamera* animator = ryGetEngineContext()->cameraAnimator;
+	const struct
+	{
+		int mode;
+		u32 expected;
+	} modes[] = { { 1, 3 }, { 2, 4 }, { 0, 2 }, { 7, 2 } };
+	for (const auto& m : modes)
+	{
+		rySetCameraMode(m.mode);
+		EXPECT_EQ(m.expected, animator->getMode()) << m.mode;
+	}
+	rySetCameraMoveSpeed(0.75f);
+	EXPECT_EQ(0.75f, animator->getMoveSpeed());
+	rySetCameraJumpSpeed(3.f);
+	EXPECT_EQ(3.f, animator->getJumpSpeed());
+
+	// The test machine has no joystick: the device says so and the queries stay 0.
+	EXPECT_FALSE(ryEnableJoystick());
+	EXPECT_FALSE(ryJoystickIsPresent());
+	ryDisableJoystick();
 }
 
 TEST_F(FlatApiGpuTest, TextFontIsForgottenWithTheEngine)
