@@ -12,6 +12,7 @@
 #include "CRySceneNodeAnimatorCamera.h"
 #include "RyCameraCollision.h"
 #include "RyCameraCommands.h"
+#include "PskWriter.h"
 #include "RyJoystickApi.h"
 #include "RyCameraEffectApi.h"
 #include "RyCubeMapApi.h"
@@ -28,6 +29,7 @@
 #include "RySceneDesc.h"
 
 #include <ICameraSceneNode.h>
+#include <IAnimatedMeshSceneNode.h>
 #include <IGUIInOutFader.h>
 #include <IMetaTriangleSelector.h>
 #include <ISceneNode.h>
@@ -450,6 +452,66 @@ TEST_F(FlatApiGpuTest, CollisionWorldCameraModesAndJoystick)
 	EXPECT_FALSE(ryEnableJoystick());
 	EXPECT_FALSE(ryJoystickIsPresent());
 	ryDisableJoystick();
+}
+
+TEST_F(FlatApiGpuTest, NamedAnimationsAndAnimationsTakenFromAnotherObject)
+{
+	PskWriter model;
+	model.Points = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
+	for (uint16_t i = 0; i < 3; ++i)
+		model.Wedges.push_back({ i, 0, 0, 0 });
+	model.Faces.push_back({ { 0, 1, 2 }, 0 });
+	model.Bones.push_back({ "root", 0, { 0, 0, 0, 1 }, { 0, 0, 0 } });
+	PsaWriter moves;
+	moves.Bones = model.Bones;
+	moves.Anims = { { "walk", 25.f, 0, 3 }, { "run", 30.f, 3, 2 } };
+	for (int f = 0; f < 5; ++f)
+		moves.Keys.push_back({ { 0, float(f), 0 }, { 0, 0, 0, 1 } });
+	const std::vector<uint8_t> modelBytes = model.bytes(), movesBytes = moves.bytes();
+	std::ofstream(data.path / "MODEL.PSK", std::ios::binary)
+		.write(reinterpret_cast<const char*>(modelBytes.data()), std::streamsize(modelBytes.size()));
+	std::ofstream(data.path / "moves.psa", std::ios::binary)
+		.write(reinterpret_cast<const char*>(movesBytes.data()), std::streamsize(movesBytes.size()));
+
+	ASSERT_EQ(0, ryLoadObject((data.str() + "/MODEL.PSK").c_str(), 1)) << lastError();
+	ASSERT_EQ(0, ryLoadObject((data.str() + "/moves.psa").c_str(), 2)) << lastError();
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 4)) << lastError();
+	ASSERT_EQ(scene::ESNT_ANIMATED_MESH, ryGetObjectNode(2)->getType());
+
+	EXPECT_EQ(2, ryObjectAnimationCount(2));
+	EXPECT_STREQ("run", ryObjectAnimationName(2, 1));
+	EXPECT_EQ(3, ryObjectAnimationBegin(2, 1));
+	EXPECT_EQ(5, ryObjectAnimationEnd(2, 1));
+	EXPECT_EQ(30.f, ryObjectAnimationSpeed(2, 1));
+	int code = 0;
+	for (int index : { 2, -1 })
+	{
+		ryClearLastError();
+		EXPECT_EQ(nullptr, ryObjectAnimationName(2, index));
+		EXPECT_EQ("Object ID 2 has no animation " + std::to_string(index), lastError(&code));
+		EXPECT_EQ(1, code);
+		EXPECT_EQ(0, ryObjectAnimationEnd(2, index));
+	}
+	EXPECT_EQ(0, ryObjectAnimationCount(4));
+	EXPECT_EQ("Object ID 4 is not an animated mesh", lastError(&code));
+
+	ryClearLastError();
+	ryUseAnimationFromObject(1, 2);
+	EXPECT_EQ(nullptr, ryGetLastError(nullptr)) << lastError();
+	scene::IAnimatedMeshSceneNode* node = static_cast<scene::IAnimatedMeshSceneNode*>(ryGetObjectNode(1));
+	EXPECT_EQ(0, node->getStartFrame());
+	// The loop asked for runs to the source's frame count; the library keeps it at the last frame.
+	EXPECT_EQ(5, ryTotalObjectFrames(1)) << "the model now plays the source's frames";
+	EXPECT_EQ(ryTotalObjectFrames(2) - 1, node->getEndFrame());
+	rySetObjectFrame(1, 2.f);
+	EXPECT_EQ(2.f, node->getFrameNr());
+
+	ryUseAnimationFromObject(1, 3);
+	EXPECT_EQ("Object ID 3 does not exist. ", lastError(&code));
+	EXPECT_EQ(2, code);
+	ryUseAnimationFromObject(1, 4);
+	EXPECT_EQ("Object ID 4 is not an animated mesh", lastError(&code));
+	EXPECT_EQ(2, code);
 }
 
 TEST_F(FlatApiGpuTest, TextFontIsForgottenWithTheEngine)
