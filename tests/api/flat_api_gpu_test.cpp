@@ -12,7 +12,12 @@
 #include "CRySceneNodeAnimatorCamera.h"
 #include "RyCameraCollision.h"
 #include "RyCameraCommands.h"
+#include "IRyMDDMeshSceneNode.h"
+#include "IRyMorphMeshSceneNode.h"
 #include "PskWriter.h"
+#include "RMorphWriter.h"
+#include "RyBeWriter.h"
+#include "RmddEncoder.h"
 #include "RyJoystickApi.h"
 #include "RyCameraEffectApi.h"
 #include "RyCubeMapApi.h"
@@ -512,6 +517,77 @@ TEST_F(FlatApiGpuTest, NamedAnimationsAndAnimationsTakenFromAnotherObject)
 	ryUseAnimationFromObject(1, 4);
 	EXPECT_EQ("Object ID 4 is not an animated mesh", lastError(&code));
 	EXPECT_EQ(2, code);
+}
+
+TEST_F(FlatApiGpuTest, PointCacheMorphAndPointCloudObjects)
+{
+	// Three key frames of the cube's 8 points, the last moved up by 1.
+	RmddEncoder cache(8, 1.f);
+	RmddPositions rest;
+	const float corners[8][3] = { { -1, -1, -1 }, { 1, -1, -1 }, { 1, 1, -1 }, { -1, 1, -1 }, { -1, -1, 1 },
+		{ 1, -1, 1 }, { 1, 1, 1 }, { -1, 1, 1 } };
+	for (int c = 0; c < 3; ++c)
+		for (int p = 0; p < 8; ++p)
+			rest[size_t(c)].push_back(corners[p][c]);
+	ASSERT_TRUE(cache.addKeyFrame(0.f, rest));
+	ASSERT_TRUE(cache.addKeyFrame(0.5f, rest));
+	RmddPositions up = rest;
+	for (float& y : up[1])
+		y += 1.f;
+	ASSERT_TRUE(cache.addKeyFrame(1.f, up));
+	const std::string cacheFile = data.str() + "/cube.rmdd";
+	ASSERT_TRUE(cache.writeFile(cacheFile)) << cache.getError();
+	// The point lookup beside the mesh: X vertex i follows point i.
+	RyBeWriter lookup;
+	lookup.tag("FORM");
+	lookup.u32(0);
+	lookup.tag("RPNT");
+	lookup.u32(8);
+	for (uint32_t i = 0; i < 8; ++i)
+		lookup.u32(i);
+	std::ofstream(data.path / "cube.rpnts", std::ios::binary)
+		.write(reinterpret_cast<const char*>(lookup.Bytes.data()), std::streamsize(lookup.Bytes.size()));
+
+	int code = 0;
+	ASSERT_EQ(0, ryLoadObjectMDD(cube.c_str(), 6, cacheFile.c_str())) << lastError();
+	EXPECT_EQ(RY_ESNT_MDD_MESH, ryGetObjectNode(6)->getType());
+	EXPECT_EQ(3, ryTotalObjectFrames(6));
+	EXPECT_EQ(0.5f, ryGetObjectFrameTime(6, 1));
+	rySetObjectMDDLooping(6, true);
+	rySetObjectFrame(6, 2.f);
+	EXPECT_EQ(-1, ryLoadObjectMDD(cube.c_str(), 7, (data.str() + "/none.rmdd").c_str()));
+	EXPECT_EQ("Failed to load mesh '" + cube + "' as MDD", lastError(&code));
+	EXPECT_EQ(1, code);
+	EXPECT_FALSE(ryObjectExist(7));
+
+	// A mesh with a morph map beside it.
+	std::filesystem::copy_file(data.path / "cube.x", data.path / "ball.x");
+	RMorphWriter morphs;
+	morphs.Morphs.push_back({ "lift", { 2 }, { 0, 0, 2 }, { 0, 0, 0 } });
+	const std::vector<uint8_t> morphBytes = morphs.bytes();
+	std::ofstream(data.path / "ball.rmorph", std::ios::binary)
+		.write(reinterpret_cast<const char*>(morphBytes.data()), std::streamsize(morphBytes.size()));
+	ASSERT_EQ(0, ryLoadObject((data.str() + "/ball.x").c_str(), 8)) << lastError();
+	EXPECT_EQ(RY_ESNT_MORPH_MESH, ryGetObjectNode(8)->getType());
+	EXPECT_EQ(1, ryGetObjectMorphCount(8));
+	const s32 numbers[1] = { 1 };
+	const f32 weights[1] = { 1.f };
+	ryClearLastError();
+	rySetObjectMorph(8, 1, numbers, weights);
+	rySetObjectMorph(6, 1, numbers, weights); // not a morph mesh: nothing
+	EXPECT_EQ(0, ryGetObjectMorphCount(6));
+	EXPECT_EQ(nullptr, ryGetLastError(nullptr)) << lastError();
+	frame();
+
+	ASSERT_EQ(0, ryLoadObjectPointCloud(cube.c_str(), 9, 50, 1)) << lastError();
+	scene::IMesh* cloud = ryGetNodeMesh(ryGetObjectNode(9));
+	ASSERT_NE(nullptr, cloud);
+	u32 points = 0;
+	for (u32 i = 0; i < cloud->getMeshBufferCount(); ++i)
+		points += cloud->getMeshBuffer(i)->getVertexCount();
+	EXPECT_EQ(50u, points);
+	EXPECT_EQ(-1, ryLoadObjectPointCloud((data.str() + "/none.x").c_str(), 10, 50, 0));
+	EXPECT_EQ("Failed to load mesh '" + data.str() + "/none.x' as point cloud", lastError(&code));
 }
 
 TEST_F(FlatApiGpuTest, TextFontIsForgottenWithTheEngine)
