@@ -6,6 +6,7 @@
 #include "CRdD3D12Device.h"
 #include "MyEventReceiver.h"
 #include "Ry2DQueue.h"
+#include "RyActiveCameraEffects.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"
 #include "RyIdTable.h"
@@ -141,6 +142,8 @@ int rySystemInit(s32 windowX, s32 windowY, s32 width, s32 height, s32 bitsPerPix
 	context->antialias = antialias ? 1 : 0;
 	context->stereo = stereo;
 	context->lightPrePass = lightPrePass ? 1 : 0;
+	context->renderSettings.antialiasLocation = 1;
+	context->renderSettings.antialiasMode = 1;
 	context->reflectionFilter = 1;
 
 	SIrrlichtCreationParameters params;
@@ -153,7 +156,8 @@ int rySystemInit(s32 windowX, s32 windowY, s32 width, s32 height, s32 bitsPerPix
 	params.DriverType = video::E_DRIVER_TYPE(driverType);
 	params.Stencilbuffer = stencil;
 	params.AntiAlias = antialiasLevel;
-	// Negative sizes cannot make a window; the device refuses a zero size itself.
+	// A negative size would wrap to a huge one: it is taken as 0, which the device raises to its
+	// least size.
 	params.WindowSize = core::dimension2du(u32(width < 0 ? 0 : width), u32(height < 0 ? 0 : height));
 	params.WindowPosition = core::position2di(windowX, windowY);
 	params.Bits = u8(bitsPerPixel);
@@ -163,7 +167,8 @@ int rySystemInit(s32 windowX, s32 windowY, s32 width, s32 height, s32 bitsPerPix
 	params.Doublebuffer = true;
 	params.UsePerformanceTimer = true;
 	params.EventReceiver = ryGetEventReceiver();
-	params.LoggingLevel = ELOG_LEVEL(ryGetLogLevel());
+	const int logLevel = ryGetLogLevel();
+	params.LoggingLevel = ELOG_LEVEL(logLevel < ELL_DEBUG ? ELL_DEBUG : logLevel > ELL_NONE ? ELL_NONE : logLevel);
 
 	IrrlichtDevice* device = createDeviceD3D12(params);
 	if (!device)
@@ -233,6 +238,7 @@ int rySystemShutdown()
 	SRyEngineContext* context = ryGetEngineContext();
 	// Entries hold effects, textures and renderers of the driver: they go while it still exists.
 	ryReleaseRegistryEntries();
+	ryClearActiveCameraEffects();
 	ryLoadingScreenForgetDriver();
 	ryClear2DQueue();
 	ryShutdownManager();
