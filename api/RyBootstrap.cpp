@@ -10,6 +10,7 @@
 #include "RyEventReceiver.h"
 #include "RyFileSystem.h"
 #include "RyLog.h"
+#include "RyFrameCycle.h"
 #include "RyShaderFolders.h"
 
 using namespace irr;
@@ -76,6 +77,13 @@ int ryIrrlicht()
 	if (ryIsFilesystemArchive())
 		effects->addIncludeFolder("");
 
+	if (setupRenderers(device, manager) != 0)
+	{
+		ryFormatStartupError("fails to init render");
+		ryShutdownManager();
+		return 1;
+	}
+
 	const char* failure = nullptr;
 	IRyVideoDriverExt* ext = manager->getVideoDriverExt();
 	if (!ext || !ext->supportsFeature(ERDF_COMPILE_SHADER))
@@ -101,6 +109,7 @@ void ryShutdownManager()
 	IRyManager* manager = ryGetManager();
 	if (!manager)
 		return;
+	releaseRenderers();
 	rySetChainedReceiver(nullptr);
 	ryStopShaderFolders();
 	delete manager;

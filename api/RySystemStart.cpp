@@ -6,6 +6,7 @@
 #include "CRdD3D12Device.h"
 #include "MyEventReceiver.h"
 #include "Ry2DQueue.h"
+#include "RyActiveCameraEffects.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"
 #include "RyIdTable.h"
@@ -141,6 +142,8 @@ int rySystemInit(s32 windowX, s32 windowY, s32 width, s32 height, s32 bitsPerPix
 	context->antialias = antialias ? 1 : 0;
 	context->stereo = stereo;
 	context->lightPrePass = lightPrePass ? 1 : 0;
+	context->renderSettings.antialiasLocation = 1;
+	context->renderSettings.antialiasMode = 1;
 	context->reflectionFilter = 1;
 
 	SIrrlichtCreationParameters params;
@@ -233,6 +236,7 @@ int rySystemShutdown()
 	SRyEngineContext* context = ryGetEngineContext();
 	// Entries hold effects, textures and renderers of the driver: they go while it still exists.
 	ryReleaseRegistryEntries();
+	ryClearActiveCameraEffects();
 	ryLoadingScreenForgetDriver();
 	ryClear2DQueue();
 	ryShutdownManager();

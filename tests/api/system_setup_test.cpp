@@ -191,6 +191,16 @@ TEST_F(SystemSetupTest, CurlNoiseCacheIsWrittenWhenMissingAndReadNextTime)
 	EXPECT_FALSE(std::filesystem::is_empty(data.path / "shadersCache")) << "the utility effects are cached";
 }
 
+TEST_F(SystemSetupTest, TheEnginesOwnNoiseVolumeBuildsTheField)
+{
+	std::filesystem::remove_all(data.path / "textures");
+	std::filesystem::create_directory_symlink(RYNO_ASSETS "/textures", data.path / "textures");
+	ASSERT_EQ(0, setup()) << ryGetLastError(nullptr);
+	const std::string field = readFile(dataFolder + "curlNoise3D.cache");
+	ASSERT_EQ(3u * 32 * 32 * 32, field.size());
+	EXPECT_NE(std::string::npos, field.find_first_not_of('\0')) << "a field, not the zero placeholder";
+}
+
 struct FailureCase
 {
 	const char* name;

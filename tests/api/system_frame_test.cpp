@@ -1,0 +1,92 @@
+// The frame cycle of an engine started by rySetup: the renderer start-up chose, a frame synced to
+// the screen in the backdrop colour, a dummy frame into its own target, the debug view value.
+#include "SystemTestSupport.h"
+
+#include "IRyRendererCtx.h"
+#include "RyFrameCommands.h"
+#include "RyFrameCycle.h"
+#include "RyScreenCommands.h"
+
+#include <IImage.h>
+#include <ITexture.h>
+#include <IVideoDriver.h>
+
+using namespace irr;
+using namespace irr::video;
+
+namespace
+{
+class SystemFrameTest : public SystemFixture
+{
+protected:
+	static SColor screenCentre()
+	{
+		IImage* shot = ryGetEngineContext()->driver->createScreenShot();
+		if (!shot)
+			return SColor(0);
+		const SColor centre = shot->getPixel(shot->getDimension().Width / 2, shot->getDimension().Height / 2);
+		shot->drop();
+		return centre;
+	}
+};
+} // namespace
+
+TEST_F(SystemFrameTest, WithoutLightPrePassTheSimpleRendererDrawsTheBackdrop)
+{
+	params.width = 64;
+	params.height = 64;
+	ASSERT_EQ(0, setup()) << ryGetLastError(nullptr);
+	ASSERT_NE(nullptr, getActiveRenderer());
+	EXPECT_EQ(getDefaultRenderer(), getActiveRenderer());
+	EXPECT_EQ(nullptr, getAdvancedRendererCtx());
+
+	rySetBackdropColor(0x336699);
+	rySync();
+	EXPECT_EQ(SColor(255, 0x33, 0x66, 0x99), screenCentre());
+	rySetBackdropColor(0xC08040);
+	rySync();
+	EXPECT_EQ(SColor(255, 0xC0, 0x80, 0x40), screenCentre());
+}
+
+TEST_F(SystemFrameTest, ADummyFrameDrawsIntoItsOwnTarget)
+{
+	params.width = 64;
+	params.height = 64;
+	ASSERT_EQ(0, setup()) << ryGetLastError(nullptr);
+	ITexture* dummy = ryGetEngineContext()->driver->findTexture("DummyRenderTarget");
+	ASSERT_NE(nullptr, dummy);
+	rySetBackdropColor(0xC08040);
+	ryRenderDummy();
+	const u32* texels = static_cast<const u32*>(dummy->lock(ETLM_READ_ONLY));
+	ASSERT_NE(nullptr, texels);
+	const SColor first(texels[0]);
+	dummy->unlock();
+	EXPECT_EQ(0xC08040u, first.color & 0xFFFFFFu);
+}
+
+TEST_F(SystemFrameTest, TheDebugViewValueReachesTheFrameParameters)
+{
+	ASSERT_EQ(0, setup()) << ryGetLastError(nullptr);
+	ASSERT_NE(nullptr, getRendererCtx());
+	ryRenderSetDebug(3);
+	EXPECT_EQ(3, getRendererCtx()->getFrameParams()->DebugView);
+	ryRenderSetDebug(0);
+	EXPECT_EQ(0, getRendererCtx()->getFrameParams()->DebugView);
+}
+
+TEST_F(SystemFrameTest, LightPrePassThatCannotBeMadeFallsBackToTheSimpleRenderer)
+{
+	params.lightPrePass = -1; // not given: on
+	testing::internal::CaptureStdout();
+	const int result = setup();
+	const std::string log = testing::internal::GetCapturedStdout();
+	ASSERT_EQ(0, result) << ryGetLastError(nullptr);
+	EXPECT_EQ(1, ryGetEngineContext()->lightPrePass);
+	if (getAdvancedRendererCtx())
+		GTEST_SKIP() << "the light pre-pass renderer exists now; its own tests cover it";
+	EXPECT_NE(std::string::npos, log.find("the light pre-pass renderer failed, using the simple renderer")) << log;
+	EXPECT_NE(nullptr, getActiveRenderer());
+	rySetBackdropColor(0x102030);
+	rySync();
+	EXPECT_EQ(SColor(255, 0x10, 0x20, 0x30), screenCentre());
+}
