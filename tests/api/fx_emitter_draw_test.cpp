@@ -58,7 +58,6 @@ protected:
 
 TEST_F(FxEmitterDrawTest, BoxEmitterDrawsParticlesAndNoneOnceHidden)
 {
-	rySetLogLevel(RY_LOG_DEBUG);
 	ryColorBackdrop(0xFF000000);
 	scene::ICameraSceneNode* camera = ryGetEngineContext()->camera;
 	ASSERT_NE(nullptr, camera);
