@@ -24,6 +24,7 @@
 #include <ISceneManager.h>
 #include <ITexture.h>
 
+#include <cstring>
 #include <memory>
 
 using namespace irr;
@@ -460,4 +461,40 @@ TEST_F(EmitterLightApiTest, ThreeCyclesReleaseEveryFamilysEntries)
 		EXPECT_FALSE(ryProbesExist(1));
 		EXPECT_TRUE(engineContextIsZero());
 	}
+}
+
+TEST_F(EmitterLightApiTest, FullSurfacesLoadImagesAndGoOnPastAMissingOne)
+{
+	const int object = loadCubeObject(5);
+	ASSERT_GE(object, 0);
+	const std::string image = writeImage("base.png");
+	SRySurfaceBlock block = {};
+	block.channels[0].kind = RY_PARAM_FLOAT3;
+	block.channels[0].value[0] = 0.25f;
+	block.channels[0].imgFilename = "missing-base.png";
+	block.channels[2].kind = RY_PARAM_FLOAT;
+	block.channels[2].value[0] = 0.5f;
+	block.channels[2].imgFilename = image.c_str();
+	block.channels[2].imgColorspace = 1;
+	block.channels[2].imgMipmap = 1;
+	block.channels[31].kind = RY_PARAM_WORD;
+	const s32 word = 2;
+	std::memcpy(&block.channels[31].value[0], &word, sizeof(word));
+	rySetObjectSurfaces(object, 1, &block, true);
+	expectError(3, "Object ID 5, Surf 0, Param 0: texture 'missing-base.png' not found");
+	IRySurfaceLightwave* surface = static_cast<IRySurfaceLightwave*>(ryGetObjectSurface(object, 0));
+	EXPECT_EQ(0.25f, surface->getChannelColor(0)[0]);
+	EXPECT_EQ(nullptr, surface->getChannelImage(0));
+	EXPECT_EQ(0.5f, surface->getChannelFloat(2));
+	ASSERT_NE(nullptr, surface->getChannelImage(2));
+	EXPECT_EQ(1, surface->getChannels()[2].ImageOption);
+	EXPECT_EQ(2, surface->getChannelInt(31));
+
+	// Without full, values change and images stay.
+	block.channels[2].value[0] = 0.75f;
+	block.channels[2].imgFilename = nullptr;
+	rySetObjectSurfaces(object, 1, &block, false);
+	EXPECT_FALSE(pendingError().pending) << pendingError().text;
+	EXPECT_EQ(0.75f, surface->getChannelFloat(2));
+	EXPECT_NE(nullptr, surface->getChannelImage(2));
 }
