@@ -2,6 +2,8 @@
 #ifndef RY_ENGINE_CONTEXT_H_INCLUDED
 #define RY_ENGINE_CONTEXT_H_INCLUDED
 
+#include "SRyEngineRenderSettings.h"
+
 #include <irrTypes.h>
 
 namespace irr
@@ -31,7 +33,8 @@ struct SRyEngineContext
 	irr::u8 antialias;
 	irr::s32 stereo;
 	irr::u8 lightPrePass;
-	// The render settings block joins here with the post-setting commands.
+	//! The post-effect settings the frame cycle copies into the advanced renderer context.
+	SRyEngineRenderSettings renderSettings;
 	irr::u8 reflectionFilter;
 	SRyIdTable* images;
 	SRyIdTable* objects;

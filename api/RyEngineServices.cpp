@@ -8,6 +8,7 @@
 #include "CRySceneDrawList.h"
 #include "CRySceneManager.h"
 #include "CRySurfaceManager.h"
+#include "RyFrameCycleHooks.h"
 #include "RyManagerFactories.h"
 #include "RySceneServicesInstall.h"
 
@@ -71,4 +72,5 @@ void ryInstallEngineServices()
 {
 	ryInstallSceneServices();
 	rySetManagerFactories(&Factories);
+	ryInstallFrameCycleHooks();
 }

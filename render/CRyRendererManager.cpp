@@ -1,8 +1,64 @@
 #include "CRyRendererManager.h"
 
+#include "CRyRenderTargets.h"
+#include "CRyRendererCtx.h"
+#include "CRyRendererCtxAdv.h"
+#include "CRyRendererSimple.h"
 #include "IRyManager.h"
+#include "RyLog.h"
 
-CRyRendererManager::CRyRendererManager(irr::IrrlichtDevice* device, IRyManager* manager)
+#include <IrrlichtDevice.h>
+
+using namespace irr;
+
+CRyRendererManager::CRyRendererManager(IrrlichtDevice* device, IRyManager* manager)
 	: Device(device), Manager(manager), LastFrameInfo(device, manager ? manager->getSceneManager() : nullptr)
 {
+}
+
+bool CRyRendererManager::createRenderTargets(u32 colorFormat, const core::dimension2du* size)
+{
+	return CRyRenderTargets::create(Device ? Device->getVideoDriver() : nullptr,
+		video::ECOLOR_FORMAT(colorFormat), size);
+}
+
+IRyRendererCtx* CRyRendererManager::createRendererCtx()
+{
+	return new CRyRendererCtx();
+}
+
+IRyRendererCtxAdv* CRyRendererManager::createRendererCtxAdv(const SRyRendererShaderFiles& files)
+{
+	CRyRendererCtxAdv* context = new CRyRendererCtxAdv(Device, Manager);
+	if (!context->init(files))
+	{
+		context->drop();
+		return nullptr;
+	}
+	return context;
+}
+
+IRyRenderer* CRyRendererManager::createRendererSimple(IRyRendererCtx* context)
+{
+	CRyRendererSimple* renderer = new CRyRendererSimple(Device, context);
+	renderer->init();
+	return renderer;
+}
+
+IRyRenderer* CRyRendererManager::createRendererLpp(IRyRendererCtxAdv*, const SRyRendererShaderNames&)
+{
+	ryEngineLog(RY_LOG_ERROR, "CRyRendererManager: the light pre-pass renderer is not available");
+	return nullptr;
+}
+
+IRyRenderer* CRyRendererManager::createRendererCmds(IRyRendererCtxAdv*, const SRyRendererCmdsDesc&)
+{
+	ryEngineLog(RY_LOG_ERROR, "CRyRendererManager: the command-list renderer is not available");
+	return nullptr;
+}
+
+bool CRyRendererManager::createRendererTextures(const SRyRendererCmdsDesc&)
+{
+	ryEngineLog(RY_LOG_ERROR, "CRyRendererManager: command-list render textures are not available");
+	return false;
 }

@@ -1,5 +1,5 @@
-// The renderer manager as the engine manager creates it: it owns the last-frame information
-// that the binds read.
+// The rendering pipeline's factory: the named render targets, the contexts, the renderers and
+// the one last-frame information that the binds read.
 #ifndef C_RY_RENDERER_MANAGER_H_INCLUDED
 #define C_RY_RENDERER_MANAGER_H_INCLUDED
 
@@ -15,11 +15,20 @@ public:
 	//! Neither is held: the engine manager owns this manager and outlives it, as does the device.
 	CRyRendererManager(irr::IrrlichtDevice* device, IRyManager* manager);
 
+	bool createRenderTargets(irr::u32 colorFormat, const irr::core::dimension2du* size) override;
+	IRyRendererCtx* createRendererCtx() override;
+	IRyRendererCtxAdv* createRendererCtxAdv(const SRyRendererShaderFiles& files) override;
+	IRyRenderer* createRendererSimple(IRyRendererCtx* context) override;
+	IRyRenderer* createRendererLpp(IRyRendererCtxAdv* context, const SRyRendererShaderNames& names) override;
+	IRyRenderer* createRendererCmds(IRyRendererCtxAdv* context, const SRyRendererCmdsDesc& description) override;
+	bool createRendererTextures(const SRyRendererCmdsDesc& description) override;
 	IRyLastFrameInfo* getLastFrameInfo() override { return &LastFrameInfo; }
 
-private:
+protected:
 	irr::IrrlichtDevice* Device;
 	IRyManager* Manager;
+
+private:
 	CRyLastFrameInfo LastFrameInfo;
 };
 
