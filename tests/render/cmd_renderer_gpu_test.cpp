@@ -214,7 +214,8 @@ TEST_F(CmdRendererGpu, MirroredViewFlipsThePictureAndRestoresTheMatrices)
 	cube->setMaterialFlag(video::EMF_LIGHTING, false);
 	cube->setMaterialFlag(video::EMF_BACK_FACE_CULLING, false);
 
-	for (int variant = 0; variant < 2; ++variant)
+	// 0 plain, 1 mirrored then plain, 2 with a depth test that never passes
+	for (int variant = 0; variant < 3; ++variant)
 	{
 		SRyRendererCmdsDesc desc;
 		desc.Commands.push_back(makeCmd("Clear", "Clear", {}, { { "Out", "Display" } },
@@ -222,8 +223,12 @@ TEST_F(CmdRendererGpu, MirroredViewFlipsThePictureAndRestoresTheMatrices)
 		if (variant == 1)
 			desc.Commands.push_back(makeCmd("Mirror", "Render Objects", {}, { { "Color0", "Display" } },
 				{ cmdInt("RenderList", 1), cmdInt("View", 1) }));
-		desc.Commands.push_back(makeCmd("Plain", "Render Objects", {}, { { "Color0", "Display" } },
-			{ cmdInt("RenderList", 1) }));
+		if (variant == 2)
+			desc.Commands.push_back(makeCmd("Never", "Render Objects", {}, { { "Color0", "Display" } },
+				{ cmdInt("RenderList", 1), cmdInt("ZBuffer", 1), cmdString("Technique", "Default") }));
+		else
+			desc.Commands.push_back(makeCmd("Plain", "Render Objects", {}, { { "Color0", "Display" } },
+				{ cmdInt("RenderList", 1), cmdString("Technique", "default") }));
 		IRyRenderer* renderer = build(desc);
 		ASSERT_TRUE(renderer);
 		const std::vector<u32> pixels = frame(renderer);
@@ -235,6 +240,12 @@ TEST_F(CmdRendererGpu, MirroredViewFlipsThePictureAndRestoresTheMatrices)
 					n += (pixels[y * Width + x] & 0x00FFFFFFu) != 0 ? 1 : 0;
 			return n;
 		};
+		if (variant == 2)
+		{
+			EXPECT_EQ(0u, lit(0, Height));
+			renderer->drop();
+			continue;
+		}
 		EXPECT_GT(lit(0, Height / 2), 0u) << variant;
 		// the mirrored draw lands in the lower half; the plain one after it is unmirrored again
 		if (variant == 1)
