@@ -5,6 +5,7 @@
 #include "IRyRendererCtx.h"
 #include "RyFrameCommands.h"
 #include "RyFrameCycle.h"
+#include "RyLoadingScreen.h"
 #include "RyScreenCommands.h"
 
 #include <IImage.h>
@@ -19,6 +20,19 @@ namespace
 class SystemFrameTest : public SystemFixture
 {
 protected:
+	//! The whole screen as 0xAARRGGBB values.
+	static std::vector<u32> screen()
+	{
+		std::vector<u32> pixels;
+		IImage* shot = ryGetEngineContext()->driver->createScreenShot();
+		if (!shot)
+			return pixels;
+		for (u32 y = 0; y < shot->getDimension().Height; ++y)
+			for (u32 x = 0; x < shot->getDimension().Width; ++x)
+				pixels.push_back(shot->getPixel(x, y).color);
+		shot->drop();
+		return pixels;
+	}
 	static SColor screenCentre()
 	{
 		IImage* shot = ryGetEngineContext()->driver->createScreenShot();
@@ -89,4 +103,26 @@ TEST_F(SystemFrameTest, LightPrePassThatCannotBeMadeFallsBackToTheSimpleRenderer
 	rySetBackdropColor(0x102030);
 	rySync();
 	EXPECT_EQ(SColor(255, 0x10, 0x20, 0x30), screenCentre());
+}
+
+TEST_F(SystemFrameTest, TheLoadingScreenDrawsAgainAfterAStopAndAStart)
+{
+	params.width = 64;
+	params.height = 64;
+	std::vector<u32> shown[2];
+	for (std::vector<u32>& frame : shown)
+	{
+		ASSERT_EQ(0, setup()) << ryGetLastError(nullptr);
+		ryLoadingScreenBegin();
+		ryDrawLoadingScreen(50);
+		frame = screen();
+		ryLoadingScreenEnd();
+		ASSERT_EQ(0, ryTerm());
+	}
+	ASSERT_EQ(64u * 64u, shown[0].size());
+	size_t lit = 0;
+	for (u32 pixel : shown[0])
+		lit += (pixel & 0xFFFFFFu) != 0;
+	EXPECT_GT(lit, 0u) << "the built-in loading shader draws something at 50 %";
+	EXPECT_EQ(shown[0], shown[1]) << "the second engine's driver draws the same loading screen";
 }
