@@ -2,6 +2,7 @@
 // renderer's macros for its material) or an FX emitter's particle surface.
 #include "RyEffectApi.h"
 
+#include "IRyParticleSystemSceneNode.h"
 #include "IRyRenderer.h"
 #include "IRySceneNodeExt.h"
 #include "IRySurface.h"
