@@ -9,6 +9,7 @@
 #include "CRySceneManager.h"
 #include "CRySurfaceManager.h"
 #include "RyFrameCycleHooks.h"
+#include "IRyRenderProbes.h"
 #include "RyManagerFactories.h"
 #include "RySceneServicesInstall.h"
 
@@ -73,4 +74,5 @@ void ryInstallEngineServices()
 	ryInstallSceneServices();
 	rySetManagerFactories(&Factories);
 	ryInstallFrameCycleHooks();
+	rySetRenderProbesMaker(ryMakeRenderProbes);
 }

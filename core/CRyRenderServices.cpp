@@ -846,7 +846,7 @@ bool CRyRenderServices::copyTextureCubeToMip(video::ITexture* destination, video
 	return true;
 }
 
-bool CRyRenderServices::initRenderProbes(IRyEffectManager* effects, const io::path& first, const io::path& second)
+bool CRyRenderServices::initRenderProbes(IRyEffectManager* effects, const io::path& uvFile, const io::path& copyFile)
 {
 	if (Probes)
 	{
@@ -860,7 +860,8 @@ bool CRyRenderServices::initRenderProbes(IRyEffectManager* effects, const io::pa
 		ryEngineLog(RY_LOG_ERROR, "CRyRenderServices::initRenderProbes no probe renderer");
 		return false;
 	}
-	if (!Probes->load(effects, first, second))
+	// The engine hands the files as (uv, copy); the probe renderer takes each by its role.
+	if (!Probes->load(effects, copyFile, uvFile))
 	{
 		delete Probes;
 		Probes = nullptr;
@@ -879,7 +880,9 @@ bool CRyRenderServices::renderProbes(video::ITexture* target, const void* settin
 	}
 	core::array<scene::ISceneNode*> visible;
 	getVisibleNodes(visible);
-	return Probes->renderProbes(target, settings, probes, renderer, visible);
+	// A probe set hands its face texture as the settings and its positions as the probe list.
+	return Probes->renderProbes(target, static_cast<video::ITexture*>(const_cast<void*>(settings)),
+		static_cast<const core::array<core::vector3df>*>(probes), renderer, visible);
 }
 
 bool CRyRenderServices::renderProbesUV(video::ITexture* target, const void* settings, const void* probes)
@@ -891,7 +894,8 @@ bool CRyRenderServices::renderProbesUV(video::ITexture* target, const void* sett
 	}
 	core::array<scene::ISceneNode*> visible;
 	getVisibleNodes(visible);
-	return Probes->renderProbesUV(target, settings, probes, visible);
+	return Probes->renderProbesUV(target, static_cast<video::ITexture*>(const_cast<void*>(settings)),
+		static_cast<const core::array<core::vector3df>*>(probes), visible);
 }
 
 bool CRyRenderServices::renderSphericalHarmonicsProbes(video::ITexture* target, video::ITexture* source)

@@ -103,7 +103,8 @@ public:
 	virtual bool copyTextureCubeToMip(irr::video::ITexture* destination, irr::video::ITexture* source, irr::u32 level);
 	virtual bool renderReflectionMapSeamlessCubeMip(irr::video::ITexture* destination, irr::video::ITexture* source,
 		irr::u32 level, bool ownScene);
-	virtual bool initRenderProbes(IRyEffectManager* effects, const irr::io::path& first, const irr::io::path& second);
+	//! The files come as (uv effect, copy effect), as the engine's start-up hands them.
+	virtual bool initRenderProbes(IRyEffectManager* effects, const irr::io::path& uvFile, const irr::io::path& copyFile);
 	virtual void drawBox(const irr::core::aabbox3df& box);
 	virtual void drawNodeBoundingBox(irr::scene::ILightSceneNode* light);
 	//! The setters grab the new effect (may be null) and drop the one they replace.

@@ -34,6 +34,8 @@ CRyRenderCmd* makeCommand(const core::stringc& word)
 		return new CRyRenderCmd_BeginBlock();
 	if (word == "EndBlock")
 		return new CRyRenderCmd_EndBlock();
+	if (word == "Clear")
+		return new CRyRenderCmd_Clear();
 	if (word == "Copy")
 		return new CRyRenderCmd_Copy();
 	if (word == "Shader")

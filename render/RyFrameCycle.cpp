@@ -102,12 +102,6 @@ void setFrameBackdrop()
 	if (Cycle.Context)
 		Cycle.Context->getFrameParams()->BackdropColor = backdropColor();
 }
-
-// Ends the frame without presenting, as endRendering does, for the dummy frame.
-void endWithoutPresenting()
-{
-	endRendering(false);
-}
 } // namespace
 
 void rySetFrameCycleHooks(const SRyFrameCycleHooks* hooks)
@@ -355,7 +349,8 @@ void renderDummyFrame()
 	}
 	else
 		clear2DQueue();
-	endWithoutPresenting();
+	// In every case, with endRendering's warnings when no frame was begun.
+	endRendering(false);
 }
 
 void renderSceneToTarget(video::ITexture* target)

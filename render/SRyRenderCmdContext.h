@@ -14,7 +14,7 @@ namespace video { class ITexture; class IVideoDriver; }
 }
 class IRyLastFrameInfo;
 class IRyRenderServices;
-class IRyRendererCtxAdv;
+class CRyRendererCtxAdv;
 class IRySceneManager;
 class IRyVideoDriverExt;
 struct SRyCmdConditionScope;
@@ -37,7 +37,7 @@ struct SRyRenderCmdBindContext
 {
 	irr::video::IVideoDriver* Driver = nullptr;
 	IRyVideoDriverExt* DriverExt = nullptr;
-	IRyRendererCtxAdv* Context = nullptr;
+	CRyRendererCtxAdv* Context = nullptr;
 	SFlipFlopList* FlipFlops = nullptr;
 	SRyCmdNodeLists Nodes;
 	//! What conditions read; compiled conditions keep its address.
@@ -51,7 +51,7 @@ struct SRyRenderCmdContext
 	IRyVideoDriverExt* DriverExt = nullptr;
 	IRySceneManager* EngineSceneManager = nullptr;
 	IRyLastFrameInfo* LastFrameInfo = nullptr;
-	IRyRendererCtxAdv* Context = nullptr;
+	CRyRendererCtxAdv* Context = nullptr;
 	IRyRenderServices* RenderServices = nullptr;
 	//! The frame's target; null when the frame goes to the display.
 	irr::video::ITexture* Target = nullptr;

@@ -4,6 +4,8 @@
 #ifndef S_RY_RENDERER_CMDS_DESC_H_INCLUDED
 #define S_RY_RENDERER_CMDS_DESC_H_INCLUDED
 
+#include "SRyRendererShaderFiles.h"
+
 #include <irrArray.h>
 #include <irrString.h>
 #include <irrTypes.h>
@@ -63,6 +65,7 @@ struct SRyRenderCommand
 
 struct SRyRendererCmdsDesc
 {
+	SRyRendererShaderNames ShaderNames;
 	irr::core::array<SRyRenderCommand> Commands;
 };
 

@@ -1,15 +1,17 @@
-// Projects a cube map (texture layer 0) onto the nine second-order spherical-harmonics basis
-// functions: the target's width is cut into nine columns, column i holding coefficient i (RGB)
-// in the order Y00, Y1-1, Y10, Y11, Y2-2, Y2-1, Y20, Y21, Y22.
+// Projects each probe of a probe atlas (texture layer 0) onto the nine second-order
+// spherical-harmonics basis functions. The atlas holds one row of six face tiles per probe,
+// faces +X, -X, +Y, -Y, +Z, -Z, tile (face, probe) at (face, probe) face sizes; the target has one
+// row per probe, its width cut into nine columns, column i holding coefficient i (RGB) in the
+// order Y00, Y1-1, Y10, Y11, Y2-2, Y2-1, Y20, Y21, Y22.
 //[RYNO_BEGIN]
-// title Spherical harmonics of a cube map
-// texture : : cube clamp_to_edge linear
+// title Spherical harmonics of probes
+// texture : : clamp_to_edge linear
 //[RYNO_END]
 
 #include "RyUtilityQuad.fxh"
 
-TextureCube g_cube : register(t0);
-SamplerState g_cubeSampler : register(s0);
+Texture2D g_atlas : register(t0);
+SamplerState g_atlasSampler : register(s0);
 
 float basis(int i, float3 d)
 {
@@ -26,6 +28,12 @@ float basis(int i, float3 d)
 
 float4 ps_main(SRyQuadOut input) : SV_Target
 {
+	uint width, height;
+	g_atlas.GetDimensions(width, height);
+	// The atlas is six faces wide; its height in face sizes is the number of probes.
+	float faceSize = max(float(width) / 6.0, 1.0);
+	float rows = max(floor(float(height) / faceSize + 0.5), 1.0);
+	float probe = min(floor(input.TexCoord.y * rows), rows - 1.0);
 	int coefficient = min(int(input.TexCoord.x * 9.0), 8);
 	float3 sum = 0.0;
 	float weight = 0.0;
@@ -40,7 +48,8 @@ float4 ps_main(SRyQuadOut input) : SV_Target
 				// The solid angle a texel of the face covers.
 				float texelWeight = pow(1.0 + dot(p, p), -1.5);
 				float3 d = ryCubeFaceDirection(float(face), uv);
-				sum += g_cube.SampleLevel(g_cubeSampler, d, 0).rgb * basis(coefficient, d) * texelWeight;
+				float2 tile = float2((float(face) + uv.x) / 6.0, (probe + uv.y) / rows);
+				sum += g_atlas.SampleLevel(g_atlasSampler, tile, 0).rgb * basis(coefficient, d) * texelWeight;
 				weight += texelWeight;
 			}
 		}

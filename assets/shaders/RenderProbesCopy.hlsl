@@ -1,10 +1,11 @@
 // Copies one rendered cube face (texture layer 0) into the probe texture: probe "Probe" owns a
 // row of six face tiles, "Face" picks the tile, and "ProbeCount" rows fill the target's height.
+// The numbers are set as integers and arrive in the shader as floats.
 //[RYNO_BEGIN]
 // title Probe face copy
-// float Probe : 0 : both
-// float Face : 0 : both
-// float ProbeCount : 1 : vertex
+// int Probe : 0 : both
+// int Face : 0 : both
+// int ProbeCount : 1 : vertex
 // texture : : clamp_to_edge linear
 //[RYNO_END]
 

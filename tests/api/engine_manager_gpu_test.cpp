@@ -176,22 +176,34 @@ TEST_F(EngineManagerGpuTest, UtilityEffectsCompileAndCubeMapsConvertToLatLong)
 		expectColour(grey, texels[texels.size() / 2], "lat-long level " + std::to_string(level));
 	}
 
-	// The spherical harmonics of a constant cube: only the constant term, 4 pi Y00 times the colour.
-	const SColor dim(255, 20, 40, 60);
-	const SColor dimFaces[6] = { dim, dim, dim, dim, dim, dim };
-	ITexture* dimCube = cube("dim", dimFaces);
-	ITexture* harmonics = driver->addRenderTargetTexture(core::dimension2du(9, 1), "sh", ECF_A8R8G8B8);
-	ASSERT_TRUE(dimCube && harmonics);
+	// The spherical harmonics of a probe atlas of two probes, each constant: only the constant
+	// term, 4 pi Y00 times the probe's colour, in the probe's row.
+	const SColor dims[2] = { SColor(255, 20, 40, 60), SColor(255, 50, 10, 30) };
+	IImage* atlasImage = driver->createImage(ECF_A8R8G8B8, core::dimension2du(6 * 8, 2 * 8));
+	for (u32 y = 0; y < 16; ++y)
+		for (u32 x = 0; x < 48; ++x)
+			atlasImage->setPixel(x, y, dims[y / 8]);
+	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+	ITexture* atlas = driver->addTexture("atlas", atlasImage);
+	atlasImage->drop();
+	ITexture* harmonics = driver->addRenderTargetTexture(core::dimension2du(9, 2), "sh", ECF_A8R8G8B8);
+	ASSERT_TRUE(atlas && harmonics);
 	ASSERT_TRUE(driver->beginScene(0, SColor(0)));
-	ASSERT_TRUE(services->renderSphericalHarmonicsProbes(harmonics, dimCube));
+	ASSERT_TRUE(services->renderSphericalHarmonicsProbes(harmonics, atlas));
 	ASSERT_TRUE(driver->endScene());
 	const std::vector<SColor> coefficients = readBack(harmonics, 0, 0);
-	ASSERT_EQ(9u, coefficients.size());
+	ASSERT_EQ(18u, coefficients.size());
 	const f32 y00 = 0.282095f * 4.0f * core::PI;
-	expectColour(SColor(255, u32(20 * y00 + 0.5f), u32(40 * y00 + 0.5f), u32(60 * y00 + 0.5f)), coefficients[0],
-		"Y00", 3);
-	for (u32 i = 1; i < 9; ++i)
-		expectColour(SColor(255, 0, 0, 0), coefficients[i], "coefficient " + std::to_string(i), 3);
+	for (u32 probe = 0; probe < 2; ++probe)
+	{
+		const SColor& dim = dims[probe];
+		const std::string row = "probe " + std::to_string(probe) + " ";
+		expectColour(SColor(255, u32(dim.getRed() * y00 + 0.5f), u32(dim.getGreen() * y00 + 0.5f),
+						 u32(dim.getBlue() * y00 + 0.5f)),
+			coefficients[probe * 9], row + "Y00", 3);
+		for (u32 i = 1; i < 9; ++i)
+			expectColour(SColor(255, 0, 0, 0), coefficients[probe * 9 + i], row + "coefficient " + std::to_string(i), 3);
+	}
 }
 
 TEST_F(EngineManagerGpuTest, EffectsAreCachedAndFindTheirTextures)

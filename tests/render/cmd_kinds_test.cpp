@@ -1,5 +1,8 @@
 // What the command kinds ask of the render services and the driver extension, recorded.
 #include "CRyRenderCmdKinds.h"
+#include "CRyRendererCmds.h"
+#include "CRyRendererCtxAdv.h"
+#include "SRyRenderSettings.h"
 #include "CmdTestSupport.h"
 #include "RecordingRenderSupport.h"
 #include "RyCmdList.h"
@@ -78,6 +81,9 @@ struct CmdKinds : testing::Test
 		for (const char* name : { "X[0]", "X[1]", "A", "B", "Frame" })
 			ASSERT_TRUE(Driver->addRenderTargetTexture(core::dimension2du(8, 8), name));
 		Services = new CCmdServices(Calls, Driver);
+		Ctx = new CRyRendererCtxAdv(Device, nullptr);
+		Bind.Context = Ctx;
+		Context.Context = Ctx;
 		Ext = new CCopyExt(Device, Calls);
 		Bind.Driver = Driver;
 		Bind.DriverExt = Ext;
@@ -98,6 +104,7 @@ struct CmdKinds : testing::Test
 		ryDestroyRenderCommands(Commands);
 		delete Services;
 		delete Ext;
+		Ctx->drop();
 		Device->drop();
 	}
 	// Builds the list and runs one frame at the scene time; the log of the frame in Log.
@@ -126,6 +133,7 @@ struct CmdKinds : testing::Test
 	CallList Calls;
 	CCmdServices* Services = nullptr;
 	CCopyExt* Ext = nullptr;
+	CRyRendererCtxAdv* Ctx = nullptr;
 	SFlipFlopList FlipFlops;
 	SRyCmdConditionScope Scope;
 	SRyCmdNodeList Lists[6];
@@ -188,5 +196,74 @@ TEST_F(CmdKinds, PassThroughCopiesUnlessSourceAndOutputAreOneSet)
 	passThrough(Context, source, shared);
 	EXPECT_TRUE(Calls.empty());
 	EXPECT_EQ(0, FlipFlops[0].Current);
+}
+TEST_F(CmdKinds, ClearColoursAndSwitches)
+{
+	Ctx->getFrameParams()->BackdropColor = 0xFF102030u;
+	SRyRendererCmdsDesc desc;
+	desc.Commands.push_back(makeCmd("Orange", "Clear", {}, { { "Out", "Display" } },
+		{ cmdInt("ClearTarget", 1), cmdInt("ClearZBuffer", 5), cmdFloat3("ClearColor", 1.f, 0.5f, 0.f) }));
+	desc.Commands.push_back(makeCmd("Backdrop", "Clear", {}, { { "Out", "A" } },
+		{ cmdFloat3("ClearColor", 1.f, 1.f, 1.f), cmdInt("UseBgColor", 1), cmdInt("ClearTarget", 1) }));
+	// nothing given: nothing cleared, colour 0
+	desc.Commands.push_back(makeCmd("Bare", "Clear", {}, { { "Out", "X[]" } }));
+	Context.Target = nullptr;
+	run(desc);
+	EXPECT_EQ(CallList({ "targets 0 depth 0 clear 11 " + std::to_string(0xFFFF8000u),
+				  "targets A depth 0 clear 10 " + std::to_string(0xFF102030u), "targets X[0] depth 0" }),
+		Calls);
+	auto* bare = static_cast<CRyRenderCmd_Clear*>(Commands[2]);
+	EXPECT_EQ(0u, bare->ClearColor.color);
+	EXPECT_FALSE(bare->ClearTarget || bare->ClearZBuffer || bare->UseBgColor);
+
+	SRyRendererCmdsDesc missing;
+	missing.Commands.push_back(makeCmd("Nowhere", "Clear"));
+	SRyCmdList commands;
+	testing::internal::CaptureStdout();
+	EXPECT_FALSE(ryBuildRenderCommands(Bind, missing, commands));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("Missing output for command 'Nowhere' "));
+}
+
+TEST_F(CmdKinds, MaterialEffectFilesAndMacros)
+{
+	CRyRendererCmds* renderer = new CRyRendererCmds(Device, nullptr, Ctx);
+	SRyRendererCmdsDesc desc;
+	desc.ShaderNames.LppShaderFile = "Lpp.hlsl";
+	desc.ShaderNames.ForwardShaderFile = "Forward.hlsl";
+	testing::internal::CaptureStdout();
+	EXPECT_FALSE(renderer->init(desc)); // no named targets on this driver
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("CRyRendererCmds failed to find render targets"));
+	EXPECT_FALSE(renderer->render(nullptr));
+
+	SRyEffectMacro macros[4] = { { "junk", "1" }, { "junk", "2" }, { "junk", "3" }, { "junk", "4" } };
+	core::stringc file;
+	u32 count = 3;
+	testing::internal::CaptureStdout();
+	EXPECT_FALSE(renderer->getMaterialEffect(file, macros, count, video::EMT_SOLID));
+	EXPECT_NE(std::string::npos,
+		testing::internal::GetCapturedStdout().find("CRyRendererCmds::getMaterialEffect not enough space for macros"));
+
+	Ctx->getRenderSettings()->VelocitySolid = true;
+	struct Case
+	{
+		video::E_MATERIAL_TYPE type;
+		const char* file;
+		u32 macros;
+	};
+	const Case cases[] = { { video::EMT_SOLID, "Lpp.hlsl", 2 }, { video::E_MATERIAL_TYPE(11), "Lpp.hlsl", 2 },
+		{ video::E_MATERIAL_TYPE(12), "Forward.hlsl", 1 }, { video::E_MATERIAL_TYPE(15), "Forward.hlsl", 1 },
+		{ video::E_MATERIAL_TYPE(16), "Lpp.hlsl", 2 } };
+	for (const Case& c : cases)
+	{
+		count = 4;
+		ASSERT_TRUE(renderer->getMaterialEffect(file, macros, count, c.type));
+		EXPECT_STREQ(c.file, file.c_str()) << c.type;
+		ASSERT_EQ(c.macros, count) << c.type;
+		EXPECT_STREQ("USE_OUTDEPTH", macros[0].Name);
+		EXPECT_EQ(c.macros == 2 ? std::string("USE_OUTVELOCITY") : std::string("(none)"),
+			macros[1].Name ? macros[1].Name : "(none)");
+		EXPECT_EQ(nullptr, macros[2].Name);
+	}
+	renderer->drop();
 }
 } // namespace

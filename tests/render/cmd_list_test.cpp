@@ -1,6 +1,7 @@
 // Building command lists (and refusing bad ones whole) and the per-frame walk over them.
 #include "CRyRenderCmdKinds.h"
 #include "CmdTestSupport.h"
+#include "CRyNullVideoDriverExt.h"
 #include "RyCmdList.h"
 #include "SRyCmdConditionScope.h"
 #include "TestNullDriver.h"
@@ -292,6 +293,52 @@ struct CmdListBuild : testing::Test
 	SRyCmdNodeList Solid, Renderable;
 	SRyRenderCmdBindContext Bind;
 };
+
+// Copies that succeed without doing anything, so a frame shows only the list's own work.
+class CQuietCopyExt : public CRyNullVideoDriverExt
+{
+public:
+	using CRyNullVideoDriverExt::CRyNullVideoDriverExt;
+	bool supportsFeature(u32 feature) override { return feature == ERDF_COPY_TEXTURE; }
+	bool copyTexture(video::ITexture*, video::ITexture*) override
+	{
+		++Copies;
+		return true;
+	}
+	u32 Copies = 0;
+};
+
+TEST_F(CmdListBuild, AFrameOfABuiltListAllocatesNothing)
+{
+	CQuietCopyExt ext(Device);
+	SRyRendererCmdsDesc desc;
+	desc.Commands.push_back(makeCmd("Twice #LOOP 2", "BeginBlock"));
+	desc.Commands.push_back(makeCmd("Ping #IF time > 0.5 #LOOP 3", "Copy", { { "Source", "X[]" } }, { { "Out", "X[1:0-1]" } }));
+	desc.Commands.push_back(makeCmd("Keep", "Copy", { { "Source", "X[-1:0-1]" } }, { { "Out", "Plain" } }));
+	desc.Commands.push_back(makeCmd("end", "EndBlock"));
+	SRyCmdList commands;
+	ASSERT_TRUE(ryBuildRenderCommands(Bind, desc, commands));
+	SRyRenderCmdContext context;
+	context.Driver = Device->getVideoDriver();
+	context.DriverExt = &ext;
+	context.FlipFlops = &FlipFlops;
+	context.Scope = &Scope;
+	SRecorder loops;
+	loops.Recording = false;
+	const long before = Allocations.load();
+	for (u32 ms = 0; ms < 2000; ms += 100)
+	{
+		SRyCmdFrameTimes times;
+		times.SceneTime = ms;
+		Scope.setFrame(times, false);
+		for (u32 i = 0; i < FlipFlops.size(); ++i)
+			FlipFlops[i].Current = 0;
+		ryWalkRenderCommands(commands, context, loops);
+	}
+	EXPECT_EQ(before, Allocations.load());
+	EXPECT_EQ(14u * 2u * 3u + 20u * 2u, ext.Copies);
+	ryDestroyRenderCommands(commands);
+}
 
 TEST_F(CmdListBuild, GoodListBuildsAndLinks)
 {

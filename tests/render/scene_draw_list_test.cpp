@@ -9,9 +9,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 using namespace irr;
+
+// Every allocation of the process is counted while this is set.
+static std::atomic<bool> CountingAllocations(false);
+static std::atomic<int> Allocations(0);
+
+void* operator new(std::size_t size)
+{
+	if (CountingAllocations)
+		++Allocations;
+	if (void* p = std::malloc(size ? size : 1))
+		return p;
+	throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+	std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+	std::free(p);
+}
 
 namespace
 {
@@ -372,4 +396,41 @@ TEST_F(SceneDrawListTest, InvisibleSubtreesAndLightsStayOutOfTheWalks)
 	doesNot->drop();
 }
 
+} // namespace
+
+namespace
+{
+TEST_F(SceneDrawListTest, SteadySceneCollectsWithoutAllocatingOfItsOwn)
+{
+	// The library's own nodes, which keep nothing per frame themselves.
+	addCamera();
+	Scene->addLightSceneNode(nullptr, core::vector3df(0, 0, 5));
+	Scene->addLightSceneNode(nullptr, core::vector3df(0, 0, 9));
+	scene::ISceneNode* parent = Scene->addCubeSceneNode(1.f, nullptr, -1, core::vector3df(0, 0, 10));
+	Scene->addCubeSceneNode(1.f, parent, -1, core::vector3df(2, 0, 0))
+		->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+	for (int i = 0; i < 6; ++i)
+	{
+		scene::ISceneNode* node = Scene->addCubeSceneNode(1.f, nullptr, -1, core::vector3df(f32(i), 0, 20));
+		if (i % 2)
+			node->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+	}
+	const u32 topLevel = Scene->getRootSceneNode()->getChildren().size();
+
+	DrawList->collect();
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		Allocations = 0;
+		CountingAllocations = true;
+		DrawList->collect();
+		CountingAllocations = false;
+		// The draw list's own arrays keep their room from frame to frame. What remains are the
+		// light sort's array and the library's child-list links: moving each top-level node under
+		// the draw list and back adds one link each way.
+		EXPECT_EQ(int(2 * topLevel + 1), Allocations.load()) << "frame " << frame;
+	}
+	EXPECT_EQ(2u, list(&CRySceneDrawList::getLightNodes).size());
+	EXPECT_EQ(4u, list(&CRySceneDrawList::getSolidNodes).size());
+	EXPECT_EQ(4u, list(&CRySceneDrawList::getTransparentNodes).size());
+}
 } // namespace

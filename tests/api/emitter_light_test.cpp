@@ -4,13 +4,17 @@
 #include "CRyFxEmitter.h"
 #include "CRyParticleSystemSceneNode.h"
 #include "IRyLightSceneNodeExt.h"
+#include "IRyProbes.h"
+#include "IRySceneManager.h"
 #include "IRySceneNodeExt.h"
 #include "IRySurfaceLightwave.h"
 #include "IRySurfaceLightwaveHV.h"
+#include "RyApiServices.h"
 #include "RyFxEmitterApi.h"
 #include "RyLightApi.h"
 #include "RyProbesApi.h"
 #include "RyRendererApi.h"
+#include "RySceneClockApi.h"
 #include "RySceneDesc.h"
 #include "RySurfaceApi.h"
 #include "SRyRendererCmdsDesc.h"
@@ -20,6 +24,7 @@
 #include <ISceneManager.h>
 #include <ITexture.h>
 
+#include <cstring>
 #include <memory>
 
 using namespace irr;
@@ -358,4 +363,138 @@ TEST_F(EmitterLightApiTest, CommandWithAMissingLightIsHandedOnWithoutIt)
 	ASSERT_EQ(1u, out[0].Parameters.size());
 	EXPECT_STREQ("present", out[0].Parameters[0].Name.c_str());
 	EXPECT_EQ(ryGetLight(10), out[0].Parameters[0].Light);
+}
+
+TEST_F(EmitterLightApiTest, ProbeSetsAreMadeFilledSelectedAndDeleted)
+{
+	ryMakeProbes(1, "probesA");
+	ASSERT_TRUE(ryProbesExist(1)) << pendingError().text;
+	EXPECT_EQ(0, ryInitProbes(1, 16, 2));
+	rySetProbe(1, 1, 1.f, 2.f, 3.f, 4.f);
+	EXPECT_FALSE(ryProbesRendered(1));
+	EXPECT_FALSE(pendingError().pending) << pendingError().text;
+
+	IRySceneManager* scene = ryApiSceneManager();
+	ASSERT_NE(nullptr, scene);
+	rySelectProbes(1);
+	IRyProbes* probes = scene->getProbes();
+	ASSERT_NE(nullptr, probes);
+	ASSERT_EQ(2u, probes->getPositions().size());
+	EXPECT_EQ(core::vector3df(1.f, 2.f, 3.f), probes->getPositions()[1]);
+	EXPECT_EQ(4.f, probes->getRadii()[1]);
+
+	// A second set of the same name cannot make its textures.
+	ryMakeProbes(2, "probesA");
+	ASSERT_TRUE(ryProbesExist(2));
+	EXPECT_EQ(-1, ryInitProbes(2, 16, 2));
+	expectError(-1, "Failed to init probes textures");
+
+	ryMakeProbes(2, "probesB");
+	expectError(1, "invalid Probes ID 2 : id 2 already exist");
+
+	// The scene keeps the selected set while the entry goes; -1 and free IDs clear it.
+	ryDeleteProbes(1);
+	EXPECT_FALSE(ryProbesExist(1));
+	EXPECT_EQ(probes, scene->getProbes());
+	rySelectProbes(1);
+	EXPECT_EQ(nullptr, scene->getProbes());
+	rySelectProbes(2);
+	EXPECT_NE(nullptr, scene->getProbes());
+	rySelectProbes(-1);
+	EXPECT_EQ(nullptr, scene->getProbes());
+	EXPECT_FALSE(pendingError().pending) << pendingError().text;
+}
+
+TEST_F(EmitterLightApiTest, SceneClockReachesTheSceneManager)
+{
+	rySetSceneFrameRate(25.f);
+	rySetSceneStartTime(1000);
+	rySetSceneTime(250);
+	IRySceneManager* scene = ryApiSceneManager();
+	ASSERT_NE(nullptr, scene);
+	EXPECT_EQ(25.f, scene->getFrameRate());
+	EXPECT_EQ(1000u, scene->getSceneStartTime());
+	EXPECT_EQ(250u, scene->getSceneTime());
+	ryMarkCameraTransition();
+}
+
+TEST_F(EmitterLightApiTest, EffectsOnEmittersNeedAnEffect)
+{
+	ryMakeFxEmitterBox(1, nullptr, 1.f, 1.f, 1.f);
+	rySetFxEmitterEffect(1, 40);
+	expectError(2, "Effect ID 40 does not exist. ");
+	SRyEffectParamBlock block = {};
+	block.filename = "Particle.dae";
+	rySetFxEmitterEffectParams(1, &block, false);
+	expectError(1, "FxEmitter ID 1 has no effect applied on it");
+	rySetFxEmitterEffectFromFile(1, "no-such-effect.dae");
+	const SPendingError error = pendingError();
+	EXPECT_EQ(2, error.code);
+	EXPECT_EQ(0u, error.text.find("FxEmitter ID 1: Failed to compile effect ")) << error.text;
+	ryClearLastError();
+
+	rySetFxEmitterDefaultEffect(1);
+	ASSERT_FALSE(pendingError().pending) << pendingError().text;
+	IRySceneNodeExt* extension = ryFindSceneNodeExt(ryGetFxEmitterNode(1));
+	EXPECT_NE(nullptr, extension->getMaterialEffect(0));
+	rySetFxEmitterEffectParams(1, &block, false);
+	EXPECT_FALSE(pendingError().pending) << pendingError().text;
+}
+
+TEST_F(EmitterLightApiTest, ThreeCyclesReleaseEveryFamilysEntries)
+{
+	for (int cycle = 0; cycle < 3; ++cycle)
+	{
+		if (cycle > 0)
+			ASSERT_EQ(0, setup()) << pendingError().text;
+		ryMakeFxEmitterBox(1, nullptr, 1.f, 1.f, 1.f);
+		ryMakeFxEmitterParticles(2, nullptr, 1);
+		ryLockFxEmitterOn(2);
+		ryMakeLight(1);
+		ryMakeProbes(1, "cycleProbes");
+		ASSERT_EQ(0, ryInitProbes(1, 16, 1));
+		rySelectProbes(1);
+		ASSERT_TRUE(ryFxEmitterExist(2) && ryLightExist(1) && ryProbesExist(1)) << pendingError().text;
+		ryTerm();
+		EXPECT_FALSE(ryFxEmitterExist(1));
+		EXPECT_FALSE(ryLightExist(1));
+		EXPECT_FALSE(ryProbesExist(1));
+		EXPECT_TRUE(engineContextIsZero());
+	}
+}
+
+TEST_F(EmitterLightApiTest, FullSurfacesLoadImagesAndGoOnPastAMissingOne)
+{
+	const int object = loadCubeObject(5);
+	ASSERT_GE(object, 0);
+	const std::string image = writeImage("base.png");
+	SRySurfaceBlock block = {};
+	block.channels[0].kind = RY_PARAM_FLOAT3;
+	block.channels[0].value[0] = 0.25f;
+	block.channels[0].imgFilename = "missing-base.png";
+	block.channels[2].kind = RY_PARAM_FLOAT;
+	block.channels[2].value[0] = 0.5f;
+	block.channels[2].imgFilename = image.c_str();
+	block.channels[2].imgColorspace = 1;
+	block.channels[2].imgMipmap = 1;
+	block.channels[31].kind = RY_PARAM_WORD;
+	const s32 word = 2;
+	std::memcpy(&block.channels[31].value[0], &word, sizeof(word));
+	rySetObjectSurfaces(object, 1, &block, true);
+	expectError(3, "Object ID 5, Surf 0, Param 0: texture 'missing-base.png' not found");
+	IRySurfaceLightwave* surface = static_cast<IRySurfaceLightwave*>(ryGetObjectSurface(object, 0));
+	EXPECT_EQ(0.25f, surface->getChannelColor(0)[0]);
+	EXPECT_EQ(nullptr, surface->getChannelImage(0));
+	EXPECT_EQ(0.5f, surface->getChannelFloat(2));
+	ASSERT_NE(nullptr, surface->getChannelImage(2));
+	EXPECT_EQ(1, surface->getChannels()[2].ImageOption);
+	EXPECT_EQ(2, surface->getChannelInt(31));
+
+	// Without full, values change and images stay.
+	block.channels[2].value[0] = 0.75f;
+	block.channels[2].imgFilename = nullptr;
+	rySetObjectSurfaces(object, 1, &block, false);
+	EXPECT_FALSE(pendingError().pending) << pendingError().text;
+	EXPECT_EQ(0.75f, surface->getChannelFloat(2));
+	EXPECT_NE(nullptr, surface->getChannelImage(2));
 }
