@@ -8,8 +8,13 @@
 #include "CRySceneDrawList.h"
 #include "CRySceneManager.h"
 #include "CRySurfaceManager.h"
+<<<<<<< HEAD
 #include "IRyRenderProbes.h"
 #include "RyFrameCycleHooks.h"
+=======
+#include "RyFrameCycleHooks.h"
+#include "IRyRenderProbes.h"
+>>>>>>> c-api
 #include "RyManagerFactories.h"
 #include "RySceneServicesInstall.h"
 
@@ -73,6 +78,11 @@ void ryInstallEngineServices()
 {
 	ryInstallSceneServices();
 	rySetManagerFactories(&Factories);
+<<<<<<< HEAD
 	rySetRenderProbesMaker(ryMakeRenderProbes);
 	ryInstallFrameCycleHooks();
+=======
+	ryInstallFrameCycleHooks();
+	rySetRenderProbesMaker(ryMakeRenderProbes);
+>>>>>>> c-api
 }
