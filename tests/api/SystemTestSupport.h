@@ -65,12 +65,12 @@ public:
 		effects[1] = manager->createEffect(second, -1, nullptr, nullptr);
 		return effects[0] && effects[1];
 	}
-	bool renderProbes(irr::video::ITexture*, const void*, const void*, IRyRenderer*,
-		const irr::core::array<irr::scene::ISceneNode*>&) override
+	bool renderProbes(irr::video::ITexture*, irr::video::ITexture*, const irr::core::array<irr::core::vector3df>*,
+		IRyRenderer*, const irr::core::array<irr::scene::ISceneNode*>&) override
 	{
 		return false;
 	}
-	bool renderProbesUV(irr::video::ITexture*, const void*, const void*,
+	bool renderProbesUV(irr::video::ITexture*, irr::video::ITexture*, const irr::core::array<irr::core::vector3df>*,
 		const irr::core::array<irr::scene::ISceneNode*>&) override
 	{
 		return false;
