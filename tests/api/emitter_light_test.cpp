@@ -447,7 +447,9 @@ TEST_F(EmitterLightApiTest, ThreeCyclesReleaseEveryFamilysEntries)
 	for (int cycle = 0; cycle < 3; ++cycle)
 	{
 		if (cycle > 0)
+		{
 			ASSERT_EQ(0, setup()) << pendingError().text;
+		}
 		ryMakeFxEmitterBox(1, nullptr, 1.f, 1.f, 1.f);
 		ryMakeFxEmitterParticles(2, nullptr, 1);
 		ryLockFxEmitterOn(2);
