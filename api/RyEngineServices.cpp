@@ -8,13 +8,8 @@
 #include "CRySceneDrawList.h"
 #include "CRySceneManager.h"
 #include "CRySurfaceManager.h"
-<<<<<<< HEAD
 #include "IRyRenderProbes.h"
 #include "RyFrameCycleHooks.h"
-=======
-#include "RyFrameCycleHooks.h"
-#include "IRyRenderProbes.h"
->>>>>>> c-api
 #include "RyManagerFactories.h"
 #include "RySceneServicesInstall.h"
 
@@ -78,11 +73,6 @@ void ryInstallEngineServices()
 {
 	ryInstallSceneServices();
 	rySetManagerFactories(&Factories);
-<<<<<<< HEAD
 	rySetRenderProbesMaker(ryMakeRenderProbes);
 	ryInstallFrameCycleHooks();
-=======
-	ryInstallFrameCycleHooks();
-	rySetRenderProbesMaker(ryMakeRenderProbes);
->>>>>>> c-api
 }

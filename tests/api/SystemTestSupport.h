@@ -44,47 +44,7 @@ inline std::string noiseVolumeDds(uint32_t n)
 	return std::string(file.begin(), file.end());
 }
 
-<<<<<<< HEAD
 //! Installs the engine services, as the program's start does.
-=======
-//! Until the rendering pipeline installs its probe renderer, start-up gets this one: it makes
-//! the two probe effects as the real one does (so a broken effect still fails the start) and
-//! renders nothing.
-class TestProbeRenderer : public IRyRenderProbes
-{
-public:
-	~TestProbeRenderer() override
-	{
-		for (IRyEffect* effect : effects)
-			if (effect)
-				effect->drop();
-	}
-	bool load(IRyEffectManager* manager, const irr::io::path& first, const irr::io::path& second) override
-	{
-		effects[0] = manager->createEffect(first, -1, nullptr, nullptr);
-		effects[1] = manager->createEffect(second, -1, nullptr, nullptr);
-		return effects[0] && effects[1];
-	}
-	bool renderProbes(irr::video::ITexture*, irr::video::ITexture*, const irr::core::array<irr::core::vector3df>*,
-		IRyRenderer*, const irr::core::array<irr::scene::ISceneNode*>&) override
-	{
-		return false;
-	}
-	bool renderProbesUV(irr::video::ITexture*, irr::video::ITexture*, const irr::core::array<irr::core::vector3df>*,
-		const irr::core::array<irr::scene::ISceneNode*>&) override
-	{
-		return false;
-	}
-	IRyEffect* effects[2] = { nullptr, nullptr };
-};
-
-inline IRyRenderProbes* makeTestProbeRenderer(irr::IrrlichtDevice*, IRyVideoDriverExt*, CRyEffectTechLookup*)
-{
-	return new TestProbeRenderer();
-}
-
-//! Installs the engine services, and the test's probe renderer where they bring none.
->>>>>>> c-api
 inline void installServicesForStart()
 {
 	ryInstallEngineServices();
