@@ -37,7 +37,7 @@ public:
 	//! children still visited.
 	static void storePrevWorldMatrices(irr::scene::ISceneNode* node);
 
-	static const irr::u32 RING_SIZE = 30;
+	static constexpr irr::u32 RING_SIZE = 30;
 
 private:
 	irr::IrrlichtDevice* Device;

@@ -1,8 +1,14 @@
 #include "CRyRendererCtxAdv.h"
 
+#include "CRyRenderLightBuffer.h"
+#include "CRyRenderLightPass.h"
+#include "CRyRenderLightShadowMap.h"
+#include "CRyRenderLightVolumetric.h"
 #include "IRyEffectBindSemanticMap.h"
 #include "IRyEffectManager.h"
 #include "IRyManager.h"
+#include "IRyTextureManager.h"
+#include "RyLightShadowMatrices.h"
 #include "RyLog.h"
 #include "SRyEffectRecords.h"
 #include "SRyRendererShaderFiles.h"
@@ -34,10 +40,21 @@ const f32 ShadowEpsilonScale = 0.00001f;
 
 CRyRendererCtxAdv::CRyRendererCtxAdv(IrrlichtDevice* device, IRyManager* manager) : Device(device), Manager(manager)
 {
+	IRyVideoDriverExt* ext = manager ? manager->getVideoDriverExt() : nullptr;
+	LightBuffer = new CRyRenderLightBuffer(device, ext);
+	LightShadowMap = new CRyRenderLightShadowMap(device, ext);
+	LightPass = new CRyRenderLightPass(device);
+	LightVolumetric = new CRyRenderLightVolumetric(device);
+	// The render services and the light binds ask for the same shadow cameras as the light pass.
+	ryInstallLightShadowMatrices();
 }
 
 CRyRendererCtxAdv::~CRyRendererCtxAdv()
 {
+	delete LightVolumetric;
+	delete LightPass;
+	delete LightShadowMap;
+	delete LightBuffer;
 	video::IVideoDriver* driver = Device ? Device->getVideoDriver() : nullptr;
 	for (u32 i = ShadowTexBinds.size(); i-- > 0;)
 	{
@@ -52,6 +69,9 @@ CRyRendererCtxAdv::~CRyRendererCtxAdv()
 void CRyRendererCtxAdv::setPostEffects(const core::array<IRyEffect*>& effects)
 {
 	PostEffects = effects;
+	// Only a usable context runs its chain; the chain holds its effects.
+	if (Initialised)
+		PostChain.setEffects(effects);
 }
 
 void CRyRendererCtxAdv::setLoopVariables(u32 num, u32 index)
@@ -157,10 +177,51 @@ bool CRyRendererCtxAdv::init(const SRyRendererShaderFiles& files)
 	InitCalled = true;
 	if (!findTargets() || !createShadowPool() || !createSemantics())
 		return false;
+	if (!loadLights(files))
+		return false;
 	AntialiasOption = files.AntialiasOption != 0;
-	// The light objects, the antialias and the post effects load here.
+	if (AntialiasOption && !loadAntialias(files))
+		return false;
+	if (!loadPostEffects(files))
+		return false;
 	Initialised = true;
 	return true;
+}
+
+bool CRyRendererCtxAdv::loadLights(const SRyRendererShaderFiles& files)
+{
+	IRyEffectManager* effects = Manager ? Manager->getEffectManager() : nullptr;
+	return LightBuffer->load(effects, files.LppLightPass) && LightShadowMap->load(effects, files.LppShadowDepth) &&
+		LightPass->init(LightBuffer, LightShadowMap) &&
+		LightVolumetric->load(effects, files.VolumetricSpotLight, files.VolumetricPointLight);
+}
+
+bool CRyRendererCtxAdv::loadAntialias(const SRyRendererShaderFiles& files)
+{
+	IRyEffectManager* effects = Manager ? Manager->getEffectManager() : nullptr;
+	IRyTextureManager* textures = Manager ? Manager->getTextureManager() : nullptr;
+	return Smaa.load(Device->getVideoDriver(), effects, textures, files.SmaaEdgeDetection, files.SmaaBlendingWeight,
+			   files.SmaaNeighborhoodBlending, files.Gamma, files.AreaTexture, files.SearchTexture) &&
+		Antialias.load(&Smaa, effects, files.BlendAntialias);
+}
+
+bool CRyRendererCtxAdv::loadPostEffects(const SRyRendererShaderFiles& files)
+{
+	IRyEffectManager* effects = Manager ? Manager->getEffectManager() : nullptr;
+	video::IVideoDriver* driver = Device->getVideoDriver();
+	video::ITexture* glowTargets[CRyPostGlow::TEXTURE_COUNT];
+	u32 n = 0;
+	for (const c8* name : FractionTargets)
+		if (core::stringc(name) != "HalfScreen[2]")
+			glowTargets[n++] = driver->findTexture(name);
+	return DepthClear.load(effects, files.LppDepthClear, nullptr) &&
+		GaussianBlur.load(effects, files.GaussianBlur, nullptr) &&
+		DownSample.load(effects, files.DownSampleBlur, nullptr) &&
+		ComposeUpSample.load(effects, files.ComposeUpSample, nullptr) &&
+		LightStreak.load(&ComposeUpSample, effects, files.LightStreakMaxInt, files.LightStreakDraw) &&
+		Glow.load(&DownSample, &GaussianBlur, &ComposeUpSample, &LightStreak, glowTargets, effects, files.GlowAlphaMul) &&
+		DepthOfField.load(effects, files.DofCocArtist, files.DofCocPhysical, files.Dof) &&
+		Gamma.load(effects, files.Gamma, nullptr);
 }
 
 void CRyRendererCtxAdv::updateEffectParameters()
@@ -178,6 +239,8 @@ void CRyRendererCtxAdv::updateEffectParameters()
 	SemanticMap->setSemanticFloat("DofFocalRangeMax", s.DofFocalRangeMax);
 	SemanticMap->setSemanticFloat(
 		"ShadowEpsilon", (s.ShadowsEnabled ? s.ShadowEpsilon : DefaultShadowEpsilon) * ShadowEpsilonScale);
+	LightBuffer->setShadowParams(s.ShadowsEnabled, s.ShadowEpsilon);
+	LightBuffer->setDebug(FrameParams.DebugView != 0);
 }
 
 void CRyRendererCtxAdv::resetShadowTexBinds()

@@ -4,6 +4,13 @@
 #ifndef C_RY_RENDERER_CTX_ADV_H_INCLUDED
 #define C_RY_RENDERER_CTX_ADV_H_INCLUDED
 
+#include "CRyPostAntialias.h"
+#include "CRyPostChain.h"
+#include "CRyPostDepthOfField.h"
+#include "CRyPostEffect.h"
+#include "CRyPostGlow.h"
+#include "CRyPostLightStreak.h"
+#include "CRyPostSMAA.h"
 #include "IRyRendererCtxAdv.h"
 #include "SRyAntialiasSettings.h"
 #include "SRyLightStreakSettings.h"
@@ -13,6 +20,10 @@
 #include <irrArray.h>
 
 namespace irr { class IrrlichtDevice; }
+class CRyRenderLightBuffer;
+class CRyRenderLightPass;
+class CRyRenderLightShadowMap;
+class CRyRenderLightVolumetric;
 class IRyEffectBindSemanticMap;
 class IRyManager;
 struct SRyRendererShaderFiles;
@@ -26,8 +37,9 @@ public:
 
 	SRyRendererFrameParams* getFrameParams() override { return &FrameParams; }
 	SRyRenderSettings* getRenderSettings() override { return &RenderSettings; }
-	SRyLightStreakSettings* getLightStreakSettings() override { return &LightStreakSettings; }
-	SRyAntialiasSettings* getAntialiasSettings() override { return &AntialiasSettings; }
+	//! The light streak's and the antialias's own records.
+	SRyLightStreakSettings* getLightStreakSettings() override { return &LightStreak.getSettings(); }
+	SRyAntialiasSettings* getAntialiasSettings() override { return &Antialias.getSettings(); }
 	void setPostEffects(const irr::core::array<IRyEffect*>& effects) override;
 	void setLoopVariables(irr::u32 num, irr::u32 index) override;
 	void setBlockLoopVariables(irr::u32 num, irr::u32 index) override;
@@ -51,19 +63,53 @@ public:
 	//! Null before init.
 	IRyEffectBindSemanticMap* getSemanticMap() const { return SemanticMap; }
 
+	// The light and post objects the renderers and render commands run; loaded by init.
+	CRyRenderLightBuffer* getLightBuffer() const { return LightBuffer; }
+	CRyRenderLightShadowMap* getLightShadowMap() const { return LightShadowMap; }
+	CRyRenderLightPass* getLightPass() const { return LightPass; }
+	CRyRenderLightVolumetric* getLightVolumetric() const { return LightVolumetric; }
+	CRyPostEffect& getDepthClear() { return DepthClear; }
+	CRyPostChain& getPostChain() { return PostChain; }
+	CRyPostSMAA& getSmaa() { return Smaa; }
+	CRyPostEffect& getGaussianBlur() { return GaussianBlur; }
+	CRyPostEffect& getDownSample() { return DownSample; }
+	CRyPostEffect& getComposeUpSample() { return ComposeUpSample; }
+	CRyPostLightStreak& getLightStreak() { return LightStreak; }
+	CRyPostGlow& getGlow() { return Glow; }
+	CRyPostDepthOfField& getDepthOfField() { return DepthOfField; }
+	CRyPostEffect& getGamma() { return Gamma; }
+	CRyPostAntialias& getAntialias() { return Antialias; }
+
 private:
 	bool findTargets();
 	bool createShadowPool();
 	bool createSemantics();
+	bool loadLights(const SRyRendererShaderFiles& files);
+	bool loadAntialias(const SRyRendererShaderFiles& files);
+	bool loadPostEffects(const SRyRendererShaderFiles& files);
 
 	bool AntialiasOption = false;
 	irr::core::array<SRyShadowTexBind> ShadowTexBinds;
-	// The light objects and the post objects join here, in that order.
+	// The light objects, made with the context and deleted with it.
+	CRyRenderLightBuffer* LightBuffer = nullptr;
+	CRyRenderLightShadowMap* LightShadowMap = nullptr;
+	CRyRenderLightPass* LightPass = nullptr;
+	CRyRenderLightVolumetric* LightVolumetric = nullptr;
+	// The post objects, in construction order.
+	CRyPostEffect DepthClear;
+	CRyPostChain PostChain;
+	CRyPostSMAA Smaa;
+	CRyPostEffect GaussianBlur;
+	CRyPostEffect DownSample;
+	CRyPostEffect ComposeUpSample;
+	CRyPostLightStreak LightStreak;
+	CRyPostGlow Glow;
+	CRyPostDepthOfField DepthOfField;
+	CRyPostEffect Gamma;
+	CRyPostAntialias Antialias;
 	irr::core::array<IRyEffect*> PostEffects;
 	SRyRendererFrameParams FrameParams;
 	SRyRenderSettings RenderSettings;
-	SRyLightStreakSettings LightStreakSettings;
-	SRyAntialiasSettings AntialiasSettings;
 	IRyEffectBindSemanticMap* SemanticMap = nullptr;
 	bool InitCalled = false;
 	bool Initialised = false;

@@ -38,6 +38,14 @@ class CTestRendererManager : public CRyRendererManager
 {
 public:
 	using CRyRendererManager::CRyRendererManager;
+	//! The real advanced context without its init: the light and post objects it would load
+	//! need compiled effects, which the null driver has not (the GPU tests load them).
+	IRyRendererCtxAdv* createRendererCtxAdv(const SRyRendererShaderFiles& files) override
+	{
+		AdvFiles = files;
+		return new CRyRendererCtxAdv(Device, Manager);
+	}
+	SRyRendererShaderFiles AdvFiles;
 	IRyRenderer* createRendererLpp(IRyRendererCtxAdv* context, const SRyRendererShaderNames& names) override
 	{
 		LppNames = names;
@@ -328,7 +336,7 @@ TEST_F(FrameCycleTest, AdvancedContextTakesTheEngineSettingsForTheDisplay)
 	EXPECT_EQ(context, Renderers->LppContext);
 	EXPECT_EQ(core::stringc("Lpp.hlsl"), Renderers->LppNames.LppShaderFile);
 	EXPECT_EQ(core::stringc("Forward.hlsl"), Renderers->LppNames.ForwardShaderFile);
-	EXPECT_TRUE(static_cast<CRyRendererCtxAdv*>(context)->getAntialiasOption());
+	EXPECT_EQ(1, Renderers->AdvFiles.AntialiasOption) << "the engine's antialias switch reaches the context's files";
 
 	SRyEngineRenderSettings& e = Engine.Settings;
 	e.gammaEnabled = 1;

@@ -128,7 +128,10 @@ TEST_F(RendererManagerTest, AdvancedContextSemanticsFollowTheSettings)
 	// Without the antialias option the morphological antialias files are never opened, so
 	// missing ones do not matter.
 	files.AreaTexture = "no/such/AreaTexDX9.png";
-	ASSERT_TRUE(context.init(files));
+	// The light objects then need compiled effects, which the null driver has not: init stops
+	// there, after the semantics (the GPU tests load the whole context).
+	EXPECT_FALSE(context.init(files));
+	EXPECT_TRUE(logged("CRyRenderLightBuffer: failed to load "));
 	EXPECT_FALSE(context.getAntialiasOption());
 	CReadableSemanticMap* map = Effects.LastMap;
 	ASSERT_EQ(map, context.getSemanticMap());
@@ -209,10 +212,8 @@ TEST_F(RendererManagerTest, AdvancedContextFailuresAreLoggedAndGiveNoContext)
 	EXPECT_TRUE(logged("CRyRendererCtxAdv failed to create bind semantics"));
 
 	Effects.RefuseFrom = -1;
-	IRyRendererCtxAdv* context = Renderers->createRendererCtxAdv(files);
-	ASSERT_NE(nullptr, context);
-	EXPECT_EQ(1, context->getReferenceCount());
-	context->drop();
+	EXPECT_EQ(nullptr, Renderers->createRendererCtxAdv(files));
+	EXPECT_TRUE(logged("CRyRenderLightBuffer: failed to load ")) << "no effects: the light buffer cannot load";
 }
 
 TEST_F(RendererManagerTest, ShadowDepthStencilsMissing)

@@ -1,0 +1,130 @@
+#include "CRyRenderLightShadowMap.h"
+
+#include "IRyEffect.h"
+#include "IRyEffectManager.h"
+#include "IRyVideoDriverExt.h"
+#include "RyLightShadowMatrices.h"
+#include "RyLog.h"
+
+#include <ILightSceneNode.h>
+#include <IRenderTarget.h>
+#include <ISceneManager.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+#include <SViewFrustum.h>
+
+using namespace irr;
+
+CRyRenderLightShadowMap::CRyRenderLightShadowMap(IrrlichtDevice* device, IRyVideoDriverExt* ext)
+	: Device(device), Ext(ext)
+{
+	Saved.reallocate(40);
+}
+
+CRyRenderLightShadowMap::~CRyRenderLightShadowMap()
+{
+	for (u32 i = 0; i < Saved.size(); ++i)
+		if (Saved[i].Effect)
+			Saved[i].Effect->drop();
+	if (Fallback)
+		Fallback->drop();
+}
+
+bool CRyRenderLightShadowMap::load(IRyEffectManager* effects, const io::path& file)
+{
+	IRyEffect* effect = effects ? effects->createEffect(file, -1, nullptr, nullptr) : nullptr;
+	if (!effect)
+	{
+		ryEngineLog(RY_LOG_ERROR, "CRyRenderLightShadowMap failed to load %s", file.c_str());
+		return false;
+	}
+	setEffect(effect);
+	effect->drop();
+	return true;
+}
+
+bool CRyRenderLightShadowMap::setEffect(IRyEffect* effect)
+{
+	if (effect)
+		effect->grab();
+	if (Fallback)
+		Fallback->drop();
+	Fallback = effect;
+	return true;
+}
+
+bool CRyRenderLightShadowMap::render(video::IRenderTarget* target, scene::ILightSceneNode* light,
+	const core::array<scene::ISceneNode*>& nodes, core::matrix4& shadowViewProjection, f32& nearValue,
+	f32& farValue)
+{
+	if (!Device || !light || nodes.empty())
+		return false;
+	video::IVideoDriver* driver = Device->getVideoDriver();
+	scene::ISceneManager* scene = Device->getSceneManager();
+	core::matrix4 view, projection;
+	f32 position[3];
+	f32 nearPlane = 0.f, farPlane = 0.f;
+	getLightShadowMatrices(light, scene, view, projection, position, nearPlane, farPlane);
+	scene::SViewFrustum frustum(projection * view);
+	// The box reaches back to the light itself, not to the origin.
+	frustum.cameraPosition = core::vector3df(position[0], position[1], position[2]);
+	frustum.recalculateBoundingBox();
+	const core::aabbox3df frustumBox = frustum.getBoundingBox();
+
+	bool anyCaster = false;
+	for (u32 i = 0; i < nodes.size() && !anyCaster; ++i)
+	{
+		IRySceneNodeExt* ext = ryFindSceneNodeExt(nodes[i]);
+		anyCaster = ext && ext->getCastShadows() && nodes[i]->getTransformedBoundingBox().intersectsWithBox(frustumBox);
+	}
+	if (!anyCaster)
+		return false;
+
+	const core::matrix4 savedView = driver->getTransform(video::ETS_VIEW);
+	const core::matrix4 savedProjection = driver->getTransform(video::ETS_PROJECTION);
+	driver->setTransform(video::ETS_VIEW, view);
+	driver->setTransform(video::ETS_PROJECTION, projection);
+	video::SOverrideMaterial& override = driver->getOverrideMaterial();
+	const video::SOverrideMaterial savedOverride = override;
+	override.Material = video::SMaterial();
+	override.Material.Lighting = false;
+	override.Material.ZBuffer = video::ECFN_LESSEQUAL;
+	override.Material.ZWriteEnable = true;
+	override.EnableFlags = video::EMF_LIGHTING | video::EMF_ZBUFFER | video::EMF_ZWRITE_ENABLE;
+	override.EnablePasses = 8;
+	override.Enabled = true;
+
+	driver->setRenderTargetEx(target, video::ECBF_COLOR | video::ECBF_DEPTH | video::ECBF_STENCIL,
+		video::SColor(255, 255, 255, 255), 1.f, 0);
+	for (u32 i = 0; i < nodes.size(); ++i)
+	{
+		scene::ISceneNode* node = nodes[i];
+		IRySceneNodeExt* ext = ryFindSceneNodeExt(node);
+		if (!ext || !ext->getCastShadows())
+			continue;
+		// The save lets go of what the previous node's save held.
+		ext->saveMaterialEffects(Saved);
+		for (u32 m = 0; m < node->getMaterialCount(); ++m)
+		{
+			IRyEffect* effect = ext->getMaterialEffect(m);
+			const s32 shadow = effect ? effect->getTechniqueIndex("shadow") : -1;
+			if (shadow >= 0)
+				ext->setMaterialTechnique(m, u32(shadow));
+			else if (Fallback)
+				ext->setMaterialEffect(m, Fallback, 0, 0);
+		}
+		if (Ext)
+			Ext->setInstanceCount(ext->getInstanceCount());
+		node->render();
+		if (Ext)
+			Ext->setInstanceCount(1);
+		ext->restoreMaterialEffects(Saved);
+	}
+	override = savedOverride;
+	driver->setTransform(video::ETS_VIEW, savedView);
+	driver->setTransform(video::ETS_PROJECTION, savedProjection);
+	shadowViewProjection = projection * view;
+	nearValue = nearPlane;
+	farValue = farPlane;
+	return true;
+}
