@@ -149,6 +149,31 @@ protected:
 		return pixels;
 	}
 
+	//! A 10 x 10 plane drawn with the renderer's contract surface under a camera looking down
+	//! from 10 units; the surface is dropped by the caller.
+	IRyEffect* contractScene()
+	{
+		scene::ISceneManager* scene = Device->getSceneManager();
+		// the contract surface includes the renderer's own shader headers
+		Engine->getEffectManager()->addIncludeFolder(RYNO_ASSETS "/shadersPP");
+		IRyEffect* surface = Engine->getEffectManager()->createEffect(
+			io::path(RYNO_RENDER_FIXTURES "/ContractSurface.hlsl"), -1, nullptr, nullptr);
+		EXPECT_TRUE(surface) << Engine->getEffectManager()->getLastError();
+		if (!surface)
+			return nullptr;
+		scene::ICameraSceneNode* camera =
+			scene->addCameraSceneNode(nullptr, core::vector3df(0, 10, 0), core::vector3df(0, 0, 0));
+		camera->setUpVector(core::vector3df(0, 0, 1));
+		camera->setAspectRatio(float(ScreenWidth) / ScreenHeight);
+		camera->setNearValue(0.5f);
+		camera->setFarValue(1000.f);
+		scene::IMesh* mesh = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(10.f, 10.f));
+		scene::IMeshSceneNode* plane = scene->addMeshSceneNode(mesh);
+		mesh->drop();
+		Engine->getSceneManager()->getSceneNodeExt(plane)->setMaterialEffect(0, surface, 0, 0);
+		return surface;
+	}
+
 	static void expectColour(u32 expected, u32 actual, const std::string& where, int tolerance = 2)
 	{
 		const video::SColor e(expected), a(actual);
@@ -321,21 +346,8 @@ TEST_F(CmdRendererGpu, GammaAndAPostHookInAList)
 TEST_F(CmdRendererGpu, LightPassIntoATargetLightsIt)
 {
 	scene::ISceneManager* scene = Device->getSceneManager();
-	// the contract surface includes the renderer's own shader headers
-	Engine->getEffectManager()->addIncludeFolder(RYNO_ASSETS "/shadersPP");
-	IRyEffect* surface = Engine->getEffectManager()->createEffect(
-		io::path(RYNO_RENDER_FIXTURES "/ContractSurface.hlsl"), -1, nullptr, nullptr);
-	ASSERT_TRUE(surface) << Engine->getEffectManager()->getLastError();
-	scene::ICameraSceneNode* camera =
-		scene->addCameraSceneNode(nullptr, core::vector3df(0, 10, 0), core::vector3df(0, 0, 0));
-	camera->setUpVector(core::vector3df(0, 0, 1));
-	camera->setAspectRatio(float(ScreenWidth) / ScreenHeight);
-	camera->setNearValue(0.5f);
-	camera->setFarValue(1000.f);
-	scene::IMesh* mesh = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(10.f, 10.f));
-	scene::IMeshSceneNode* plane = scene->addMeshSceneNode(mesh);
-	mesh->drop();
-	Engine->getSceneManager()->getSceneNodeExt(plane)->setMaterialEffect(0, surface, 0, 0);
+	IRyEffect* surface = contractScene();
+	ASSERT_TRUE(surface);
 	scene::ILightSceneNode* light =
 		scene->addLightSceneNode(nullptr, core::vector3df(0, 2, 0), video::SColorf(1.f, 1.f, 1.f), 5.f);
 	light->getLightData().Radius = 5.f;
@@ -357,6 +369,31 @@ TEST_F(CmdRendererGpu, LightPassIntoATargetLightsIt)
 	EXPECT_GT(below, 80u) << "the plane under the light is lit";
 	EXPECT_EQ(0u, video::SColor(lit[0]).getRed()) << "outside the plane nothing is lit";
 	renderer->drop();
+	surface->drop();
+}
+TEST_F(CmdRendererGpu, ObjectPassWithATechniqueAndDepthOverrides)
+{
+	IRyEffect* surface = contractScene();
+	ASSERT_TRUE(surface);
+	for (const char* technique : { "colour", "DEFAULT" })
+	{
+		SRyRendererCmdsDesc desc;
+		desc.Commands.push_back(makeCmd("Clear", "Clear", {}, { { "Out", "Display" } },
+			{ cmdInt("ClearTarget", 1), cmdInt("ClearZBuffer", 1), cmdFloat3("ClearColor", 0.f, 0.f, 1.f) }));
+		// a depth test that always passes and no depth writes still draw the plane
+		desc.Commands.push_back(makeCmd("Plane", "Render Objects", {}, { { "Color0", "Display" } },
+			{ cmdInt("RenderList", 1), cmdString("Technique", technique), cmdInt("ZBuffer", 8), cmdInt("ZWrite", 2) }));
+		IRyRenderer* renderer = build(desc);
+		ASSERT_TRUE(renderer);
+		const std::vector<u32> pixels = frame(renderer);
+		ASSERT_EQ(size_t(ScreenWidth * ScreenHeight), pixels.size());
+		const u32 centre = pixels[ScreenWidth * (ScreenHeight / 2) + ScreenWidth / 2];
+		// "colour" fills the surface colour (white); the default technique writes the view normal,
+		// facing the camera: (0.5, 0.5, 0)
+		expectColour(std::string(technique) == "colour" ? 0xFFFFFFFFu : 0xFF808000u, centre, technique, 3);
+		expectColour(0xFF0000FFu, pixels[0], std::string(technique) + " corner");
+		renderer->drop();
+	}
 	surface->drop();
 }
 } // namespace
