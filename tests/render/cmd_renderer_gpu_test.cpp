@@ -396,4 +396,53 @@ TEST_F(CmdRendererGpu, ObjectPassWithATechniqueAndDepthOverrides)
 	}
 	surface->drop();
 }
+TEST_F(CmdRendererGpu, ShaderInputsLandOnTheirOwnSlots)
+{
+	// layer 0 gives red, layer 3 green; layers 1 and 2 are left empty
+	IRyEffect* twoLayers = effect("slots.hlsl", R"(//[RYNO_BEGIN]
+// title Layers 0 and 3
+// texture 0 : : clamp_to_edge linear
+// texture 3 : : clamp_to_edge linear
+//[RYNO_END]
+Texture2D g_first : register(t0);
+SamplerState g_firstSampler : register(s0);
+Texture2D g_fourth : register(t3);
+SamplerState g_fourthSampler : register(s3);
+struct SQuadOut
+{
+	float4 Position : SV_Position;
+	float2 TexCoord : TEXCOORD0;
+};
+SQuadOut vs_main(float3 position : POSITION, float2 texCoord : TEXCOORD0)
+{
+	SQuadOut output;
+	output.Position = float4(position.xy, 0.0, 1.0);
+	output.TexCoord = texCoord;
+	return output;
+}
+float4 ps_main(SQuadOut input) : SV_Target
+{
+	float4 a = g_first.SampleLevel(g_firstSampler, input.TexCoord, 0);
+	float4 b = g_fourth.SampleLevel(g_fourthSampler, input.TexCoord, 0);
+	return float4(a.r, b.g, 0.0, 1.0);
+}
+)");
+	ASSERT_TRUE(twoLayers);
+	SRyRendererCmdsDesc desc;
+	desc.Commands.push_back(makeCreateTexture("make A", "A", 4, 1, 0, 0, 0, 1));
+	desc.Commands.push_back(makeCreateTexture("make B", "B", 4, 1, 0, 0, 0, 1));
+	desc.Commands.push_back(makeCmd("Red", "Clear", {}, { { "Out", "A" } },
+		{ cmdInt("ClearTarget", 1), cmdFloat3("ClearColor", 1.f, 0.f, 0.f) }));
+	desc.Commands.push_back(makeCmd("Green", "Clear", {}, { { "Out", "B" } },
+		{ cmdInt("ClearTarget", 1), cmdFloat3("ClearColor", 0.f, 1.f, 0.f) }));
+	desc.Commands.push_back(makeCmd("Both", "Shader", { { "s3", "B" }, { "s0", "A" } }, { { "Color0", "Display" } },
+		{ cmdEffect("Shader", twoLayers) }));
+	IRyRenderer* renderer = build(desc);
+	ASSERT_TRUE(renderer);
+	const std::vector<u32> pixels = frame(renderer);
+	ASSERT_EQ(size_t(ScreenWidth * ScreenHeight), pixels.size());
+	expectColour(0xFFFFFF00u, pixels[ScreenWidth * 30 + 30], "red from layer 0, green from layer 3");
+	renderer->drop();
+	twoLayers->drop();
+}
 } // namespace
