@@ -12,6 +12,7 @@
 #include "IRyLightSceneNodeExt.h"
 #include "IRyVideoDriverExt.h"
 #include "SRdTextureLockInfo.h"
+#include "SRyAntialiasSettings.h"
 #include "IRyRendererCtxAdv.h"
 #include "IRyRendererManager.h"
 #include "IRySceneManager.h"
@@ -375,6 +376,8 @@ TEST_F(CmdRendererGpu, ObjectPassWithATechniqueAndDepthOverrides)
 {
 	IRyEffect* surface = contractScene();
 	ASSERT_TRUE(surface);
+	// a jittered frame: the projection is shifted while the frame draws and put back after it
+	context->getAntialiasSettings()->Jitter = 2;
 	for (const char* technique : { "colour", "DEFAULT" })
 	{
 		SRyRendererCmdsDesc desc;
@@ -392,6 +395,8 @@ TEST_F(CmdRendererGpu, ObjectPassWithATechniqueAndDepthOverrides)
 		// facing the camera: (0.5, 0.5, 0)
 		expectColour(std::string(technique) == "colour" ? 0xFFFFFFFFu : 0xFF808000u, centre, technique, 3);
 		expectColour(0xFF0000FFu, pixels[0], std::string(technique) + " corner");
+		EXPECT_EQ(Device->getSceneManager()->getActiveCamera()->getProjectionMatrix(),
+			Driver->getTransform(video::ETS_PROJECTION));
 		renderer->drop();
 	}
 	surface->drop();
