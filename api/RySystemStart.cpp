@@ -156,7 +156,8 @@ int rySystemInit(s32 windowX, s32 windowY, s32 width, s32 height, s32 bitsPerPix
 	params.DriverType = video::E_DRIVER_TYPE(driverType);
 	params.Stencilbuffer = stencil;
 	params.AntiAlias = antialiasLevel;
-	// Negative sizes cannot make a window; the device refuses a zero size itself.
+	// A negative size would wrap to a huge one: it is taken as 0, which the device raises to its
+	// least size.
 	params.WindowSize = core::dimension2du(u32(width < 0 ? 0 : width), u32(height < 0 ? 0 : height));
 	params.WindowPosition = core::position2di(windowX, windowY);
 	params.Bits = u8(bitsPerPixel);
@@ -166,7 +167,8 @@ int rySystemInit(s32 windowX, s32 windowY, s32 width, s32 height, s32 bitsPerPix
 	params.Doublebuffer = true;
 	params.UsePerformanceTimer = true;
 	params.EventReceiver = ryGetEventReceiver();
-	params.LoggingLevel = ELOG_LEVEL(ryGetLogLevel());
+	const int logLevel = ryGetLogLevel();
+	params.LoggingLevel = ELOG_LEVEL(logLevel < ELL_DEBUG ? ELL_DEBUG : logLevel > ELL_NONE ? ELL_NONE : logLevel);
 
 	IrrlichtDevice* device = createDeviceD3D12(params);
 	if (!device)

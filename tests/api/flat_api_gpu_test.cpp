@@ -9,7 +9,16 @@
 #include "IRySceneNodeExt.h"
 #include "MyEventReceiver.h"
 #include "RyActiveCameraEffects.h"
+#include "CRySceneNodeAnimatorCamera.h"
+#include "RyCameraCollision.h"
 #include "RyCameraCommands.h"
+#include "IRyMDDMeshSceneNode.h"
+#include "IRyMorphMeshSceneNode.h"
+#include "PskWriter.h"
+#include "RMorphWriter.h"
+#include "RyBeWriter.h"
+#include "RmddEncoder.h"
+#include "RyJoystickApi.h"
 #include "RyCameraEffectApi.h"
 #include "RyCubeMapApi.h"
 #include "RyEffectApi.h"
@@ -25,8 +34,12 @@
 #include "RySceneDesc.h"
 
 #include <ICameraSceneNode.h>
+#include <IAnimatedMeshSceneNode.h>
 #include <IGUIInOutFader.h>
+#include <IMetaTriangleSelector.h>
 #include <ISceneNode.h>
+#include <ISceneNodeAnimatorCollisionResponse.h>
+#include <ISceneManager.h>
 #include <ITexture.h>
 #include <ILogger.h>
 #include <IVideoDriver.h>
@@ -275,6 +288,23 @@ TEST_F(FlatApiGpuTest, BadInputsLeaveTheirTextAndCodeAndChangeNothingElse)
 	EXPECT_EQ("CubeMap ID 4 does not exist. ", lastError(&code));
 	EXPECT_EQ(2, code);
 
+	ryPasteImage(3, 0, 0, 0);
+	EXPECT_EQ("Image ID 3 does not exist. ", lastError(&code));
+	EXPECT_EQ(1, code);
+	ryPasteImageWithEffect(7, 0, 0, 8, 8, 12);
+	EXPECT_EQ("Effect ID 12 does not exist. ", lastError(&code));
+	EXPECT_EQ(6, code);
+	ryBoxWithEffect(0, 0, 8, 8, 12);
+	EXPECT_EQ("Effect ID 12 does not exist. ", lastError(&code));
+	EXPECT_EQ(5, code);
+	ryRenderToImage(3, 0);
+	EXPECT_EQ("Image ID 3 does not exist. ", lastError(&code));
+	ryUseAnimationFromObject(5, 40);
+	EXPECT_EQ("Object ID 5 is not an animated mesh", lastError(&code));
+	EXPECT_EQ(1, code);
+	EXPECT_EQ(nullptr, ryObjectAnimationName(40, 0));
+	EXPECT_EQ("Object ID 40 does not exist. ", lastError(&code));
+
 	ryClearLastError();
 	ryDeleteObject(6);
 	ryDeleteImage(3);
@@ -317,6 +347,247 @@ TEST_F(FlatApiGpuTest, CubeMapsBindToObjectsAndLeaveThemWhenDeleted)
 	EXPECT_EQ(nullptr, ext->getCubeMap());
 	EXPECT_EQ(nullptr, ext->getCubeMap2());
 	EXPECT_FALSE(ryCubeMapExist(3));
+}
+
+TEST_F(FlatApiGpuTest, NodeExtensionSettingsInstancesAndVertexTextures)
+{
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 1)) << lastError();
+	scene::ISceneNode* node = ryGetObjectNode(1);
+	IRySceneNodeExt* ext = ryFindSceneNodeExt(node);
+	ASSERT_NE(nullptr, ext);
+	EXPECT_NE(nullptr, ext->getMaterialSurface(0)) << "a LightWave surface per material";
+
+	rySetObjectSelectionMask(1, 0x24);
+	EXPECT_EQ(0x24u, ext->getSelectionMask());
+	rySetObjectCastShadowsOff(1);
+	EXPECT_FALSE(ext->getCastShadows());
+	rySetObjectCastShadowsOn(1);
+	EXPECT_TRUE(ext->getCastShadows());
+	rySetObjectCubeMapAABBEnabled(1, true);
+	rySetObjectCubeMapAABB(1, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f);
+	EXPECT_TRUE(ext->isCubeMapAABBEnabled());
+	EXPECT_EQ(core::vector3df(4.f, 5.f, 6.f), ext->getCubeMapAABBScale());
+	rySetObjectCubeMapInfluence(1, 0.25f);
+	EXPECT_EQ(0.25f, ext->getCubeMapInfluenceLerp());
+
+	rySetObjectInstanceCount(1, 5);
+	EXPECT_EQ(5u, ext->getInstanceCount());
+	EXPECT_EQ(scene::EAC_OFF, node->getAutomaticCulling());
+	rySetObjectInstanceCount(1, 1);
+	EXPECT_EQ(scene::EAC_BOX, node->getAutomaticCulling());
+
+	int code = 0;
+	rySetObjectInstanceCount(1, 3);
+	EXPECT_EQ(-1, ryMakeObjectInstanceData(1, (data.str() + "/none.info").c_str()));
+	EXPECT_EQ("Object ID 1 failed to create instance data texture", lastError(&code));
+	EXPECT_EQ(-1, code);
+	EXPECT_EQ(0, ryMakeObjectInstanceData(1, ""));
+	EXPECT_EQ(scene::EAC_BOX, node->getAutomaticCulling()) << "no instance data: culled by its box again";
+
+	video::IVideoDriver* driver = ryGetEngineContext()->driver;
+	EXPECT_EQ(0, ryMakeObjectVertexTexture(1, "cubeVertices", 0)) << lastError();
+	video::ITexture* texture = driver->findTexture("cubeVertices");
+	ASSERT_NE(nullptr, texture);
+	// Bit 0: a texture of that name is kept as it is.
+	EXPECT_EQ(0, ryMakeObjectVertexTexture(1, "cubeVertices", 1));
+	EXPECT_EQ(texture, driver->findTexture("cubeVertices"));
+
+	// A node of a kind without a mesh, put in the registry as a loader would.
+	scene::ISceneNode* empty = ryGetEngineContext()->sceneManager->addEmptySceneNode();
+	empty->grab();
+	SRyObjectEntry* entry = new SRyObjectEntry{ empty };
+	ASSERT_EQ(0, ryIdTableAdd(ryGetEngineContext()->objects, 8, entry));
+	EXPECT_EQ(-1, ryMakeObjectVertexTexture(8, "none", 0));
+	EXPECT_EQ("Object ID 8 unsupported mesh type", lastError(&code));
+	EXPECT_EQ(-1, code);
+	EXPECT_EQ(0.f, ryGetObjectRadius(8));
+	EXPECT_EQ("Object ID 8 is not of supported type", lastError(&code));
+	EXPECT_EQ(1, ryTotalObjectFrames(8));
+	ryDeleteObject(8);
+	EXPECT_FALSE(ryObjectExist(8));
+}
+
+TEST_F(FlatApiGpuTest, CollisionWorldCameraModesAndJoystick)
+{
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 1)) << lastError();
+	scene::ICameraSceneNode* camera = ryGetEngineContext()->camera;
+	scene::IMetaTriangleSelector* meta = ryGetCameraMetaSelector();
+	ASSERT_NE(nullptr, meta);
+	EXPECT_EQ(meta, ryGetCameraMetaSelector()) << "made once";
+	rySetObjectCollisionOn(1);
+	scene::ITriangleSelector* selector = ryGetObjectNode(1)->getTriangleSelector();
+	ASSERT_NE(nullptr, selector);
+	EXPECT_EQ(12, meta->getTriangleCount());
+	ryAutomaticCameraCollisionOn(1.f, 9.8f, 0.5f);
+	ryAutomaticCameraCollisionOn(2.f, 9.8f, 0.5f);
+	int responses = 0;
+	for (scene::ISceneNodeAnimator* animator : camera->getAnimators())
+		if (animator->getType() == scene::ESNAT_COLLISION_RESPONSE)
+		{
+			++responses;
+			EXPECT_EQ(core::vector3df(2.f, 2.f, 2.f),
+				static_cast<scene::ISceneNodeAnimatorCollisionResponse*>(animator)->getEllipsoidRadius());
+		}
+	EXPECT_EQ(1, responses) << "the second replaces the first";
+	ryRemoveObjectCollision(1);
+	EXPECT_EQ(0, meta->getTriangleCount());
+	EXPECT_EQ(selector, ryGetObjectNode(1)->getTriangleSelector()) << "the node keeps its selector";
+	ryAutomaticCameraCollisionOff();
+	for (scene::ISceneNodeAnimator* animator : camera->getAnimators())
+		EXPECT_NE(scene::ESNAT_COLLISION_RESPONSE, animator->getType());
+	ryDeleteObject(1);
+
+	CRySceneNodeAnimatorCamera* animator = ryGetEngineContext()->cameraAnimator;
+	const struct
+	{
+		int mode;
+		u32 expected;
+	} modes[] = { { 1, 3 }, { 2, 4 }, { 0, 2 }, { 7, 2 } };
+	for (const auto& m : modes)
+	{
+		rySetCameraMode(m.mode);
+		EXPECT_EQ(m.expected, animator->getMode()) << m.mode;
+	}
+	rySetCameraMoveSpeed(0.75f);
+	EXPECT_EQ(0.75f, animator->getMoveSpeed());
+	rySetCameraJumpSpeed(3.f);
+	EXPECT_EQ(3.f, animator->getJumpSpeed());
+
+	// The test machine has no joystick: the device says so and the queries stay 0.
+	EXPECT_FALSE(ryEnableJoystick());
+	EXPECT_FALSE(ryJoystickIsPresent());
+	ryDisableJoystick();
+}
+
+TEST_F(FlatApiGpuTest, NamedAnimationsAndAnimationsTakenFromAnotherObject)
+{
+	PskWriter model;
+	model.Points = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
+	for (uint16_t i = 0; i < 3; ++i)
+		model.Wedges.push_back({ i, 0, 0, 0 });
+	model.Faces.push_back({ { 0, 1, 2 }, 0 });
+	model.Bones.push_back({ "root", 0, { 0, 0, 0, 1 }, { 0, 0, 0 } });
+	PsaWriter moves;
+	moves.Bones = model.Bones;
+	moves.Anims = { { "walk", 25.f, 0, 3 }, { "run", 30.f, 3, 2 } };
+	for (int f = 0; f < 5; ++f)
+		moves.Keys.push_back({ { 0, float(f), 0 }, { 0, 0, 0, 1 } });
+	const std::vector<uint8_t> modelBytes = model.bytes(), movesBytes = moves.bytes();
+	std::ofstream(data.path / "MODEL.PSK", std::ios::binary)
+		.write(reinterpret_cast<const char*>(modelBytes.data()), std::streamsize(modelBytes.size()));
+	std::ofstream(data.path / "moves.psa", std::ios::binary)
+		.write(reinterpret_cast<const char*>(movesBytes.data()), std::streamsize(movesBytes.size()));
+
+	ASSERT_EQ(0, ryLoadObject((data.str() + "/MODEL.PSK").c_str(), 1)) << lastError();
+	ASSERT_EQ(0, ryLoadObject((data.str() + "/moves.psa").c_str(), 2)) << lastError();
+	ASSERT_EQ(0, ryLoadObject(cube.c_str(), 4)) << lastError();
+	ASSERT_EQ(scene::ESNT_ANIMATED_MESH, ryGetObjectNode(2)->getType());
+
+	EXPECT_EQ(2, ryObjectAnimationCount(2));
+	EXPECT_STREQ("run", ryObjectAnimationName(2, 1));
+	EXPECT_EQ(3, ryObjectAnimationBegin(2, 1));
+	EXPECT_EQ(5, ryObjectAnimationEnd(2, 1));
+	EXPECT_EQ(30.f, ryObjectAnimationSpeed(2, 1));
+	int code = 0;
+	for (int index : { 2, -1 })
+	{
+		ryClearLastError();
+		EXPECT_EQ(nullptr, ryObjectAnimationName(2, index));
+		EXPECT_EQ("Object ID 2 has no animation " + std::to_string(index), lastError(&code));
+		EXPECT_EQ(1, code);
+		EXPECT_EQ(0, ryObjectAnimationEnd(2, index));
+	}
+	EXPECT_EQ(0, ryObjectAnimationCount(4));
+	EXPECT_EQ("Object ID 4 is not an animated mesh", lastError(&code));
+
+	ryClearLastError();
+	ryUseAnimationFromObject(1, 2);
+	EXPECT_EQ(nullptr, ryGetLastError(nullptr)) << lastError();
+	scene::IAnimatedMeshSceneNode* node = static_cast<scene::IAnimatedMeshSceneNode*>(ryGetObjectNode(1));
+	EXPECT_EQ(0, node->getStartFrame());
+	// The loop asked for runs to the source's frame count; the library keeps it at the last frame.
+	EXPECT_EQ(5, ryTotalObjectFrames(1)) << "the model now plays the source's frames";
+	EXPECT_EQ(ryTotalObjectFrames(2) - 1, node->getEndFrame());
+	rySetObjectFrame(1, 2.f);
+	EXPECT_EQ(2.f, node->getFrameNr());
+
+	ryUseAnimationFromObject(1, 3);
+	EXPECT_EQ("Object ID 3 does not exist. ", lastError(&code));
+	EXPECT_EQ(2, code);
+	ryUseAnimationFromObject(1, 4);
+	EXPECT_EQ("Object ID 4 is not an animated mesh", lastError(&code));
+	EXPECT_EQ(2, code);
+}
+
+TEST_F(FlatApiGpuTest, PointCacheMorphAndPointCloudObjects)
+{
+	// Three key frames of the cube's 8 points, the last moved up by 1.
+	RmddEncoder cache(8, 1.f);
+	RmddPositions rest;
+	const float corners[8][3] = { { -1, -1, -1 }, { 1, -1, -1 }, { 1, 1, -1 }, { -1, 1, -1 }, { -1, -1, 1 },
+		{ 1, -1, 1 }, { 1, 1, 1 }, { -1, 1, 1 } };
+	for (int c = 0; c < 3; ++c)
+		for (int p = 0; p < 8; ++p)
+			rest[size_t(c)].push_back(corners[p][c]);
+	ASSERT_TRUE(cache.addKeyFrame(0.f, rest));
+	ASSERT_TRUE(cache.addKeyFrame(0.5f, rest));
+	RmddPositions up = rest;
+	for (float& y : up[1])
+		y += 1.f;
+	ASSERT_TRUE(cache.addKeyFrame(1.f, up));
+	const std::string cacheFile = data.str() + "/cube.rmdd";
+	ASSERT_TRUE(cache.writeFile(cacheFile)) << cache.getError();
+	// The point lookup beside the mesh: X vertex i follows point i.
+	RyBeWriter lookup;
+	lookup.tag("FORM");
+	lookup.u32(0);
+	lookup.tag("RPNT");
+	lookup.u32(8);
+	for (uint32_t i = 0; i < 8; ++i)
+		lookup.u32(i);
+	std::ofstream(data.path / "cube.rpnts", std::ios::binary)
+		.write(reinterpret_cast<const char*>(lookup.Bytes.data()), std::streamsize(lookup.Bytes.size()));
+
+	int code = 0;
+	ASSERT_EQ(0, ryLoadObjectMDD(cube.c_str(), 6, cacheFile.c_str())) << lastError();
+	EXPECT_EQ(RY_ESNT_MDD_MESH, ryGetObjectNode(6)->getType());
+	EXPECT_EQ(3, ryTotalObjectFrames(6));
+	EXPECT_EQ(0.5f, ryGetObjectFrameTime(6, 1));
+	rySetObjectMDDLooping(6, true);
+	rySetObjectFrame(6, 2.f);
+	EXPECT_EQ(-1, ryLoadObjectMDD(cube.c_str(), 7, (data.str() + "/none.rmdd").c_str()));
+	EXPECT_EQ("Failed to load mesh '" + cube + "' as MDD", lastError(&code));
+	EXPECT_EQ(1, code);
+	EXPECT_FALSE(ryObjectExist(7));
+
+	// A mesh with a morph map beside it.
+	std::filesystem::copy_file(data.path / "cube.x", data.path / "ball.x");
+	RMorphWriter morphs;
+	morphs.Morphs.push_back({ "lift", { 2 }, { 0, 0, 2 }, { 0, 0, 0 } });
+	const std::vector<uint8_t> morphBytes = morphs.bytes();
+	std::ofstream(data.path / "ball.rmorph", std::ios::binary)
+		.write(reinterpret_cast<const char*>(morphBytes.data()), std::streamsize(morphBytes.size()));
+	ASSERT_EQ(0, ryLoadObject((data.str() + "/ball.x").c_str(), 8)) << lastError();
+	EXPECT_EQ(RY_ESNT_MORPH_MESH, ryGetObjectNode(8)->getType());
+	EXPECT_EQ(1, ryGetObjectMorphCount(8));
+	const s32 numbers[1] = { 1 };
+	const f32 weights[1] = { 1.f };
+	ryClearLastError();
+	rySetObjectMorph(8, 1, numbers, weights);
+	rySetObjectMorph(6, 1, numbers, weights); // not a morph mesh: nothing
+	EXPECT_EQ(0, ryGetObjectMorphCount(6));
+	EXPECT_EQ(nullptr, ryGetLastError(nullptr)) << lastError();
+	frame();
+
+	ASSERT_EQ(0, ryLoadObjectPointCloud(cube.c_str(), 9, 50, 1)) << lastError();
+	scene::IMesh* cloud = ryGetNodeMesh(ryGetObjectNode(9));
+	ASSERT_NE(nullptr, cloud);
+	u32 points = 0;
+	for (u32 i = 0; i < cloud->getMeshBufferCount(); ++i)
+		points += cloud->getMeshBuffer(i)->getVertexCount();
+	EXPECT_EQ(50u, points);
+	EXPECT_EQ(-1, ryLoadObjectPointCloud((data.str() + "/none.x").c_str(), 10, 50, 0));
+	EXPECT_EQ("Failed to load mesh '" + data.str() + "/none.x' as point cloud", lastError(&code));
 }
 
 TEST_F(FlatApiGpuTest, TextFontIsForgottenWithTheEngine)

@@ -7,6 +7,7 @@
 #include "RyFrameCycle.h"
 #include "RyLoadingScreen.h"
 #include "RyScreenCommands.h"
+#include "RyWindowCommands.h"
 
 #include <IImage.h>
 #include <ITexture.h>
@@ -125,4 +126,32 @@ TEST_F(SystemFrameTest, TheLoadingScreenDrawsAgainAfterAStopAndAStart)
 		lit += (pixel & 0xFFFFFFu) != 0;
 	EXPECT_GT(lit, 0u) << "the built-in loading shader draws something at 50 %";
 	EXPECT_EQ(shown[0], shown[1]) << "the second engine's driver draws the same loading screen";
+}
+
+// Under a virtual X server (the CTest entry api_system_setup_xvfb_test runs only this suite).
+TEST(SystemWindowTest, NothingGivenOpensAWindowCalledRynoOf640By480)
+{
+	if (DeviceManager::isHeadlessEnvironment())
+		GTEST_SKIP() << "needs a display";
+	TempDir data;
+	std::filesystem::create_directory_symlink(RYNO_ASSETS "/shaders", data.path / "shaders");
+	data.write("textures/NoiseVolume.dds", noiseVolumeDds(8));
+	const std::string folder = data.str() + "/";
+	installServicesForStart();
+	SRySetupParams params;
+	params.lightPrePass = 0;
+	params.baseFolder = folder.c_str();
+	ASSERT_EQ(0, rySetup(&params)) << ryGetLastError(nullptr);
+	SDL_Window* window = static_cast<SDL_Window*>(ryGetEngineWindow());
+	ASSERT_NE(nullptr, window) << "a window, not headless";
+	EXPECT_STREQ("Ryno", SDL_GetWindowTitle(window));
+	int width = 0;
+	int height = 0;
+	SDL_GetWindowSize(window, &width, &height);
+	EXPECT_EQ(640, width);
+	EXPECT_EQ(480, height);
+	EXPECT_EQ(0u, SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+	EXPECT_EQ(0, ryWindowMode());
+	EXPECT_EQ(0, ryTerm());
+	rySetDataDir("");
 }

@@ -128,6 +128,9 @@ TEST_F(SystemShadersTest, WithAnArchiveMountedNothingIsWrittenAndChangesAreIgnor
 	EXPECT_FALSE(std::filesystem::exists(data.path / "curlNoise3D.cache"));
 	EXPECT_EQ("", reportChange(dataFolder + "shaders\\Harmonics.hlsl"));
 
+	// The next engine's device gets the archive again: nothing else holds the engine's files.
+	ryTerm();
+	ASSERT_EQ(0, setup()) << ryGetLastError(nullptr);
 	ryTerm();
 	testing::internal::CaptureStdout();
 	rySetFilesystem(RY_FILESYSTEM_PLAIN, nullptr, 0);
