@@ -14,6 +14,7 @@
 #include "RyLightApi.h"
 #include "RyProbesApi.h"
 #include "RyRendererApi.h"
+#include "RyFrameCycle.h"
 #include "RySceneClockApi.h"
 #include "RySceneDesc.h"
 #include "RySurfaceApi.h"
@@ -446,7 +447,9 @@ TEST_F(EmitterLightApiTest, ThreeCyclesReleaseEveryFamilysEntries)
 	for (int cycle = 0; cycle < 3; ++cycle)
 	{
 		if (cycle > 0)
+		{
 			ASSERT_EQ(0, setup()) << pendingError().text;
+		}
 		ryMakeFxEmitterBox(1, nullptr, 1.f, 1.f, 1.f);
 		ryMakeFxEmitterParticles(2, nullptr, 1);
 		ryLockFxEmitterOn(2);
@@ -497,4 +500,85 @@ TEST_F(EmitterLightApiTest, FullSurfacesLoadImagesAndGoOnPastAMissingOne)
 	EXPECT_FALSE(pendingError().pending) << pendingError().text;
 	EXPECT_EQ(0.75f, surface->getChannelFloat(2));
 	EXPECT_NE(nullptr, surface->getChannelImage(2));
+}
+
+namespace
+{
+//! The same engine started with the light pre-pass asked for: the command-list renderer needs
+//! its advanced context.
+class RendererApiTest : public EmitterLightFixture
+{
+protected:
+	void SetUp() override
+	{
+		params.lightPrePass = 1;
+		EmitterLightFixture::SetUp();
+	}
+};
+} // namespace
+
+TEST_F(RendererApiTest, RendererIsMadeSelectedAndDeletedBackToTheDefault)
+{
+	std::unique_ptr<SRySceneRenderCommandList> list(new SRySceneRenderCommandList());
+	list->count = 1;
+	list->commands[0].name = "clear";
+	list->commands[0].cmd = "Clear";
+	list->commands[0].outputCount = 1;
+	list->commands[0].outputs[0] = {"Color0", "Display"};
+	IRyRenderer* standard = getActiveRenderer();
+	ASSERT_NE(nullptr, standard);
+	if (!getAdvancedRendererCtx())
+	{
+		// Without the light pre-pass renderer's shaders the engine runs on the simple renderer.
+		EXPECT_EQ(-1, ryMakeRenderer(2, 0, 0, list.get()));
+		expectError(-1, "Failed to create renderer, context not avaiable");
+		return;
+	}
+	ASSERT_EQ(0, ryMakeRenderer(2, 0, 0, list.get())) << pendingError().text;
+	rySelectRenderer(2);
+	EXPECT_NE(standard, getActiveRenderer());
+	ryDeleteRenderer(2);
+	EXPECT_EQ(standard, getActiveRenderer());
+	EXPECT_FALSE(pendingError().pending) << pendingError().text;
+}
+
+TEST_F(EmitterLightApiTest, FullSurfacesCompileTheBlocksEffectAndApplyItsValues)
+{
+	const int object = loadCubeObject(6);
+	ASSERT_GE(object, 0);
+	const std::string effect = data.write("surface.hlsl", R"(// A surface effect of the test's own.
+//[RYNO_BEGIN]
+// title Test surface
+// float4x4 wvp : WorldViewProjection : vertex
+// float gain : 1 : pixel
+//[RYNO_END]
+float4x4 wvp;
+float gain;
+float4 vs_main(float3 position : POSITION) : SV_Position { return mul(float4(position, 1.0), wvp); }
+float4 ps_main() : SV_Target { return float4(gain, 0.0, 0.0, 1.0); }
+)");
+	std::unique_ptr<SRySurfaceBlock> block(new SRySurfaceBlock());
+	block->hasEffect = 1;
+	block->effect.filename = "missing-surface.hlsl";
+	rySetObjectSurfaces(object, 1, block.get(), true);
+	expectError(3, "Object ID 6, Surf 0 : Failed to compile effect missing-surface.hlsl");
+	IRySceneNodeExt* extension = ryFindSceneNodeExt(ryGetObjectNode(object));
+	ASSERT_NE(nullptr, extension);
+	EXPECT_EQ(nullptr, extension->getMaterialEffect(0));
+
+	block->effect.filename = effect.c_str();
+	block->effect.cflags = "EXTRA=1 OTHER";
+	block->effect.count = 1;
+	block->effect.params[0].name = "gain";
+	block->effect.params[0].kind = RY_PARAM_FLOAT;
+	block->effect.params[0].value = 0.5f;
+	rySetObjectSurfaces(object, 1, block.get(), true);
+	EXPECT_FALSE(pendingError().pending) << pendingError().text;
+	EXPECT_NE(nullptr, extension->getMaterialEffect(0));
+	// The scene document's flags text is copied before it is split.
+	EXPECT_STREQ("EXTRA=1 OTHER", block->effect.cflags);
+
+	block->effect.params[0].name = "absent";
+	rySetObjectSurfaces(object, 1, block.get(), false);
+	expectError(3, "Object ID 6 Surface 0: failed to set parameters of shader '" + effect + "'");
 }
