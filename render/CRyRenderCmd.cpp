@@ -42,6 +42,22 @@ CRyRenderCmd* makeCommand(const core::stringc& word)
 		return new CRyRenderCmd_Shader();
 	if (word == "Render Objects")
 		return new CRyRenderCmd_RenderObjects();
+	if (word == "Gamma")
+		return new CRyRenderCmd_Gamma();
+	if (word == "DownSample")
+		return new CRyRenderCmd_DownSample();
+	if (word == "Glow")
+		return new CRyRenderCmd_Glow();
+	if (word == "Depth of Field")
+		return new CRyRenderCmd_DepthOfField();
+	if (word == "Antialias")
+		return new CRyRenderCmd_Antialias();
+	if (word == "Post Processing")
+		return new CRyRenderCmd_PostProc();
+	if (word == "Light Pass")
+		return new CRyRenderCmd_LightPass();
+	if (word == "Light Volumetric")
+		return new CRyRenderCmd_LightVolumetric();
 	return nullptr;
 }
 }

@@ -10,13 +10,17 @@
 #include "IRyVideoDriverExt.h"
 #include "RyCmdTextures.h"
 #include "RyLog.h"
+#include "SRyAntialiasSettings.h"
 #include "SRyRenderSettings.h"
+#include "CRyPostAntialias.h"
 #include "SRyRendererCmdsDesc.h"
 
 #include <IrrlichtDevice.h>
 #include <IVideoDriver.h>
 
 using namespace irr;
+
+u32 CRyRendererCmds::JitterFrame = 0;
 
 namespace
 {
@@ -110,7 +114,16 @@ bool CRyRendererCmds::render(video::ITexture* target)
 	const bool transition =
 		toDisplay && lastFrame->isCameraTransition(driver->getTransform(video::ETS_VIEW), 1.f, 20.f);
 
+	// Saved before the jitter, and put back at the end of the frame.
 	const core::matrix4 projection = driver->getTransform(video::ETS_PROJECTION);
+	if (toDisplay && Context->getAntialiasSettings()->Jitter != 0)
+	{
+		u32& frameCounter = JitterFrame;
+		++frameCounter;
+		const core::dimension2du& screen = driver->getScreenSize();
+		driver->setTransform(video::ETS_PROJECTION,
+			Context->getAntialias().getJitterMatrix(frameCounter, screen.Width, screen.Height) * projection);
+	}
 	Context->resetShadowTexBinds();
 	for (u32 i = 0; i < FlipFlops.size(); ++i)
 		if (!FlipFlops[i].DoNotReset)

@@ -67,6 +67,8 @@ private:
 	//! What conditions read; its address is compiled into them, so it never moves.
 	SRyCmdConditionScope Scope;
 	SLoopVariables LoopVariables;
+	//! Steps the antialias jitter of the frames this renderer draws to the display.
+	static irr::u32 JitterFrame;
 };
 
 #endif

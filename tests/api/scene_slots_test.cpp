@@ -7,7 +7,9 @@
 
 #include "RyCameraCommands.h"
 #include "RyFrameCycle.h"
+#include "RyCubeMapApi.h"
 #include "RyFxEmitterApi.h"
+#include "RyProbesApi.h"
 #include "RyLightApi.h"
 #include "RyObjectApi.h"
 #include "RySceneSlots.h"
@@ -57,6 +59,8 @@ struct SceneSpec
 	float fps = 25.0f;
 	int frameStep = 1;
 	bool withEmitter = false;
+	//! A cube map and this many probes (none without).
+	int probes = 0;
 };
 
 class SceneSlotsTest : public SystemFixture
@@ -115,6 +119,14 @@ protected:
 			s << "{ FxEmitters\n{ Emitter\nname STR Sparks\ntype I4 0\nposition FP 0 0 0\n"
 			  << "{ ParticleFx\nnozzle I4 0\ngeneratorSize FP 1 1 1\nbirthRate FP 10\n}\n}\n"
 			  << "{ Emitter\nname STR Odd\ntype I4 0\n{ ParticleFx\nnozzle I4 7\n}\n}\n}\n";
+		if (spec.probes > 0)
+		{
+			s << "{ CubeMaps\n{ CubeMap\nname STR Mirror\nrenderType I4 0\ntextureSize I4 16\nrenderTime FP 0\n"
+			  << "position FP 0 0 -3\n}\n}\n{ Probes\n";
+			for (int p = 0; p < spec.probes; ++p)
+				s << "{ Probe\nname STR P" << p << "\nposition FP " << p << " 0 -3\nradius FP 2\n}\n";
+			s << "}\n{ ProbesSettings\nrenderTime FP 0\ntextureName STR probes\ntextureSize I4 8\n}\n";
+		}
 		s << "{ BackdropInfo\nzenith FP 0 0 0\n}\n}\n";
 		const std::string path = data.str() + "/" + name;
 		std::ofstream(path) << s.str();
@@ -377,6 +389,36 @@ TEST_F(SceneSlotsTest, LiveUpdateKeepsUnchangedItemsAndRefusesBrokenFiles)
 	EXPECT_EQ(-1, ryUpdateScene(path.c_str(), 60, 1));
 	EXPECT_EQ("Invalid Scene ID 60", lastError(&code));
 	EXPECT_EQ(2, code);
+}
+
+TEST_F(SceneSlotsTest, PreparedSceneHasItsCubeMapsAndProbesRenderedAndKeepsProbesInUse)
+{
+	SceneSpec spec;
+	spec.probes = 2;
+	const std::string path = writeScene("probes.lws.ini", spec);
+	SRySceneIdBases b = bases(1);
+	b.cubeMap = 4;
+	b.probes = 2;
+	ASSERT_EQ(0, ryLoadScene(0, path.c_str(), "probes", &b)) << lastError();
+	ASSERT_TRUE(ryCubeMapExist(4));
+	ASSERT_TRUE(ryProbesExist(2));
+	EXPECT_FALSE(ryCubeMapRendered(4));
+	EXPECT_FALSE(ryProbesRendered(2));
+	ryPrepareSceneRender(0);
+	EXPECT_TRUE(ryCubeMapRendered(4));
+	EXPECT_TRUE(ryProbesRendered(2));
+	EXPECT_FALSE(ryObjectVisible(1)) << "hidden again after the preparation";
+
+	// A changed probe count cannot be followed while the probes are in use: they stay.
+	spec.probes = 3;
+	writeScene("probes.lws.ini", spec);
+	EXPECT_EQ(0, ryUpdateScene(path.c_str(), 0, 1)) << lastError();
+	EXPECT_TRUE(ryProbesExist(2));
+	EXPECT_TRUE(ryProbesRendered(2));
+
+	ryDeleteScene(0);
+	EXPECT_FALSE(ryCubeMapExist(4));
+	EXPECT_FALSE(ryProbesExist(2));
 }
 
 TEST_F(SceneSlotsTest, DegenerateTimelinesAnswerFiniteValues)

@@ -266,4 +266,75 @@ TEST_F(CmdKinds, MaterialEffectFilesAndMacros)
 	}
 	renderer->drop();
 }
+TEST_F(CmdKinds, PostKindsSwitchedOffPassThroughOrDoNothing)
+{
+	SRyRenderSettings& settings = *Ctx->getRenderSettings();
+	settings.GammaEnabled = false;
+	settings.GlowEnabled = true;
+	settings.GlowIntensity = 0.f;
+	settings.DofEnabled = false;
+	SRyRendererCmdsDesc desc;
+	desc.Commands.push_back(makeCmd("Gamma", "Gamma", { { "Source", "X[]" } }, { { "Out", "A" } }, { cmdInt("When", 1) }));
+	// one set for source and output: the set stays on the source, nothing drawn
+	desc.Commands.push_back(makeCmd("Gamma shared", "Gamma", { { "Source", "X[]" } }, { { "Out", "X[]" } }, { cmdInt("When", 2) }));
+	desc.Commands.push_back(makeCmd("Glow", "Glow", { { "Source", "X[]" } }, { { "Out", "B" } }, { cmdInt("When", 1) }));
+	desc.Commands.push_back(makeCmd("Down", "DownSample", { { "Source", "X[]" } }, { { "Out", "B" } }, { cmdInt("When", 1) }));
+	desc.Commands.push_back(makeCmd("Dof", "Depth of Field", { { "Depth", "A" }, { "Source", "B" } }, { { "Out", "A" } }));
+	// without its antialias objects the antialias passes its source through
+	desc.Commands.push_back(makeCmd("AA", "Antialias", { { "Source", "A" }, { "History", "B" } }, { { "Out", "X[]" } }));
+	// a chain without effects hands the source back, which lands in the output
+	desc.Commands.push_back(makeCmd("Post", "Post Processing", { { "Source", "B" }, { "Work", "A" } }, { { "Out", "X[]" } },
+		{ cmdString("Render", "hook") }));
+	run(desc);
+	EXPECT_EQ(CallList({ "draw X[0]", "draw B", "draw A", "draw B" }), Calls) << Log;
+	EXPECT_EQ(0, FlipFlops[0].Current);
+	auto* glow = static_cast<CRyRenderCmd_Glow*>(Commands[2]);
+	EXPECT_EQ(1.f, glow->Intensity);
+	EXPECT_EQ(16.f, glow->Radius);
+	EXPECT_EQ(0, static_cast<CRyRenderCmd_Antialias*>(Commands[5])->SourceColorSpace);
+	auto* post = static_cast<CRyRenderCmd_PostProc*>(Commands[6]);
+	EXPECT_TRUE(post->UseHook);
+	EXPECT_STREQ("hook", post->Hook.c_str());
+}
+
+TEST_F(CmdKinds, PostKindsRefuseMissingConnections)
+{
+	const struct
+	{
+		SRyRenderCommand command;
+		const char* message;
+	} cases[] = {
+		{ makeCmd("g", "Gamma", {}, { { "Out", "A" } }), "Missing input for command 'g' " },
+		{ makeCmd("d", "DownSample", { { "Source", "A" } }), "Missing output for command 'd' " },
+		{ makeCmd("w", "Glow", {}, { { "Out", "A" } }), "Missing input for command 'w' " },
+		{ makeCmd("f", "Depth of Field", {}, { { "Out", "A" } }), "Missing output for command 'f' " },
+		{ makeCmd("a", "Antialias", { { "Source", "A" } }), "Missing output for command 'a' " },
+		{ makeCmd("p", "Post Processing", {}, { { "Out", "A" } }), "Missing output for command 'p' " },
+		{ makeCmd("l", "Light Pass"), "Missing output for command 'l' " },
+		{ makeCmd("v", "Light Volumetric"), "Missing output for command 'v' " },
+	};
+	for (const auto& c : cases)
+	{
+		SRyRendererCmdsDesc desc;
+		desc.Commands.push_back(c.command);
+		SRyCmdList commands;
+		testing::internal::CaptureStdout();
+		EXPECT_FALSE(ryBuildRenderCommands(Bind, desc, commands));
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find(c.message)) << c.message;
+	}
+}
+
+TEST_F(CmdKinds, PostProcessingAndLightPassToTheDisplayAreRefusedWithTheirMessages)
+{
+	SRyRendererCmdsDesc desc;
+	desc.Commands.push_back(makeCmd("Post", "Post Processing", { { "Source", "A" } }, { { "Out", "Display" } }));
+	desc.Commands.push_back(makeCmd("Same", "Post Processing", { { "Source", "A" } }, { { "Out", "A" } }));
+	desc.Commands.push_back(makeCmd("Lights", "Light Pass", {}, { { "Out", "Display" } }));
+	run(desc);
+	EXPECT_NE(std::string::npos, Log.find("CRyRenderCmd_PostProc command 'Post' : Failed. when output is Display, need to "
+										   "use flipflop texture([]) as source or set a Work"));
+	EXPECT_NE(std::string::npos,
+		Log.find("CRyRenderCmd_PostProc command 'Same' : Failed. when source=target need to use a work texture"));
+	EXPECT_NE(std::string::npos, Log.find("Light pass: cannot render to display"));
+}
 } // namespace

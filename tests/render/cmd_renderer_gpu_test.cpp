@@ -7,6 +7,12 @@
 #include "IRyLastFrameInfo.h"
 #include "IRyManager.h"
 #include "IRyRenderer.h"
+#include "CRyRendererCtxAdv.h"
+#include "IRySceneNodeExt.h"
+#include "IRyLightSceneNodeExt.h"
+#include "IRyVideoDriverExt.h"
+#include "SRdTextureLockInfo.h"
+#include "SRyAntialiasSettings.h"
 #include "IRyRendererCtxAdv.h"
 #include "IRyRendererManager.h"
 #include "IRySceneManager.h"
@@ -30,9 +36,9 @@ const u32 ScreenHeight = 96;
 
 // A full-screen effect of one pass: the quad's vertex stage and the given pixel body, which
 // reads "input.TexCoord" and the texture of layer 0 through "source(uv)".
-std::string quadEffect(const char* title, const char* body)
+std::string quadEffectWithConfig(const char* title, const char* config, const char* body)
 {
-	return std::string("//[RYNO_BEGIN]\n// title ") + title + R"(
+	return std::string("//[RYNO_BEGIN]\n// title ") + title + (config[0] ? std::string("\n// config ") + config : "") + R"(
 // texture : : clamp_to_edge linear
 //[RYNO_END]
 Texture2D g_source : register(t0);
@@ -55,6 +61,11 @@ float4 ps_main(SQuadOut input) : SV_Target
 )" + body + "\n}\n";
 }
 
+std::string quadEffect(const char* title, const char* body)
+{
+	return quadEffectWithConfig(title, "", body);
+}
+
 class CmdRendererGpu : public EngineRenderFixture
 {
 protected:
@@ -67,6 +78,8 @@ protected:
 		renderers = Engine->getRendererManager();
 		ASSERT_TRUE(renderers->createRenderTargets(video::ECF_A8R8G8B8, nullptr));
 		SRyRendererShaderFiles files;
+		for (u32 i = 0; i < RY_RENDERER_SHADER_FILE_COUNT; ++i)
+			*ryRendererShaderFile(files, i) = io::path(RYNO_ASSETS "/shadersPP/") + RyRendererShaderFileNames[i];
 		context = renderers->createRendererCtxAdv(files);
 		ASSERT_NE(nullptr, context);
 
@@ -118,6 +131,48 @@ protected:
 		EXPECT_TRUE(Driver->endScene());
 		renderers->getLastFrameInfo()->update(false);
 		return screenshot();
+	}
+
+	//! A colour texture's pixels as 0xAARRGGBB words, row by row.
+	std::vector<u32> readTexture(video::ITexture* texture)
+	{
+		video::SRdTextureLockInfo info;
+		IRyVideoDriverExt* ext = Engine->getVideoDriverExt();
+		video::SRdTextureLock* lock = ext->lockTexture(texture, video::ETLM_READ_ONLY, 0, &info);
+		EXPECT_NE(nullptr, lock);
+		if (!lock)
+			return {};
+		std::vector<u32> pixels;
+		for (u32 y = 0; y < info.height; ++y)
+			for (u32 x = 0; x < info.width; ++x)
+				pixels.push_back(static_cast<const u32*>(info.data)[size_t(y) * info.rowPitch / 4 + x]);
+		ext->unlockTexture(lock);
+		return pixels;
+	}
+
+	//! A 10 x 10 plane drawn with the renderer's contract surface under a camera looking down
+	//! from 10 units; the surface is dropped by the caller.
+	IRyEffect* contractScene()
+	{
+		scene::ISceneManager* scene = Device->getSceneManager();
+		// the contract surface includes the renderer's own shader headers
+		Engine->getEffectManager()->addIncludeFolder(RYNO_ASSETS "/shadersPP");
+		IRyEffect* surface = Engine->getEffectManager()->createEffect(
+			io::path(RYNO_RENDER_FIXTURES "/ContractSurface.hlsl"), -1, nullptr, nullptr);
+		EXPECT_TRUE(surface) << Engine->getEffectManager()->getLastError();
+		if (!surface)
+			return nullptr;
+		scene::ICameraSceneNode* camera =
+			scene->addCameraSceneNode(nullptr, core::vector3df(0, 10, 0), core::vector3df(0, 0, 0));
+		camera->setUpVector(core::vector3df(0, 0, 1));
+		camera->setAspectRatio(float(ScreenWidth) / ScreenHeight);
+		camera->setNearValue(0.5f);
+		camera->setFarValue(1000.f);
+		scene::IMesh* mesh = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(10.f, 10.f));
+		scene::IMeshSceneNode* plane = scene->addMeshSceneNode(mesh);
+		mesh->drop();
+		Engine->getSceneManager()->getSceneNodeExt(plane)->setMaterialEffect(0, surface, 0, 0);
+		return surface;
 	}
 
 	static void expectColour(u32 expected, u32 actual, const std::string& where, int tolerance = 2)
@@ -254,5 +309,145 @@ TEST_F(CmdRendererGpu, MirroredViewFlipsThePictureAndRestoresTheMatrices)
 			EXPECT_EQ(0u, lit(Height / 2, Height));
 		renderer->drop();
 	}
+}
+TEST_F(CmdRendererGpu, GammaAndAPostHookInAList)
+{
+	// runs at the hook "tint": full blue; the chain's final effect must not run there
+	IRyEffect* tint = effect("tint.hlsl", quadEffectWithConfig("Tint", "render : tint",
+		"float4 c = source(input.TexCoord); return float4(c.r, c.g, 1.0, 1.0);").c_str());
+	IRyEffect* final = effect("final.hlsl",
+		quadEffect("Final", "float4 c = source(input.TexCoord); return float4(c.r, 0.0, c.b, 1.0);").c_str());
+	ASSERT_TRUE(tint && final);
+	core::array<IRyEffect*> chain;
+	chain.push_back(tint);
+	chain.push_back(final);
+	context->setPostEffects(chain);
+
+	SRyRendererCmdsDesc desc;
+	desc.Commands.push_back(makeCreateTexture("make X0", "X[0]", 4, 1, 0, 0, 0, 1));
+	desc.Commands.push_back(makeCreateTexture("make X1", "X[1]", 4, 1, 0, 0, 0, 1));
+	desc.Commands.push_back(makeCmd("Linear", "Clear", {}, { { "Out", "X[]" } },
+		{ cmdInt("ClearTarget", 1), cmdFloat3("ClearColor", 0.5f, 0.25f, 0.f) }));
+	desc.Commands.push_back(makeCmd("Gamma", "Gamma", { { "Source", "X[]" } }, { { "Out", "X[]" } }));
+	desc.Commands.push_back(makeCmd("Hook", "Post Processing", { { "Source", "X[]" } }, { { "Out", "X[]" } },
+		{ cmdString("Render", "TINT") }));
+	desc.Commands.push_back(makeCmd("Show", "Shader", { { "s0", "X[]" } }, { { "Color0", "Display" } },
+		{ cmdEffect("Shader", copyEffect) }));
+	IRyRenderer* renderer = build(desc);
+	ASSERT_TRUE(renderer);
+	const std::vector<u32> pixels = frame(renderer);
+	ASSERT_EQ(size_t(ScreenWidth * ScreenHeight), pixels.size());
+	// 0.5 and 0.25 (as stored, 128 and 64) through the display curve, then blue from the hook
+	expectColour(0xFFBC89FFu, pixels[ScreenWidth * 50 + 70], "gamma then hook", 3);
+	renderer->drop();
+	tint->drop();
+	final->drop();
+}
+
+TEST_F(CmdRendererGpu, LightPassIntoATargetLightsIt)
+{
+	scene::ISceneManager* scene = Device->getSceneManager();
+	IRyEffect* surface = contractScene();
+	ASSERT_TRUE(surface);
+	scene::ILightSceneNode* light =
+		scene->addLightSceneNode(nullptr, core::vector3df(0, 2, 0), video::SColorf(1.f, 1.f, 1.f), 5.f);
+	light->getLightData().Radius = 5.f;
+	Engine->getSceneManager()->getLightSceneNodeExt(light)->getSettings().FalloffType = 1;
+
+	SRyRendererCmdsDesc desc;
+	desc.Commands.push_back(makeCmd("Depth", "Clear", {}, { { "Out", "NormalRTT" } }, { cmdInt("ClearZBuffer", 1) }));
+	desc.Commands.push_back(makeCmd("No geometry", "Shader", {}, { { "Color0", "NormalRTT" }, { "Color1", "DepthRTT" } },
+		{ cmdEffect("Shader", static_cast<CRyRendererCtxAdv*>(context)->getDepthClear().getEffect()) }));
+	desc.Commands.push_back(makeCmd("Surfaces", "Render Objects", {}, { { "Color0", "NormalRTT" }, { "Color1", "DepthRTT" } },
+		{ cmdInt("RenderList", 1) }));
+	desc.Commands.push_back(makeCmd("Lights", "Light Pass", {}, { { "Out", "LightRTT" } }));
+	IRyRenderer* renderer = build(desc);
+	ASSERT_TRUE(renderer);
+	frame(renderer);
+	const std::vector<u32> lit = readTexture(Driver->findTexture("LightRTT"));
+	ASSERT_EQ(size_t(ScreenWidth * ScreenHeight), lit.size());
+	const u32 below = video::SColor(lit[ScreenWidth * (ScreenHeight / 2) + ScreenWidth / 2]).getRed();
+	EXPECT_GT(below, 80u) << "the plane under the light is lit";
+	EXPECT_EQ(0u, video::SColor(lit[0]).getRed()) << "outside the plane nothing is lit";
+	renderer->drop();
+	surface->drop();
+}
+TEST_F(CmdRendererGpu, ObjectPassWithATechniqueAndDepthOverrides)
+{
+	IRyEffect* surface = contractScene();
+	ASSERT_TRUE(surface);
+	// a jittered frame: the projection is shifted while the frame draws and put back after it
+	context->getAntialiasSettings()->Jitter = 2;
+	for (const char* technique : { "colour", "DEFAULT" })
+	{
+		SRyRendererCmdsDesc desc;
+		desc.Commands.push_back(makeCmd("Clear", "Clear", {}, { { "Out", "Display" } },
+			{ cmdInt("ClearTarget", 1), cmdInt("ClearZBuffer", 1), cmdFloat3("ClearColor", 0.f, 0.f, 1.f) }));
+		// a depth test that always passes and no depth writes still draw the plane
+		desc.Commands.push_back(makeCmd("Plane", "Render Objects", {}, { { "Color0", "Display" } },
+			{ cmdInt("RenderList", 1), cmdString("Technique", technique), cmdInt("ZBuffer", 8), cmdInt("ZWrite", 2) }));
+		IRyRenderer* renderer = build(desc);
+		ASSERT_TRUE(renderer);
+		const std::vector<u32> pixels = frame(renderer);
+		ASSERT_EQ(size_t(ScreenWidth * ScreenHeight), pixels.size());
+		const u32 centre = pixels[ScreenWidth * (ScreenHeight / 2) + ScreenWidth / 2];
+		// "colour" fills the surface colour (white); the default technique writes the view normal,
+		// facing the camera: (0.5, 0.5, 0)
+		expectColour(std::string(technique) == "colour" ? 0xFFFFFFFFu : 0xFF808000u, centre, technique, 3);
+		expectColour(0xFF0000FFu, pixels[0], std::string(technique) + " corner");
+		EXPECT_EQ(Device->getSceneManager()->getActiveCamera()->getProjectionMatrix(),
+			Driver->getTransform(video::ETS_PROJECTION));
+		renderer->drop();
+	}
+	surface->drop();
+}
+TEST_F(CmdRendererGpu, ShaderInputsLandOnTheirOwnSlots)
+{
+	// layer 0 gives red, layer 3 green; layers 1 and 2 are left empty
+	IRyEffect* twoLayers = effect("slots.hlsl", R"(//[RYNO_BEGIN]
+// title Layers 0 and 3
+// texture 0 : : clamp_to_edge linear
+// texture 3 : : clamp_to_edge linear
+//[RYNO_END]
+Texture2D g_first : register(t0);
+SamplerState g_firstSampler : register(s0);
+Texture2D g_fourth : register(t3);
+SamplerState g_fourthSampler : register(s3);
+struct SQuadOut
+{
+	float4 Position : SV_Position;
+	float2 TexCoord : TEXCOORD0;
+};
+SQuadOut vs_main(float3 position : POSITION, float2 texCoord : TEXCOORD0)
+{
+	SQuadOut output;
+	output.Position = float4(position.xy, 0.0, 1.0);
+	output.TexCoord = texCoord;
+	return output;
+}
+float4 ps_main(SQuadOut input) : SV_Target
+{
+	float4 a = g_first.SampleLevel(g_firstSampler, input.TexCoord, 0);
+	float4 b = g_fourth.SampleLevel(g_fourthSampler, input.TexCoord, 0);
+	return float4(a.r, b.g, 0.0, 1.0);
+}
+)");
+	ASSERT_TRUE(twoLayers);
+	SRyRendererCmdsDesc desc;
+	desc.Commands.push_back(makeCreateTexture("make A", "A", 4, 1, 0, 0, 0, 1));
+	desc.Commands.push_back(makeCreateTexture("make B", "B", 4, 1, 0, 0, 0, 1));
+	desc.Commands.push_back(makeCmd("Red", "Clear", {}, { { "Out", "A" } },
+		{ cmdInt("ClearTarget", 1), cmdFloat3("ClearColor", 1.f, 0.f, 0.f) }));
+	desc.Commands.push_back(makeCmd("Green", "Clear", {}, { { "Out", "B" } },
+		{ cmdInt("ClearTarget", 1), cmdFloat3("ClearColor", 0.f, 1.f, 0.f) }));
+	desc.Commands.push_back(makeCmd("Both", "Shader", { { "s3", "B" }, { "s0", "A" } }, { { "Color0", "Display" } },
+		{ cmdEffect("Shader", twoLayers) }));
+	IRyRenderer* renderer = build(desc);
+	ASSERT_TRUE(renderer);
+	const std::vector<u32> pixels = frame(renderer);
+	ASSERT_EQ(size_t(ScreenWidth * ScreenHeight), pixels.size());
+	expectColour(0xFFFFFF00u, pixels[ScreenWidth * 30 + 30], "red from layer 0, green from layer 3");
+	renderer->drop();
+	twoLayers->drop();
 }
 } // namespace
