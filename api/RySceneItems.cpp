@@ -226,8 +226,13 @@ void ryBuildSceneLight(int id, const SRfNode* node, const SRySceneLight* light)
 	if (type == 0)
 		rySetDirectionalLight(id, 0.0f, 0.0f, 1.0f);
 	else if (type == 2)
-		rySetSpotLight(id, light->coneAngles ? RF_GetFloat(light->coneAngles, 0) : 0.0f,
-		               light->coneAngles ? RF_GetElementKey(light->coneAngles, 1, 0) : 0.0f);
+	{
+		// As they stand at key 0; the first animation turns them into inner and outer degrees.
+		float cone[2] = { 0.0f, 0.0f };
+		if (light->coneAngles)
+			RF_GetFloat2(light->coneAngles, 0, cone);
+		rySetSpotLight(id, cone[0], cone[1]);
+	}
 	else
 		rySetPointLight(id, 0.0f, 0.0f, 1.0f);
 	rySetLightFalloff(id, rySceneEntryInt(light->falloff, 0));
