@@ -66,21 +66,29 @@ IRyEffect* effectOf(int effectId, int code)
 	return entry ? entry->Effect : nullptr;
 }
 
-//! A particle node under the scene's root: plain (source null, on the shared particle pool), with
-//! one everlasting particle per vertex of a mesh node (onMesh), or beside an animated, morph or
-//! point-cache node (a private pool). These are the engine scene manager's particle operations,
-//! made here until that manager offers them.
-scene::ISceneNode* addParticleNode(scene::ISceneNode* source, bool onMesh)
+//! A particle node under the scene's root through the engine scene manager: plain (source null,
+//! on the shared particle pool), with one everlasting particle per vertex of a mesh node
+//! (ESNT_MESH), or beside an animated, morph or point-cache node (a private pool).
+scene::ISceneNode* addParticleNode(scene::ISceneNode* source)
 {
-	scene::ISceneManager* sceneManager = ryGetEngineContext()->sceneManager;
-	if (!sceneManager || !ryApiSceneManager())
+	IRySceneManager* manager = ryApiSceneManager();
+	if (!ryGetEngineContext()->sceneManager || !manager)
 		return nullptr;
-	scene::ISceneNode* root = sceneManager->getRootSceneNode();
-	CRyParticleSystemSceneNode* node = !source ? new CRyParticleSystemSceneNode(root, sceneManager, -1)
-		: onMesh ? new CRyParticleSystemSceneNode(static_cast<scene::IMeshSceneNode*>(source), root, sceneManager, -1)
-		: new CRyParticleSystemSceneNode(source, root, sceneManager, -1);
-	node->drop(); // the root keeps it
-	return node;
+	if (!source)
+		return manager->addParticleSystemSceneNode();
+	switch (u32(source->getType()))
+	{
+	case u32(scene::ESNT_MESH):
+		return manager->addParticleSystemSceneNodeOnMesh(static_cast<scene::IMeshSceneNode*>(source));
+	case u32(RY_ESNT_MDD_MESH):
+		return manager->addParticleSystemSceneNodeOnMDDMesh(source);
+	case u32(RY_ESNT_MORPH_MESH):
+		return manager->addParticleSystemSceneNodeOnMorphMesh(source);
+	case u32(scene::ESNT_ANIMATED_MESH):
+		return manager->addParticleSystemSceneNodeOnAnimatedMesh(source);
+	default:
+		return nullptr;
+	}
 }
 
 //! Unlinks every emitter that takes its particles from this one: they keep a raw pointer to it.
@@ -266,7 +274,7 @@ int ryCreateFxEmitter(int id, const char* image, f32 sizeX, f32 sizeY, f32 sizeZ
 	SRyFxEmitterEntry* entry = addEntry(id, 0);
 	if (!entry)
 		return -1;
-	scene::ISceneNode* node = addParticleNode(nullptr, false);
+	scene::ISceneNode* node = addParticleNode(nullptr);
 	if (!node)
 	{
 		destroyEntry(id, entry);
@@ -335,19 +343,7 @@ void ryMakeFxEmitterMeshStatic(int id, const char* image, int objectId)
 		ryLog(RY_LOG_ERROR | RY_LOG_MESSAGE_BOX, "getObjectMesh: Failed to get iObj=%d", objectId);
 	else
 	{
-		switch (u32(objectNode->getType()))
-		{
-		case u32(scene::ESNT_MESH):
-			node = addParticleNode(objectNode, true);
-			break;
-		case u32(scene::ESNT_ANIMATED_MESH):
-		case u32(RY_ESNT_MDD_MESH):
-		case u32(RY_ESNT_MORPH_MESH):
-			node = addParticleNode(objectNode, false);
-			break;
-		default:
-			break;
-		}
+		node = addParticleNode(objectNode);
 	}
 	if (!node)
 	{

@@ -7,7 +7,7 @@
 #include <path.h>
 #include <SColor.h>
 
-namespace irr { namespace scene { class ISceneNode; class ILightSceneNode; class IMesh; } }
+namespace irr { namespace scene { class ISceneNode; class ILightSceneNode; class IMesh; class IMeshSceneNode; } }
 class IRySceneNodeExt;
 class IRyLightSceneNodeExt;
 class IRyMorphMesh;
@@ -31,6 +31,20 @@ public:
 	//! A library mesh node over a point cloud of pointCount points taken from the mesh.
 	virtual irr::scene::ISceneNode* addPointCloudSceneNode(const irr::io::path& meshFile, irr::u32 pointCount,
 		bool shuffle, irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) = 0;
+	//! Particle nodes ('fxem'). The three forms that take a source node are one operation under
+	//! the names the scene loader uses per source kind; the node does not read the source.
+	virtual irr::scene::ISceneNode* addParticleSystemSceneNodeOnMDDMesh(irr::scene::ISceneNode* source,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) = 0;
+	virtual irr::scene::ISceneNode* addParticleSystemSceneNodeOnMorphMesh(irr::scene::ISceneNode* source,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) = 0;
+	virtual irr::scene::ISceneNode* addParticleSystemSceneNodeOnAnimatedMesh(irr::scene::ISceneNode* source,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) = 0;
+	//! A particle node whose particles start on the mesh node's mesh.
+	virtual irr::scene::ISceneNode* addParticleSystemSceneNodeOnMesh(irr::scene::IMeshSceneNode* meshNode,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) = 0;
+	//! A particle node without a source.
+	virtual irr::scene::ISceneNode* addParticleSystemSceneNode(irr::scene::ISceneNode* parent = nullptr,
+		irr::s32 id = -1) = 0;
 	//! The node's clone under the same parent, with its extension's materials re-applied.
 	virtual irr::scene::ISceneNode* cloneSceneNode(irr::scene::ISceneNode* node) = 0;
 	//! The node's extension, attached on first request; never null.

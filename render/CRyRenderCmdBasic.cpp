@@ -13,6 +13,33 @@
 
 using namespace irr;
 
+namespace
+{
+//! Binds the command's inputs ("s0", "s1", ...) or outputs ("Color0", ...) to their slots; false,
+//! logged, when a name is none of them or a connection cannot be bound.
+bool bindSlots(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command, bool outputs, u32 limit,
+	core::array<SRyCmdConnection>& slots)
+{
+	const core::array<SRyCommandConnect>& connects = outputs ? command.Outputs : command.Inputs;
+	for (u32 i = 0; i < connects.size(); ++i)
+	{
+		const s32 slot = parseIndexedName(connects[i].Name.c_str(), outputs ? "Color" : "s", limit);
+		if (slot < 0)
+		{
+			ryLog(RY_LOG_ERROR, "Invalid name of %s '%s' of command '%s' ", outputs ? "output" : "input",
+				connects[i].Name.c_str(), command.Name.c_str());
+			return false;
+		}
+		SRyCmdConnection connection;
+		if (!bindConnection(*bind.FlipFlops, bind.Driver, command.Name.c_str(), connects[i], outputs, connection))
+			return false;
+		connection.Slot = u32(slot);
+		slots.push_back(connection);
+	}
+	return true;
+}
+} // namespace
+
 bool CRyRenderCmd_BeginBlock::init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command)
 {
 	initCommon(command, bind.Scope);
@@ -69,36 +96,10 @@ CRyRenderCmd_Shader::~CRyRenderCmd_Shader()
 bool CRyRenderCmd_Shader::init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command)
 {
 	initCommon(command, bind.Scope);
-	for (u32 i = 0; i < command.Inputs.size(); ++i)
-	{
-		const s32 slot = parseIndexedName(command.Inputs[i].Name.c_str(), "s", MaxInputs);
-		if (slot < 0)
-		{
-			ryLog(RY_LOG_ERROR, "Invalid name of input '%s' of command '%s' ", command.Inputs[i].Name.c_str(),
-				command.Name.c_str());
-			return false;
-		}
-		SInput input;
-		if (!bindConnection(*bind.FlipFlops, bind.Driver, command.Name.c_str(), command.Inputs[i], false, input))
-			return false;
-		input.Slot = u32(slot);
-		Inputs.push_back(input);
-	}
-	for (u32 i = 0; i < command.Outputs.size(); ++i)
-	{
-		const s32 slot = parseIndexedName(command.Outputs[i].Name.c_str(), "Color", MaxOutputs);
-		if (slot < 0)
-		{
-			ryLog(RY_LOG_ERROR, "Invalid name of output '%s' of command '%s' ", command.Outputs[i].Name.c_str(),
-				command.Name.c_str());
-			return false;
-		}
-		SOutput output;
-		if (!bindConnection(*bind.FlipFlops, bind.Driver, command.Name.c_str(), command.Outputs[i], true, output))
-			return false;
-		output.Slot = u32(slot);
-		Outputs.push_back(output);
-	}
+	if (!bindSlots(bind, command, false, MaxInputs, Inputs))
+		return false;
+	if (!bindSlots(bind, command, true, MaxOutputs, Outputs))
+		return false;
 	for (u32 i = 0; i < command.Parameters.size(); ++i)
 	{
 		const SRyCommandParameter& parameter = command.Parameters[i];
@@ -194,21 +195,8 @@ SRyCmdNodeList* nodeList(const SRyCmdNodeLists& lists, s32 code)
 bool CRyRenderCmd_RenderObjects::init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command)
 {
 	initCommon(command, bind.Scope);
-	for (u32 i = 0; i < command.Outputs.size(); ++i)
-	{
-		const s32 slot = parseIndexedName(command.Outputs[i].Name.c_str(), "Color", MaxOutputs);
-		if (slot < 0)
-		{
-			ryLog(RY_LOG_ERROR, "Invalid name of output '%s' of command '%s' ", command.Outputs[i].Name.c_str(),
-				command.Name.c_str());
-			return false;
-		}
-		SOutput output;
-		if (!bindConnection(*bind.FlipFlops, bind.Driver, command.Name.c_str(), command.Outputs[i], true, output))
-			return false;
-		output.Slot = u32(slot);
-		Outputs.push_back(output);
-	}
+	if (!bindSlots(bind, command, true, MaxOutputs, Outputs))
+		return false;
 	video::SMaterial& material = OverrideMaterial.Material;
 	for (u32 i = 0; i < command.Parameters.size(); ++i)
 	{

@@ -8,6 +8,7 @@
 #include "CRyMorphMapLoader.h"
 #include "CRyMorphMeshMorphMapRY.h"
 #include "CRyMorphMeshSceneNode.h"
+#include "CRyParticleSystemSceneNode.h"
 #include "CRyProbes.h"
 #include "CRySceneNodeExt.h"
 #include "IRyManager.h"
@@ -125,6 +126,38 @@ scene::ISceneNode* CRySceneManager::addPointCloudSceneNode(const io::path& meshF
 		cloud->setHardwareMappingHint(scene::EHM_STATIC, scene::EBT_VERTEX_AND_INDEX);
 	cloud->drop();
 	return node;
+}
+
+scene::ISceneNode* CRySceneManager::addParticleSystemSceneNodeOnMDDMesh(scene::ISceneNode* source,
+	scene::ISceneNode* parent, s32 id)
+{
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	return handToParent(new CRyParticleSystemSceneNode(source, parentOrRoot(smgr, parent), smgr, id));
+}
+
+scene::ISceneNode* CRySceneManager::addParticleSystemSceneNodeOnMorphMesh(scene::ISceneNode* source,
+	scene::ISceneNode* parent, s32 id)
+{
+	return addParticleSystemSceneNodeOnMDDMesh(source, parent, id);
+}
+
+scene::ISceneNode* CRySceneManager::addParticleSystemSceneNodeOnAnimatedMesh(scene::ISceneNode* source,
+	scene::ISceneNode* parent, s32 id)
+{
+	return addParticleSystemSceneNodeOnMDDMesh(source, parent, id);
+}
+
+scene::ISceneNode* CRySceneManager::addParticleSystemSceneNodeOnMesh(scene::IMeshSceneNode* meshNode,
+	scene::ISceneNode* parent, s32 id)
+{
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	return handToParent(new CRyParticleSystemSceneNode(meshNode, parentOrRoot(smgr, parent), smgr, id));
+}
+
+scene::ISceneNode* CRySceneManager::addParticleSystemSceneNode(scene::ISceneNode* parent, s32 id)
+{
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	return handToParent(new CRyParticleSystemSceneNode(parentOrRoot(smgr, parent), smgr, id));
 }
 
 scene::ISceneNode* CRySceneManager::cloneSceneNode(scene::ISceneNode* node)

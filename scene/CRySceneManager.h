@@ -22,6 +22,16 @@ public:
 		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) override;
 	irr::scene::ISceneNode* addPointCloudSceneNode(const irr::io::path& meshFile, irr::u32 pointCount, bool shuffle,
 		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) override;
+	irr::scene::ISceneNode* addParticleSystemSceneNodeOnMDDMesh(irr::scene::ISceneNode* source,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) override;
+	irr::scene::ISceneNode* addParticleSystemSceneNodeOnMorphMesh(irr::scene::ISceneNode* source,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) override;
+	irr::scene::ISceneNode* addParticleSystemSceneNodeOnAnimatedMesh(irr::scene::ISceneNode* source,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) override;
+	irr::scene::ISceneNode* addParticleSystemSceneNodeOnMesh(irr::scene::IMeshSceneNode* meshNode,
+		irr::scene::ISceneNode* parent = nullptr, irr::s32 id = -1) override;
+	irr::scene::ISceneNode* addParticleSystemSceneNode(irr::scene::ISceneNode* parent = nullptr,
+		irr::s32 id = -1) override;
 	irr::scene::ISceneNode* cloneSceneNode(irr::scene::ISceneNode* node) override;
 	IRySceneNodeExt* getSceneNodeExt(irr::scene::ISceneNode* node) override;
 	IRyLightSceneNodeExt* getLightSceneNodeExt(irr::scene::ILightSceneNode* light) override;

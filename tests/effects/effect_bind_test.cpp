@@ -34,6 +34,27 @@ public:
 	{
 		return nullptr;
 	}
+	scene::ISceneNode* addParticleSystemSceneNodeOnMDDMesh(scene::ISceneNode*, scene::ISceneNode*,
+		s32) override
+	{
+		return nullptr;
+	}
+	scene::ISceneNode* addParticleSystemSceneNodeOnMorphMesh(scene::ISceneNode*, scene::ISceneNode*,
+		s32) override
+	{
+		return nullptr;
+	}
+	scene::ISceneNode* addParticleSystemSceneNodeOnAnimatedMesh(scene::ISceneNode*, scene::ISceneNode*,
+		s32) override
+	{
+		return nullptr;
+	}
+	scene::ISceneNode* addParticleSystemSceneNodeOnMesh(scene::IMeshSceneNode*, scene::ISceneNode*,
+		s32) override
+	{
+		return nullptr;
+	}
+	scene::ISceneNode* addParticleSystemSceneNode(scene::ISceneNode*, s32) override { return nullptr; }
 	scene::ISceneNode* cloneSceneNode(scene::ISceneNode*) override { return nullptr; }
 	IRySceneNodeExt* getSceneNodeExt(scene::ISceneNode*) override { return nullptr; }
 	IRyLightSceneNodeExt* getLightSceneNodeExt(scene::ILightSceneNode*) override { return nullptr; }

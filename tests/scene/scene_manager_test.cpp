@@ -5,6 +5,7 @@
 #include "CRyMeshSceneNode.h"
 #include "CRyMorphMeshSceneNode.h"
 #include "CRySceneManager.h"
+#include "IRyParticleSystemSceneNode.h"
 #include "MorphTestSupport.h"
 #include "PskWriter.h"
 #include "RMorphWriter.h"
@@ -141,4 +142,49 @@ TEST_F(SceneManagerTest, SceneClockDefaults)
 	EXPECT_EQ(250u, engine->getSceneTime());
 	EXPECT_EQ(25.f, engine->getFrameRate());
 	EXPECT_EQ(nullptr, engine->getMorphMesh((Dir + "missing.x").c_str()));
+}
+
+TEST_F(SceneManagerTest, ParticleNodesBelongToTheirParent)
+{
+	scene::IMesh* cube = smgr->getGeometryCreator()->createCubeMesh();
+	scene::IMeshSceneNode* meshNode = smgr->addMeshSceneNode(cube);
+	cube->drop();
+	scene::ISceneNode* holder = smgr->addEmptySceneNode();
+
+	struct Case
+	{
+		const char* name;
+		scene::ISceneNode* node;
+		scene::ISceneNode* parent;
+	};
+	const Case cases[] = {
+		{ "plain", engine->addParticleSystemSceneNode(holder, 7), holder },
+		{ "plain under the root", engine->addParticleSystemSceneNode(), smgr->getRootSceneNode() },
+		{ "on a mesh", engine->addParticleSystemSceneNodeOnMesh(meshNode, holder, 7), holder },
+		{ "on a point cache", engine->addParticleSystemSceneNodeOnMDDMesh(meshNode, holder, 7), holder },
+		{ "on a morph mesh", engine->addParticleSystemSceneNodeOnMorphMesh(meshNode, holder, 7), holder },
+		{ "on an animated mesh", engine->addParticleSystemSceneNodeOnAnimatedMesh(meshNode, nullptr, 7),
+			smgr->getRootSceneNode() },
+	};
+	const scene::ESCENE_NODE_TYPE particleType = cases[0].node->getType();
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_NE(nullptr, c.node);
+		EXPECT_EQ(c.parent, c.node->getParent());
+		EXPECT_EQ(1, c.node->getReferenceCount()); // the parent's only
+		EXPECT_EQ(particleType, c.node->getType());
+		EXPECT_NE(nullptr, dynamic_cast<IRyParticleSystemSceneNode*>(c.node));
+	}
+	EXPECT_EQ(7, cases[2].node->getID());
+
+	// The mesh form starts with one particle on each of the mesh's vertices and makes no more.
+	IRyFxEmitter* onMesh = static_cast<IRyParticleSystemSceneNode*>(cases[2].node)->getFxEmitter();
+	u32 vertices = 0;
+	for (u32 b = 0; b < meshNode->getMesh()->getMeshBufferCount(); ++b)
+		vertices += meshNode->getMesh()->getMeshBuffer(b)->getVertexCount();
+	cases[2].node->OnAnimate(100);
+	cases[2].node->OnAnimate(1100);
+	ASSERT_GT(vertices, 0u);
+	EXPECT_EQ(vertices, onMesh->getParticleCount());
 }

@@ -177,6 +177,27 @@ public:
 	{
 		return nullptr;
 	}
+	irr::scene::ISceneNode* addParticleSystemSceneNodeOnMDDMesh(irr::scene::ISceneNode*, irr::scene::ISceneNode*,
+		irr::s32) override
+	{
+		return nullptr;
+	}
+	irr::scene::ISceneNode* addParticleSystemSceneNodeOnMorphMesh(irr::scene::ISceneNode*, irr::scene::ISceneNode*,
+		irr::s32) override
+	{
+		return nullptr;
+	}
+	irr::scene::ISceneNode* addParticleSystemSceneNodeOnAnimatedMesh(irr::scene::ISceneNode*, irr::scene::ISceneNode*,
+		irr::s32) override
+	{
+		return nullptr;
+	}
+	irr::scene::ISceneNode* addParticleSystemSceneNodeOnMesh(irr::scene::IMeshSceneNode*, irr::scene::ISceneNode*,
+		irr::s32) override
+	{
+		return nullptr;
+	}
+	irr::scene::ISceneNode* addParticleSystemSceneNode(irr::scene::ISceneNode*, irr::s32) override { return nullptr; }
 	irr::scene::ISceneNode* cloneSceneNode(irr::scene::ISceneNode*) override { return nullptr; }
 	IRySceneNodeExt* getSceneNodeExt(irr::scene::ISceneNode*) override { return nullptr; }
 	IRyLightSceneNodeExt* getLightSceneNodeExt(irr::scene::ILightSceneNode*) override { return nullptr; }
