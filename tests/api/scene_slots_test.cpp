@@ -15,6 +15,7 @@
 #include "RySceneSlots.h"
 #include "RyScreenCommands.h"
 
+#include <ICameraSceneNode.h>
 #include <ILightSceneNode.h>
 #include <ISceneNode.h>
 #include <IVideoDriver.h>
@@ -419,6 +420,33 @@ TEST_F(SceneSlotsTest, PreparedSceneHasItsCubeMapsAndProbesRenderedAndKeepsProbe
 	ryDeleteScene(0);
 	EXPECT_FALSE(ryCubeMapExist(4));
 	EXPECT_FALSE(ryProbesExist(2));
+}
+
+TEST_F(SceneSlotsTest, ExtraSceneRidesWithTheCameraAndMakesNoLights)
+{
+	const std::string path = writeScene("one.lws.ini", SceneSpec());
+	SRySceneIdBases main = bases(1);
+	ASSERT_EQ(0, ryLoadScene(0, path.c_str(), "main", &main)) << lastError();
+	SRySceneIdBases extra = bases(10, 5);
+	extra.fxEmitter = 20;
+	extra.extra = 1;
+	ASSERT_EQ(0, ryLoadScene(1, path.c_str(), "extra", &extra)) << lastError();
+	EXPECT_TRUE(ryObjectExist(10));
+	EXPECT_FALSE(ryLightExist(5)) << "an extra scene uses the main scene's lights";
+	EXPECT_EQ(static_cast<scene::ISceneNode*>(ryGetEngineContext()->camera), ryGetObjectNode(10)->getParent());
+
+	// At t = 2.5 the object is at x 0.5 and the camera at (1.25, 0, -10): the extra object is
+	// placed relative to the camera it rides with.
+	ryShowScene(1);
+	ryAnimateScene(1, 100);
+	const core::vector3df position = ryGetObjectNode(10)->getPosition();
+	EXPECT_FLOAT_EQ(-0.75f, position.X);
+	EXPECT_FLOAT_EQ(0.0f, position.Y);
+	EXPECT_FLOAT_EQ(10.0f, position.Z);
+	ryDeleteScene(1);
+	EXPECT_FALSE(ryObjectExist(10));
+	EXPECT_TRUE(ryObjectExist(1)) << "the main scene keeps its items";
+	EXPECT_TRUE(ryLightExist(0));
 }
 
 TEST_F(SceneSlotsTest, DegenerateTimelinesAnswerFiniteValues)
