@@ -12,6 +12,8 @@
 #include "RyProbesApi.h"
 #include "RyLightApi.h"
 #include "RyObjectApi.h"
+#include "IRyFxEmitter.h"
+#include "IRyParticleSystemSceneNode.h"
 #include "RySceneSlots.h"
 #include "RyScreenCommands.h"
 
@@ -20,7 +22,9 @@
 #include <ISceneNode.h>
 #include <IVideoDriver.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 using namespace irr;
@@ -118,7 +122,7 @@ protected:
 		  << " 5 -5\ncolor FP 1 1 1\nintensity FP 1\n}\n}\n";
 		if (spec.withEmitter)
 			s << "{ FxEmitters\n{ Emitter\nname STR Sparks\ntype I4 0\nposition FP 0 0 0\n"
-			  << "{ ParticleFx\nnozzle I4 0\ngeneratorSize FP 1 1 1\nbirthRate FP 10\n}\n}\n"
+			  << "{ ParticleFx\nnozzle I4 0\ngeneratorSize FP 1 1 1\nbirthRate FP 1000\nlifeTime FP 100\nparticleLimit FP 10000\n}\n}\n"
 			  << "{ Emitter\nname STR Odd\ntype I4 0\n{ ParticleFx\nnozzle I4 7\n}\n}\n}\n";
 		if (spec.probes > 0)
 		{
@@ -447,6 +451,34 @@ TEST_F(SceneSlotsTest, ExtraSceneRidesWithTheCameraAndMakesNoLights)
 	EXPECT_FALSE(ryObjectExist(10));
 	EXPECT_TRUE(ryObjectExist(1)) << "the main scene keeps its items";
 	EXPECT_TRUE(ryLightExist(0));
+}
+
+TEST_F(SceneSlotsTest, AnimatingAtZeroTwiceResetsTheEmittersOnce)
+{
+	SceneSpec spec;
+	spec.withEmitter = true;
+	const std::string path = writeScene("sparks.lws.ini", spec);
+	SRySceneIdBases b = bases(1);
+	ASSERT_EQ(0, ryLoadScene(0, path.c_str(), "sparks", &b)) << lastError();
+	ASSERT_TRUE(ryFxEmitterExist(10));
+	IRyFxEmitter* emitter = ryGetFxEmitterNode(10)->getFxEmitter();
+	ryShowScene(0);
+	auto emit = [&] {
+		for (int i = 0; i < 5; ++i)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			frame();
+		}
+	};
+	ryAnimateScene(0, 0); // the first animation at 0 resets: nothing to see yet
+	emit();
+	const u32 emitted = emitter->getParticleCount();
+	ASSERT_GT(emitted, 0u);
+	ryAnimateScene(0, 0); // at 0 again: no second reset
+	EXPECT_GE(emitter->getParticleCount(), emitted);
+	ryAnimateScene(0, 500);
+	ryAnimateScene(0, 0); // restarted from its beginning: no particles
+	EXPECT_EQ(0u, emitter->getParticleCount());
 }
 
 TEST_F(SceneSlotsTest, DegenerateTimelinesAnswerFiniteValues)
