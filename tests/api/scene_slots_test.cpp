@@ -5,7 +5,9 @@
 // that keep, set up or rebuild single items, and a broken file that changes nothing.
 #include "SystemTestSupport.h"
 
+#include "RyActiveCameraEffects.h"
 #include "RyCameraCommands.h"
+#include "RyCameraEffectApi.h"
 #include "RyFrameCycle.h"
 #include "RyCubeMapApi.h"
 #include "RyFxEmitterApi.h"
@@ -66,7 +68,24 @@ struct SceneSpec
 	bool withEmitter = false;
 	//! A cube map and this many probes (none without).
 	int probes = 0;
+	//! Camera shaders over the test's effect: the even ones shown from frame 0, the odd ones from 50.
+	int cameraShaders = 0;
 };
+
+const char* const TintEffect = R"(//[RYNO_BEGIN]
+// title Tint
+// float4 Tint : 0,0,0,0 : pixel
+//[RYNO_END]
+
+#include "RyUtilityQuad.fxh"
+
+float4 Tint;
+
+float4 ps_main(SRyQuadOut input) : SV_Target
+{
+	return Tint;
+}
+)";
 
 class SceneSlotsTest : public SystemFixture
 {
@@ -79,6 +98,8 @@ protected:
 			data.path / "textures" / "RyDefaultParticle.png");
 		std::ofstream(data.path / "cube.x") << RedCube;
 		std::ofstream(data.path / "cube2.x") << RedCube;
+		std::ofstream(data.path / "tint.hlsl") << TintEffect;
+		std::filesystem::copy_file(RYNO_ASSETS "/shaders/RyUtilityQuad.fxh", data.path / "RyUtilityQuad.fxh");
 		cube = data.str() + "/cube.x";
 		params.width = 64;
 		params.height = 64;
@@ -124,6 +145,14 @@ protected:
 			s << "{ FxEmitters\n{ Emitter\nname STR Sparks\ntype I4 0\nposition FP 0 0 0\n"
 			  << "{ ParticleFx\nnozzle I4 0\ngeneratorSize FP 1 1 1\nbirthRate FP 1000\nlifeTime FP 100\nparticleLimit FP 10000\n}\n}\n"
 			  << "{ Emitter\nname STR Odd\ntype I4 0\n{ ParticleFx\nnozzle I4 7\n}\n}\n}\n";
+		if (spec.cameraShaders > 0)
+		{
+			s << "{ RynoPostProcs\n";
+			for (int i = 0; i < spec.cameraShaders; ++i)
+				s << "{ Shader\nuseframe I4 1\nstartframe I4 " << (i % 2 ? 50 : 0) << "\nendframe I4 100\n"
+				  << "{ Effect\nfilename STR \"" << data.str() << "/tint.hlsl\"\n}\n}\n";
+			s << "}\n";
+		}
 		if (spec.probes > 0)
 		{
 			s << "{ CubeMaps\n{ CubeMap\nname STR Mirror\nrenderType I4 0\ntextureSize I4 16\nrenderTime FP 0\n"
@@ -479,6 +508,36 @@ TEST_F(SceneSlotsTest, AnimatingAtZeroTwiceResetsTheEmittersOnce)
 	ryAnimateScene(0, 500);
 	ryAnimateScene(0, 0); // restarted from its beginning: no particles
 	EXPECT_EQ(0u, emitter->getParticleCount());
+}
+
+TEST_F(SceneSlotsTest, CameraShadersShowInTheirFrameWindowsAndStopAtTwenty)
+{
+	SceneSpec spec;
+	spec.cameraShaders = 22;
+	const std::string path = writeScene("post.lws.ini", spec);
+	SRySceneIdBases b = bases(1);
+	b.cameraShader = 100;
+	ASSERT_EQ(0, ryLoadScene(0, path.c_str(), "post", &b)) << lastError();
+	EXPECT_TRUE(ryCameraEffectExist(119));
+	EXPECT_FALSE(ryCameraEffectExist(120)) << "past the twentieth: skipped";
+	EXPECT_EQ(0u, ryGetActiveCameraEffectIds().size()) << "a loaded scene is hidden";
+
+	ryShowScene(0);
+	ryAnimateScene(0, 0); // frame 0: the even ones
+	EXPECT_EQ(10u, ryGetActiveCameraEffectIds().size());
+	ryAnimateScene(0, 2000); // frame 50: all twenty
+	EXPECT_EQ(20u, ryGetActiveCameraEffectIds().size());
+	frame();
+	ryAnimateScene(0, 4000); // frame 100: the window has closed
+	EXPECT_EQ(0u, ryGetActiveCameraEffectIds().size());
+	ryAnimateScene(0, 2000);
+	ryParkScene(0);
+	EXPECT_EQ(0u, ryGetActiveCameraEffectIds().size()) << "parked";
+	ryAnimateScene(0, 2000);
+	EXPECT_EQ(20u, ryGetActiveCameraEffectIds().size()) << "shown again by the next animation";
+	ryDeleteScene(0);
+	EXPECT_FALSE(ryCameraEffectExist(100));
+	EXPECT_EQ(0u, ryGetActiveCameraEffectIds().size());
 }
 
 TEST_F(SceneSlotsTest, DegenerateTimelinesAnswerFiniteValues)
