@@ -70,6 +70,8 @@ struct SceneSpec
 	int probes = 0;
 	//! Camera shaders over the test's effect: the even ones shown from frame 0, the odd ones from 50.
 	int cameraShaders = 0;
+	//! A render-command list clearing the display to this colour ("" for none).
+	std::string clearColor;
 };
 
 const char* const TintEffect = R"(//[RYNO_BEGIN]
@@ -145,6 +147,11 @@ protected:
 			s << "{ FxEmitters\n{ Emitter\nname STR Sparks\ntype I4 0\nposition FP 0 0 0\n"
 			  << "{ ParticleFx\nnozzle I4 0\ngeneratorSize FP 1 1 1\nbirthRate FP 1000\nlifeTime FP 100\nparticleLimit FP 10000\n}\n}\n"
 			  << "{ Emitter\nname STR Odd\ntype I4 0\n{ ParticleFx\nnozzle I4 7\n}\n}\n}\n";
+		if (!spec.clearColor.empty())
+			s << "{ RynoRenderCommands\n{ Commands\n{ Command\nname STR Clear\ncmd STR Clear\n"
+			  << "{ Outputs\n{ out\nname STR Out\nvalue STR Display\n}\n}\n{ Parameters\n"
+			  << "{ p\nname STR ClearTarget\nvalue I4 1\n}\n{ p\nname STR ClearZBuffer\nvalue I4 1\n}\n"
+			  << "{ p\nname STR ClearColor\nvalue FP " << spec.clearColor << "\n}\n}\n}\n}\n}\n";
 		if (spec.cameraShaders > 0)
 		{
 			s << "{ RynoPostProcs\n";
@@ -538,6 +545,32 @@ TEST_F(SceneSlotsTest, CameraShadersShowInTheirFrameWindowsAndStopAtTwenty)
 	ryDeleteScene(0);
 	EXPECT_FALSE(ryCameraEffectExist(100));
 	EXPECT_EQ(0u, ryGetActiveCameraEffectIds().size());
+}
+
+// The command-list renderer needs the advanced renderer context, which the engine makes only with
+// the light pre-pass; without it the scene's renderer cannot be made and the scene still plays
+// on the default renderer.
+TEST_F(SceneSlotsTest, SceneWhoseRendererCannotBeMadeStillLoadsAndDraws)
+{
+	SceneSpec spec;
+	spec.clearColor = "0 1 0";
+	const std::string path = writeScene("cmds.lws.ini", spec);
+	SRySceneIdBases b = bases(1);
+	b.renderer = 3;
+	ASSERT_EQ(0, ryLoadScene(0, path.c_str(), "cmds", &b)) << lastError();
+	EXPECT_EQ(1, rySceneHasRenderCommands(0));
+	EXPECT_EQ("Failed to create renderer, context not avaiable", lastError());
+	ryShowScene(0);
+	ryAnimateScene(0, 100);
+	EXPECT_GT(redCount(frame()), 0) << "drawn by the default renderer";
+
+	spec.clearColor = "0 0 1";
+	writeScene("cmds.lws.ini", spec);
+	EXPECT_EQ(0, ryUpdateScene(path.c_str(), 0, 1)) << lastError();
+	ryAnimateScene(0, 100);
+	EXPECT_GT(redCount(frame()), 0);
+	ryDeleteScene(0);
+	EXPECT_EQ(0, redCount(frame()));
 }
 
 TEST_F(SceneSlotsTest, DegenerateTimelinesAnswerFiniteValues)
