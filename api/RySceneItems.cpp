@@ -45,13 +45,30 @@ void sample3(const SRfNode* entry, float t, float out[3])
 		RF_FP3_Lerp(entry, t, out);
 }
 
+bool isIntEntry(const SRfNode* entry)
+{
+	return entry && entry->kind == RF_KIND_VALUE && (entry->valueType == RF_TYPE_I4 || entry->valueType == RF_TYPE_U4);
+}
+
+// Switches and counts may be written as integers or as curves: both read as numbers.
 float sample1(const SRfNode* entry, float t, float fallback = 0.0f)
 {
+	if (isIntEntry(entry))
+		return float(rySceneEntryInt(entry, 0));
 	return entry ? RF_FP_Lerp(entry, t) : fallback;
+}
+
+float step1(const SRfNode* entry, float t)
+{
+	if (isIntEntry(entry))
+		return float(rySceneEntryInt(entry, 0));
+	return entry ? RF_FP_Step(entry, t) : 0.0f;
 }
 
 float key0(const SRfNode* entry, float fallback = 0.0f)
 {
+	if (isIntEntry(entry))
+		return float(rySceneEntryInt(entry, 0));
 	return entry ? RF_GetFloat(entry, 0) : fallback;
 }
 
@@ -98,7 +115,7 @@ const char* emitterImage(const SRySceneFxEmitter& emitter)
 
 int rySceneObjectHiddenAt(const SRySceneObject* object, float t)
 {
-	return object && object->hide && RF_FP_Step(object->hide, t) > 0.0f;
+	return object && object->hide && step1(object->hide, t) > 0.0f;
 }
 
 int ryBuildSceneObject(int id, const SRfNode* node, const SRySceneObject* object, SRySceneSlot* slot, int reuse,
@@ -540,7 +557,7 @@ void ryAnimateSlotCamera(SRySceneSlot* slot, const SRySceneTime& time, float pos
 	if (slot->extra)
 		return;
 	rySetCameraFOV(rySceneCameraFov(&camera, t));
-	const int flags = camera.flags ? ryClampToInt(RF_FP_Step(camera.flags, t), -0x7FFFFFFF, 0x7FFFFFFF) : 0;
+	const int flags = ryClampToInt(step1(camera.flags, t), -0x7FFFFFFF, 0x7FFFFFFF);
 	const int dof = (flags >> 3) & 1;
 	if (switchChanged(slot->switches.dof, dof))
 		rySetCameraDOF(dof, sample1(camera.focalDistance, t), sample1(camera.fStop, t));
@@ -603,7 +620,7 @@ void ryAnimateSlotLight(SRySceneSlot* slot, const SRySceneTime& time, int i)
 	}
 	if (light.hide)
 	{
-		if (RF_FP_Step(light.hide, t) > 0.0f)
+		if (step1(light.hide, t) > 0.0f)
 			ryHideLight(id);
 		else
 			ryShowLight(id);
