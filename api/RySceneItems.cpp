@@ -51,6 +51,14 @@ bool isIntEntry(const SRfNode* entry)
 }
 
 // Switches and counts may be written as integers or as curves: both read as numbers.
+//! A rotation entry (heading, pitch, bank) as the engine's three angles, in radians.
+void sampleRotation(const SRfNode* entry, float t, float out[3])
+{
+	out[0] = out[1] = out[2] = 0.0f;
+	if (entry)
+		RF_FP3_Slerp_HPB_To_XYZ(entry, t, out);
+}
+
 float sample1(const SRfNode* entry, float t, float fallback = 0.0f)
 {
 	if (isIntEntry(entry))
@@ -572,7 +580,7 @@ void ryAnimateSlotCamera(SRySceneSlot* slot, const SRySceneTime& time, float pos
 	else
 		rySetCameraStereo(0, 0.0f, 0, 0.0f);
 	float rotation[3];
-	sample3(camera.rotation, t, rotation);
+	sampleRotation(camera.rotation, t, rotation);
 	ryPositionCamera(position[0], position[1], position[2]);
 	ryRotateCamera(rotation[0] * RY_SCENE_DEGREES_PER_RADIAN, rotation[1] * RY_SCENE_DEGREES_PER_RADIAN,
 	               rotation[2] * RY_SCENE_DEGREES_PER_RADIAN);
@@ -588,7 +596,7 @@ void ryAnimateSlotLight(SRySceneSlot* slot, const SRySceneTime& time, int i)
 	float v[3];
 	sample3(light.position, t, v);
 	ryPositionLight(id, v[0], v[1], v[2]);
-	sample3(light.rotation, t, v);
+	sampleRotation(light.rotation, t, v);
 	ryRotateLight(id, v[0] * RY_SCENE_DEGREES_PER_RADIAN, v[1] * RY_SCENE_DEGREES_PER_RADIAN,
 	              v[2] * RY_SCENE_DEGREES_PER_RADIAN);
 	sample3(light.color, t, v);
@@ -637,7 +645,7 @@ void ryAnimateSlotFxEmitter(SRySceneSlot* slot, const SRySceneTime& time, int i)
 	float v[3];
 	sample3(emitterEntry(e, "position"), t, v);
 	ryPositionFxEmitter(id, v[0], v[1], v[2]);
-	sample3(emitterEntry(e, "rotation"), t, v);
+	sampleRotation(emitterEntry(e, "rotation"), t, v);
 	ryRotateFxEmitter(id, v[0] * RY_SCENE_DEGREES_PER_RADIAN, v[1] * RY_SCENE_DEGREES_PER_RADIAN,
 	                  v[2] * RY_SCENE_DEGREES_PER_RADIAN);
 	rySetFxEmitterBirthRate(id, rySceneFxEmitterBirthRate(&e, t, time.f));
@@ -673,7 +681,7 @@ void ryAnimateSlotObject(SRySceneSlot* slot, const SRySceneTime& time, int i, co
 	if (slot->extra)
 		for (int c = 0; c < 3; ++c)
 			position[c] -= cameraPosition[c];
-	sample3(object.rotation, t, rotation);
+	sampleRotation(object.rotation, t, rotation);
 	if (object.scale)
 		RF_FP3_Lerp(object.scale, t, scale);
 	else
