@@ -23,19 +23,19 @@
 // float LW_GlowValue : LW_GlowValue : pixel
 // float LW_VertexColoring : LW_VertexColoring : pixel
 // float LW_ReflectionMaxMip : LW_ReflectionMaxMip : pixel
-//RYNO_PP:D:TEX_COLOR:// texture 1 : LW_Tex_BaseColor : repeat linear
-//RYNO_PP:D:TEX_NORMAL:// texture 2 : LW_Tex_Bump : repeat linear
-//RYNO_PP:D:TEX_REFLECIMG://RYNO_PP:D:TEX_REFLECCUBE:// texture 3 : LW_Tex_ReflectionImage : cube clamp_to_edge linear
-//RYNO_PP:D:TEX_REFLECIMG://RYNO_PP:U:TEX_REFLECCUBE://RYNO_PP:D:NODECUBEMAP:// texture 3 : LW_Tex_ReflectionImage : cube clamp_to_edge linear
-//RYNO_PP:D:TEX_REFLECIMG://RYNO_PP:U:TEX_REFLECCUBE://RYNO_PP:U:NODECUBEMAP:// texture 3 : LW_Tex_ReflectionImage : clamp_v linear
-//RYNO_PP:D:TEX_SPECULAR:// texture 4 : LW_Tex_Specularity : repeat linear
-//RYNO_PP:U:TEX_SPECULAR://RYNO_PP:D:TEX_GLOSSINESS:// texture 4 : LW_Tex_Glossiness : repeat linear
-//RYNO_PP:D:TEX_DIFFUSE:// texture 5 : LW_Tex_Diffuse : repeat linear
-//RYNO_PP:U:TEX_DIFFUSE://RYNO_PP:D:TEX_LUMINOSITY:// texture 5 : LW_Tex_Luminosity : repeat linear
-//RYNO_PP:D:TEX_TRANSPARENCY:// texture 6 : LW_Tex_Transparency : repeat linear
-//RYNO_PP:U:TEX_TRANSPARENCY://RYNO_PP:D:TEX_TRANSLUCENCY:// texture 6 : LW_Tex_Translucency : repeat linear
-//RYNO_PP:D:TEX_REFLECTIVITY:// texture 7 : LW_Tex_Reflectivity : repeat linear
-//RYNO_PP:U:TEX_REFLECTIVITY://RYNO_PP:D:INSTANCEDATA:// texture 7 : LW_Tex_InstanceData : preset clamp_to_edge filterPoint noMipMap
+//RYNO_PP:D:TEX_COLOR:// texture 1 : BaseColor : repeat linear
+//RYNO_PP:D:TEX_NORMAL:// texture 2 : Bump : repeat linear
+//RYNO_PP:D:TEX_REFLECIMG://RYNO_PP:D:TEX_REFLECCUBE:// texture 3 : ReflectionImage : cube clamp_to_edge linear
+//RYNO_PP:D:TEX_REFLECIMG://RYNO_PP:U:TEX_REFLECCUBE://RYNO_PP:D:NODECUBEMAP:// texture 3 : ReflectionImage : cube clamp_to_edge linear
+//RYNO_PP:D:TEX_REFLECIMG://RYNO_PP:U:TEX_REFLECCUBE://RYNO_PP:U:NODECUBEMAP:// texture 3 : ReflectionImage : clamp_v linear
+//RYNO_PP:D:TEX_SPECULAR:// texture 4 : Specularity : repeat linear
+//RYNO_PP:U:TEX_SPECULAR://RYNO_PP:D:TEX_GLOSSINESS:// texture 4 : Glossiness : repeat linear
+//RYNO_PP:D:TEX_DIFFUSE:// texture 5 : Diffuse : repeat linear
+//RYNO_PP:U:TEX_DIFFUSE://RYNO_PP:D:TEX_LUMINOSITY:// texture 5 : Luminosity : repeat linear
+//RYNO_PP:D:TEX_TRANSPARENCY:// texture 6 : Transparency : repeat linear
+//RYNO_PP:U:TEX_TRANSPARENCY://RYNO_PP:D:TEX_TRANSLUCENCY:// texture 6 : Translucency : repeat linear
+//RYNO_PP:D:TEX_REFLECTIVITY:// texture 7 : Reflectivity : repeat linear
+//RYNO_PP:U:TEX_REFLECTIVITY://RYNO_PP:D:INSTANCEDATA:// texture 7 : InstanceData : preset clamp_to_edge filterPoint noMipMap
 //RYNO_PP:U:TECH_NDFLT:// texture 0 : LightRTT : preset clamp_to_edge filterPoint noMipMap
 //[RYNO_END]
 

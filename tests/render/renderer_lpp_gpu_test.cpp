@@ -6,6 +6,7 @@
 #include "IRyRendererCtxAdv.h"
 #include "IRyRendererManager.h"
 #include "RyScreenCommands.h"
+#include "SRyRenderSettings.h"
 
 using namespace irr;
 
@@ -55,4 +56,131 @@ TEST_F(RendererLppGpuTest, LitFloorThroughTheLightBufferOverTheBackdrop)
 	// The light fades away from its foot: a point near the floor's edge is darker.
 	const u32 edge = at(pixels, ScreenWidth / 2 + 30, ScreenHeight / 2);
 	EXPECT_LT(red(edge), red(centre)) << std::hex << edge;
+}
+
+TEST_F(RendererLppGpuTest, MaterialEffectFileAndOutputMacrosByMaterialType)
+{
+	ASSERT_EQ(0, setupRenderers(Device, Engine));
+	IRyRenderer* renderer = getDefaultRenderer();
+	ASSERT_NE(nullptr, renderer);
+	IRyRendererCtxAdv* context = getAdvancedRendererCtx();
+	ASSERT_NE(nullptr, context);
+	SRyRenderSettings* settings = context->getRenderSettings();
+	const struct
+	{
+		video::E_MATERIAL_TYPE Type;
+		bool VelocitySolid, VelocityTransparent;
+		const char* File;
+		u32 Count;
+	} cases[] = {
+		{ video::EMT_SOLID, false, false, "Lpp.hlsl", 1 },
+		{ video::EMT_SOLID, true, false, "Lpp.hlsl", 2 },
+		{ video::EMT_SOLID, false, true, "Lpp.hlsl", 1 },
+		{ video::EMT_TRANSPARENT_ALPHA_CHANNEL, false, false, "Forward.hlsl", 1 },
+		{ video::EMT_TRANSPARENT_ALPHA_CHANNEL, true, false, "Forward.hlsl", 1 },
+		{ video::EMT_TRANSPARENT_ALPHA_CHANNEL, false, true, "Forward.hlsl", 2 },
+		{ video::EMT_TRANSPARENT_ADD_COLOR, false, true, "Forward.hlsl", 2 },
+		{ video::EMT_TRANSPARENT_VERTEX_ALPHA, false, false, "Forward.hlsl", 1 },
+		{ video::EMT_ONETEXTURE_BLEND, true, true, "Lpp.hlsl", 2 },
+		{ video::EMT_TRANSPARENT_ALPHA_CHANNEL_REF, false, false, "Forward.hlsl", 1 },
+	};
+	for (const auto& c : cases)
+	{
+		settings->VelocitySolid = c.VelocitySolid;
+		settings->VelocityTransparent = c.VelocityTransparent;
+		SRyEffectMacro macros[6];
+		for (SRyEffectMacro& m : macros)
+			m = SRyEffectMacro{ "stale", "stale" };
+		u32 count = 6;
+		core::stringc file;
+		ASSERT_TRUE(renderer->getMaterialEffect(file, macros, count, c.Type)) << c.Type;
+		const std::string name = file.c_str();
+		EXPECT_EQ(c.File, name.substr(name.rfind('/') + 1)) << c.Type;
+		ASSERT_EQ(c.Count, count) << c.Type;
+		EXPECT_STREQ("USE_OUTDEPTH", macros[0].Name);
+		EXPECT_EQ(nullptr, macros[0].Definition);
+		if (c.Count == 2)
+			EXPECT_STREQ("USE_OUTVELOCITY", macros[1].Name);
+		for (u32 i = c.Count; i < 4; ++i)
+			EXPECT_EQ(nullptr, macros[i].Name) << "entry " << i << " cleared";
+	}
+	// Three free entries are not enough.
+	SRyEffectMacro three[3];
+	u32 count = 3;
+	core::stringc file;
+	EXPECT_FALSE(renderer->getMaterialEffect(file, three, count, video::EMT_SOLID));
+	EXPECT_TRUE(Log.saw("CRyRendererLpp::getMaterialEffect not enough space for macros"));
+}
+
+TEST_F(RendererLppGpuTest, JitterShiftsTheProjectedPointBySubPixelsInClipSpace)
+{
+	CRyPostAntialias antialias;
+	antialias.getSettings().Jitter = 2;
+	core::matrix4 projection;
+	projection.buildProjectionMatrixPerspectiveFovLH(1.f, 4.f / 3.f, 0.5f, 100.f);
+	const core::vector3df point(1.5f, -0.75f, 7.f);
+	auto toPixel = [](const core::matrix4& m, const core::vector3df& p) {
+		f32 clip[4];
+		m.transformVect(clip, p);
+		return core::vector2df((clip[0] / clip[3] * 0.5f + 0.5f) * 640.f, (0.5f - clip[1] / clip[3] * 0.5f) * 480.f);
+	};
+	const core::vector2df still = toPixel(projection, point);
+	for (u32 frame = 0; frame < 2; ++frame)
+	{
+		const core::vector2df sample = CRyPostAntialias::getJitterSample(u8(frame),
+			CRyPostAntialias::getJitterPatternSize(antialias.getSettings().Jitter));
+		const core::vector2df moved = toPixel(antialias.jitterProjection(projection, frame, 640, 480), point);
+		// Clip-space x and pixels run the same way; clip-space y runs up, pixels down.
+		EXPECT_NEAR(sample.X, moved.X - still.X, 1e-3f) << frame;
+		EXPECT_NEAR(-sample.Y, moved.Y - still.Y, 1e-3f) << frame;
+		EXPECT_NE(0.f, sample.X);
+	}
+	// Depth is left alone.
+	f32 a[4], b[4];
+	projection.transformVect(a, point);
+	antialias.jitterProjection(projection, 1, 640, 480).transformVect(b, point);
+	EXPECT_FLOAT_EQ(a[2] / a[3], b[2] / b[3]);
+}
+
+TEST_F(RendererLppGpuTest, EverySurfaceMacroAloneAndTheTestSetsCompileInBothFiles)
+{
+	ASSERT_EQ(0, setupRenderers(Device, Engine));
+	const char* const surfaceMacros[] = { "USE_TEX_COLOR", "USE_TEX_LUMINOSITY", "USE_TEX_DIFFUSE", "USE_TEX_SPECULAR",
+		"USE_TEX_GLOSSINESS", "USE_TEX_REFLECIMG", "USE_TEX_REFLECTIVITY", "USE_TEX_TRANSPARENCY",
+		"USE_TEX_TRANSLUCENCY", "USE_TEX_NORMAL", "USE_TRANSPARENT", "USE_TRANSLUCENCY", "USE_TEX_REFLECCUBE",
+		"USE_TANGENT", "USE_UV2", "USE_UV2INTEX2", "USE_UV2_TEX_COLOR", "USE_UV2_TEX_LUMINOSITY",
+		"USE_UV2_TEX_DIFFUSE", "USE_UV2_TEX_SPECULAR", "USE_UV2_TEX_GLOSSINESS", "USE_UV2_TEX_REFLECTIVITY",
+		"USE_UV2_TEX_TRANSPARENCY", "USE_UV2_TEX_TRANSLUCENCY", "USE_UV2_TEX_NORMAL", "USE_CUBEMAPAABB",
+		"USE_NODECUBEMAP", "USE_INSTANCEDATA", "USE_INSTANCEDATAANIM" };
+	std::vector<std::vector<const char*>> sets;
+	for (const char* m : surfaceMacros)
+		sets.push_back({ m });
+	// The sets the scene tests' surfaces give, and every texture slot shared at once.
+	sets.push_back({ "USE_TEX_COLOR" });
+	sets.push_back({ "USE_TEX_COLOR", "USE_TRANSPARENT" });
+	sets.push_back({ "USE_TEX_COLOR", "USE_TEX_NORMAL", "USE_TANGENT" });
+	sets.push_back({ "USE_TEX_REFLECIMG", "USE_TEX_REFLECCUBE", "USE_TEX_REFLECTIVITY" });
+	sets.push_back({ "USE_TEX_COLOR", "USE_TEX_LUMINOSITY", "USE_TEX_DIFFUSE", "USE_TEX_SPECULAR",
+		"USE_TEX_GLOSSINESS", "USE_TEX_REFLECIMG", "USE_TEX_REFLECTIVITY", "USE_TEX_TRANSPARENCY",
+		"USE_TEX_TRANSLUCENCY", "USE_TEX_NORMAL", "USE_TRANSPARENT", "USE_TRANSLUCENCY", "USE_UV2",
+		"USE_UV2_TEX_COLOR", "USE_UV2_TEX_NORMAL" });
+	const char* const files[] = { RYNO_ASSETS "/shadersSURF2/Lpp.hlsl", RYNO_ASSETS "/shadersSURF2/Forward.hlsl" };
+	for (const char* file : files)
+		for (int velocity = 0; velocity < 2; ++velocity)
+			for (const auto& set : sets)
+			{
+				if (velocity && set.size() == 1 && set[0] != std::string("USE_TEX_COLOR"))
+					continue;
+				std::vector<SRyEffectMacro> macros = { { "USE_OUTDEPTH", nullptr } };
+				if (velocity)
+					macros.push_back({ "USE_OUTVELOCITY", nullptr });
+				for (const char* m : set)
+					macros.push_back({ m, nullptr });
+				macros.push_back({ nullptr, nullptr });
+				IRyEffect* effect = Engine->getEffectManager()->createEffect(file, -1, macros.data(), nullptr);
+				EXPECT_NE(nullptr, effect) << file << " with " << set[0] << " (" << set.size() << " macros, velocity "
+										   << velocity << "): " << Engine->getEffectManager()->getLastError();
+				if (effect)
+					effect->drop();
+			}
 }
