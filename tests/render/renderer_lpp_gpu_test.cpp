@@ -5,7 +5,15 @@
 #include "CRyPostAntialias.h"
 #include "IRyRendererCtxAdv.h"
 #include "IRyRendererManager.h"
+#include "RyActiveCameraEffects.h"
+#include "RyEffectRegistry.h"
+#include "RyIdTable.h"
 #include "RyScreenCommands.h"
+#include "IRyVideoDriverExt.h"
+#include "SRdTextureLockInfo.h"
+
+#include <cmath>
+#include <deque>
 #include "SRyRenderSettings.h"
 
 using namespace irr;
@@ -32,6 +40,61 @@ protected:
 		EXPECT_TRUE(wear(node, s));
 		return node;
 	}
+
+	//! The lit grey floor of the first test, the renderer set up.
+	void litFloor()
+	{
+		ASSERT_EQ(0, setupRenderers(Device, Engine));
+		ASSERT_NE(nullptr, getAdvancedRendererCtx());
+		rySetBackdropColor(0x000040);
+		IRySurfaceLightwave* grey = surface(0.8f, 0.8f, 0.8f);
+		floorUnderCamera(10.f, grey);
+		grey->drop();
+		light(video::ELT_POINT, core::vector3df(0, 3, 0), core::vector3df(0, 0, 0), 8.f);
+	}
+
+	//! A test camera effect under the given effect ID, made active.
+	void activateCameraEffect(const char* file, u32 id)
+	{
+		IRyEffect* effect = Engine->getEffectManager()->createEffect(file, -1, nullptr, nullptr);
+		ASSERT_NE(nullptr, effect) << Engine->getEffectManager()->getLastError();
+		Effects.push_back(effect);
+		SRyEngineContext* context = ryGetEngineContext();
+		if (!context->cameraShaders)
+			context->cameraShaders = ryIdTableCreate(16);
+		Entries.push_back(SRyCameraEffectEntry{ effect, 1, 0 });
+		ASSERT_EQ(0, ryIdTableAdd(context->cameraShaders, int(id), &Entries.back()));
+		ryAddActiveCameraEffect(int(id));
+	}
+
+	//! The 8-bit texture's pixels as 0x00RRGGBB words, rows from the top.
+	std::vector<u32> readTexture(video::ITexture* texture)
+	{
+		video::SRdTextureLockInfo info;
+		IRyVideoDriverExt* ext = Engine->getVideoDriverExt();
+		video::SRdTextureLock* lock = ext->lockTexture(texture, video::ETLM_READ_ONLY, 0, &info);
+		EXPECT_NE(nullptr, lock);
+		std::vector<u32> pixels;
+		if (!lock)
+			return pixels;
+		for (u32 y = 0; y < info.height; ++y)
+			for (u32 x = 0; x < info.width; ++x)
+				pixels.push_back(static_cast<const u32*>(info.data)[size_t(y) * info.rowPitch / 4 + x] & 0xFFFFFF);
+		ext->unlockTexture(lock);
+		return pixels;
+	}
+
+	void TearDown() override
+	{
+		ryClearActiveCameraEffects();
+		SRyEngineContext* context = ryGetEngineContext();
+		if (context->cameraShaders)
+			ryIdTableDestroy(context->cameraShaders);
+		context->cameraShaders = nullptr;
+		RendererLppFixture::TearDown();
+	}
+
+	std::deque<SRyCameraEffectEntry> Entries;
 };
 } // namespace
 
@@ -183,4 +246,80 @@ TEST_F(RendererLppGpuTest, EverySurfaceMacroAloneAndTheTestSetsCompileInBothFile
 				if (effect)
 					effect->drop();
 			}
+}
+
+TEST_F(RendererLppGpuTest, GammaTakesTheMidTonesUpTheDisplayCurve)
+{
+	litFloor();
+	syncFrame();
+	const std::vector<u32> linear = screenshot();
+	ryGetEngineContext()->renderSettings.gammaEnabled = 1;
+	syncFrame();
+	const std::vector<u32> display = screenshot();
+	ryGetEngineContext()->renderSettings.gammaEnabled = 0;
+	const u32 points[][2] = { { 64, 48 }, { 72, 48 }, { 64, 40 } };
+	for (const auto& p : points)
+	{
+		const f32 c = f32(green(at(linear, p[0], p[1]))) / 255.f;
+		ASSERT_GT(c, 0.05f) << p[0] << "," << p[1] << " is lit";
+		ASSERT_LT(c, 0.95f) << p[0] << "," << p[1] << " is a mid-tone";
+		const f32 curve = c < 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.f / 2.4f) - 0.055f;
+		EXPECT_NEAR(curve * 255.f, f32(green(at(display, p[0], p[1]))), 4.f) << p[0] << "," << p[1];
+	}
+}
+
+TEST_F(RendererLppGpuTest, CameraEffectsAfterTheSolidPassAndInTheFinalChainEachChangeThePicture)
+{
+	litFloor();
+	syncFrame();
+	const u32 plainCorner = at(screenshot(), 1, 1);
+	const u32 plainCentre = at(screenshot(), 64, 48);
+	ASSERT_EQ(0x000040u, plainCorner);
+
+	activateCameraEffect(RYNO_RENDER_FIXTURES "/AddTenthSolidPost.hlsl", 1);
+	syncFrame();
+	const u32 solidPost = at(screenshot(), 1, 1);
+	EXPECT_NEAR(26, int(red(solidPost)), 2) << std::hex << solidPost;
+	EXPECT_NEAR(0x40 + 26, int(blue(solidPost)), 2) << std::hex << solidPost;
+
+	activateCameraEffect(RYNO_RENDER_FIXTURES "/AddTenth.hlsl", 2);
+	syncFrame();
+	const std::vector<u32> both = screenshot();
+	EXPECT_NEAR(51, int(red(at(both, 1, 1))), 3) << std::hex << at(both, 1, 1);
+	EXPECT_GT(red(at(both, 64, 48)), red(plainCentre) + 40) << "the lit floor too";
+}
+
+TEST_F(RendererLppGpuTest, FrameIntoATextureShowsTheSameSceneWithoutTheDebugView)
+{
+	litFloor();
+	setRenderDebugMode(1);
+	syncFrame();
+	const std::vector<u32> display = screenshot();
+	// The debug view: the normals' thumbnail fills the small screen from the top left; the
+	// floor faces the camera, (0, 0, -1) in view space.
+	const u32 normal = at(display, 64, 48);
+	EXPECT_NEAR(128, int(red(normal)), 3) << std::hex << normal;
+	EXPECT_NEAR(128, int(green(normal)), 3) << std::hex << normal;
+	EXPECT_NEAR(0, int(blue(normal)), 3) << std::hex << normal;
+
+	setRenderDebugMode(0);
+	syncFrame();
+	const std::vector<u32> plain = screenshot();
+	video::ITexture* target = Driver->addRenderTargetTexture(core::dimension2du(ScreenWidth, ScreenHeight), "frame",
+		video::ECF_A8R8G8B8);
+	ASSERT_NE(nullptr, target);
+	setRenderDebugMode(1);
+	renderSceneToTarget(target);
+	syncFrame();
+	setRenderDebugMode(0);
+	const std::vector<u32> texture = readTexture(target);
+	ASSERT_EQ(plain.size(), texture.size());
+	const u32 points[][2] = { { 64, 48 }, { 1, 1 }, { 94, 48 }, { 40, 70 } };
+	for (const auto& p : points)
+	{
+		const u32 a = at(plain, p[0], p[1]), b = texture[size_t(p[1]) * ScreenWidth + p[0]];
+		EXPECT_NEAR(int(red(a)), int(red(b)), 2) << p[0] << "," << p[1] << std::hex << " " << a << " " << b;
+		EXPECT_NEAR(int(blue(a)), int(blue(b)), 2) << p[0] << "," << p[1] << std::hex << " " << a << " " << b;
+	}
+	Driver->removeTexture(target);
 }
