@@ -20,6 +20,22 @@ using namespace irr;
 
 namespace
 {
+f32 halfToFloat(u16 h)
+{
+	const u32 sign = u32(h >> 15) << 31, exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
+	f32 value;
+	if (exponent == 0)
+		value = std::ldexp(f32(mantissa), -24);
+	else if (exponent == 31)
+		value = mantissa ? NAN : INFINITY;
+	else
+		value = std::ldexp(f32(mantissa | 0x400), int(exponent) - 25);
+	return sign ? -value : value;
+}
+} // namespace
+
+namespace
+{
 const u32 ScreenWidth = 128, ScreenHeight = 96;
 
 class RendererLppGpuTest : public RendererLppFixture
@@ -34,6 +50,7 @@ protected:
 		scene::ICameraSceneNode* camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 12, 0),
 			core::vector3df(0, 0, 0));
 		camera->setUpVector(core::vector3df(0, 0, 1));
+		Camera = camera;
 		scene::IMesh* mesh = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(side, side));
 		scene::IMeshSceneNode* node = scene->addMeshSceneNode(mesh);
 		mesh->drop();
@@ -94,7 +111,21 @@ protected:
 		RendererLppFixture::TearDown();
 	}
 
+	//! The pixel a world point lands on under the floor's camera.
+	core::vector2di pixelOf(const core::vector3df& world) const
+	{
+		const core::matrix4 viewProjection = Camera->getProjectionMatrix() * Camera->getViewMatrix();
+		f32 clip[4];
+		viewProjection.transformVect(clip, world);
+		return core::vector2di(s32((clip[0] / clip[3] * 0.5f + 0.5f) * ScreenWidth),
+			s32((0.5f - clip[1] / clip[3] * 0.5f) * ScreenHeight));
+	}
+
+	//! One texel of a four-channel half-float texture, read after the frame.
+	video::SColorf readHalfTexel(video::ITexture* texture, u32 x, u32 y);
+
 	std::deque<SRyCameraEffectEntry> Entries;
+	scene::ICameraSceneNode* Camera = nullptr;
 };
 } // namespace
 
@@ -322,4 +353,88 @@ TEST_F(RendererLppGpuTest, FrameIntoATextureShowsTheSameSceneWithoutTheDebugView
 		EXPECT_NEAR(int(blue(a)), int(blue(b)), 2) << p[0] << "," << p[1] << std::hex << " " << a << " " << b;
 	}
 	Driver->removeTexture(target);
+}
+
+TEST_F(RendererLppGpuTest, SolidVelocityFromAMovingBoxAndZeroWhereNothingMoved)
+{
+	ASSERT_EQ(0, setupRenderers(Device, Engine));
+	setVelocityOutput(true, false);
+	rySetBackdropColor(0x000040);
+	IRySurfaceLightwave* grey = surface(0.8f, 0.8f, 0.8f);
+	floorUnderCamera(10.f, grey);
+	scene::IMeshSceneNode* box = Device->getSceneManager()->addCubeSceneNode(2.f, nullptr, -1, core::vector3df(0, 1, 0));
+	ASSERT_TRUE(wear(box, grey));
+	grey->drop();
+	light(video::ELT_POINT, core::vector3df(0, 3, 0), core::vector3df(0, 0, 0), 8.f);
+	syncFrame();
+	syncFrame();
+	box->setPosition(core::vector3df(1, 1, 0));
+	box->updateAbsolutePosition();
+	syncFrame();
+
+	video::ITexture* velocity = Driver->findTexture("Velocity");
+	ASSERT_NE(nullptr, velocity);
+	video::SRdTextureLockInfo info;
+	IRyVideoDriverExt* ext = Engine->getVideoDriverExt();
+	video::SRdTextureLock* lock = ext->lockTexture(velocity, video::ETLM_READ_ONLY, 0, &info);
+	ASSERT_NE(nullptr, lock);
+	auto read = [&](u32 x, u32 y) {
+		const u16* texel = reinterpret_cast<const u16*>(static_cast<const u8*>(info.data) + size_t(y) * info.rowPitch) + x * 2;
+		return core::vector2df(halfToFloat(texel[0]), halfToFloat(texel[1]));
+	};
+	// The box moved one unit along +x: its top moved by the difference of its projections.
+	const core::vector2di top = pixelOf(core::vector3df(1, 2, 0));
+	const core::vector2di before = pixelOf(core::vector3df(0, 2, 0));
+	const core::vector2df moving = read(u32(top.X), u32(top.Y));
+	const core::vector2df still = read(ScreenWidth / 2 + 30, ScreenHeight / 2 + 20);
+	const core::vector2df sky = read(1, 1);
+	ext->unlockTexture(lock);
+	EXPECT_NEAR(f32(top.X - before.X) / f32(ScreenWidth), moving.X, 0.02f) << moving.X << "," << moving.Y;
+	EXPECT_GT(std::fabs(moving.X), 0.02f);
+	EXPECT_NEAR(0.f, moving.Y, 0.005f);
+	EXPECT_NEAR(0.f, still.X, 1e-4f);
+	EXPECT_NEAR(0.f, still.Y, 1e-4f);
+	EXPECT_EQ(0.f, sky.X);
+	EXPECT_EQ(0.f, sky.Y);
+	setVelocityOutput(false, false);
+}
+
+TEST_F(RendererLppGpuTest, GlowWithIntensityZeroLeavesItsSourceUntouched)
+{
+	litFloor();
+	SRyEngineRenderSettings& settings = ryGetEngineContext()->renderSettings;
+	settings.glowEnabled = 1;
+	settings.glowIntensity = 0.f;
+	settings.glowRadius = 1.f;
+	video::ITexture* source = Driver->findTexture("HalfScreen[2]");
+	ASSERT_NE(nullptr, source);
+	ASSERT_TRUE(beginRendering());
+	Driver->setRenderTarget(source, video::ECBF_COLOR, video::SColor(255, 10, 200, 30), 1.f, 0);
+	syncFrame();
+	const std::vector<u32> off = screenshot();
+	const u32 x = source->getSize().Width / 2, y = source->getSize().Height / 2;
+	const video::SColorf kept = readHalfTexel(source, x, y);
+	EXPECT_NEAR(200.f / 255.f, kept.g, 0.01f) << "no down-sample into the glow's source";
+	EXPECT_NEAR(10.f / 255.f, kept.r, 0.01f);
+
+	settings.glowIntensity = 1.f;
+	syncFrame();
+	const video::SColorf taken = readHalfTexel(source, x, y);
+	EXPECT_GT(std::fabs(taken.g - 200.f / 255.f), 0.05f) << "the frame is down-sampled once glow runs";
+	settings.glowEnabled = 0;
+	EXPECT_EQ(0x000040u, at(off, 1, 1));
+}
+
+video::SColorf RendererLppGpuTest::readHalfTexel(video::ITexture* texture, u32 x, u32 y)
+{
+	video::SRdTextureLockInfo info;
+	IRyVideoDriverExt* ext = Engine->getVideoDriverExt();
+	video::SRdTextureLock* lock = ext->lockTexture(texture, video::ETLM_READ_ONLY, 0, &info);
+	EXPECT_NE(nullptr, lock);
+	if (!lock)
+		return video::SColorf(-1, -1, -1, -1);
+	const u16* texel = reinterpret_cast<const u16*>(static_cast<const u8*>(info.data) + size_t(y) * info.rowPitch) + x * 4;
+	const video::SColorf colour(halfToFloat(texel[0]), halfToFloat(texel[1]), halfToFloat(texel[2]), halfToFloat(texel[3]));
+	ext->unlockTexture(lock);
+	return colour;
 }
