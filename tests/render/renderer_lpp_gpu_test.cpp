@@ -438,3 +438,52 @@ video::SColorf RendererLppGpuTest::readHalfTexel(video::ITexture* texture, u32 x
 	ext->unlockTexture(lock);
 	return colour;
 }
+
+TEST_F(RendererLppGpuTest, MorphologicalAndTemporalAntialiasSoftensAHardEdge)
+{
+	auto intermediate = [this](const std::vector<u32>& pixels) {
+		size_t count = 0;
+		for (u32 y = 0; y < ScreenHeight; ++y)
+			for (u32 x = 0; x < ScreenWidth; ++x)
+			{
+				const u32 g = green(at(pixels, x, y));
+				count += g > 30 && g < 225 ? 1 : 0;
+			}
+		return count;
+	};
+	ryGetEngineContext()->antialias = 1;
+	ASSERT_EQ(0, setupRenderers(Device, Engine));
+	rySetBackdropColor(0x000000);
+	scene::ISceneManager* scene = Device->getSceneManager();
+	Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 12, 0), core::vector3df(0, 0, 0));
+	Camera->setUpVector(core::vector3df(0, 0, 1));
+	// A luminous white box turned off the pixel grid: its edges are hard steps.
+	scene::IMeshSceneNode* box = scene->addCubeSceneNode(6.f, nullptr, -1, core::vector3df(0, 0, 0),
+		core::vector3df(0, 23, 0));
+	IRySurfaceLightwave* white = surface(1.f, 1.f, 1.f);
+	white->setChannelFloat(ERYLW_LUMINOSITY, 1.f);
+	white->setChannelFloat(ERYLW_DIFFUSE, 0.f);
+	ASSERT_TRUE(wear(box, white));
+	white->drop();
+
+	SRyEngineRenderSettings& settings = ryGetEngineContext()->renderSettings;
+	settings.antialiasMode = 0;
+	settings.antialiasJitter = 0;
+	settings.antialiasBlending = 0;
+	syncFrame();
+	const size_t hard = intermediate(screenshot());
+
+	settings.antialiasMode = 1;
+	settings.antialiasJitter = 2;
+	settings.antialiasBlending = 1;
+	settings.antialiasBlendWeight = 50;
+	for (int i = 0; i < 4; ++i)
+		syncFrame();
+	const size_t soft = intermediate(screenshot());
+	settings.antialiasMode = 0;
+	settings.antialiasJitter = 0;
+	settings.antialiasBlending = 0;
+	ryGetEngineContext()->antialias = 0;
+	EXPECT_LT(hard, 4u) << "without antialias the edge is a hard step";
+	EXPECT_GT(soft, 40u) << "antialias puts intermediate values along the edge (" << hard << " before)";
+}
