@@ -23,6 +23,11 @@
 // float LW_GlowValue : LW_GlowValue : pixel
 // float LW_VertexColoring : LW_VertexColoring : pixel
 // float LW_ReflectionMaxMip : LW_ReflectionMaxMip : pixel
+//RYNO_PP:D:INSTANCEDATAANIM:// float TimeScene : TimeScene : vertex
+//RYNO_PP:D:INSTANCEDATAANIM:// float InstanceDataStartTime : InstanceDataStartTime : vertex
+//RYNO_PP:D:INSTANCEDATAANIM:// float InstanceDataFps : InstanceDataFps : vertex
+//RYNO_PP:D:INSTANCEDATAANIM:// float InstanceDataFrames : InstanceDataFrames : vertex
+//RYNO_PP:D:INSTANCEDATAANIM:// float InstanceCountM : 1 : vertex instancecount
 //RYNO_PP:D:TEX_COLOR:// texture 1 : BaseColor : repeat linear
 //RYNO_PP:D:TEX_NORMAL:// texture 2 : Bump : repeat linear
 //RYNO_PP:D:TEX_REFLECIMG://RYNO_PP:D:TEX_REFLECCUBE:// texture 3 : ReflectionImage : cube clamp_to_edge linear
@@ -34,8 +39,8 @@
 //RYNO_PP:U:TEX_DIFFUSE://RYNO_PP:D:TEX_LUMINOSITY:// texture 5 : Luminosity : repeat linear
 //RYNO_PP:D:TEX_TRANSPARENCY:// texture 6 : Transparency : repeat linear
 //RYNO_PP:U:TEX_TRANSPARENCY://RYNO_PP:D:TEX_TRANSLUCENCY:// texture 6 : Translucency : repeat linear
-//RYNO_PP:D:TEX_REFLECTIVITY:// texture 7 : Reflectivity : repeat linear
-//RYNO_PP:U:TEX_REFLECTIVITY://RYNO_PP:D:INSTANCEDATA:// texture 7 : InstanceData : preset clamp_to_edge filterPoint noMipMap
+//RYNO_PP:D:INSTANCEDATA:// texture 7 : InstanceData : clamp_to_edge filterPoint noMipMap
+//RYNO_PP:U:INSTANCEDATA://RYNO_PP:D:TEX_REFLECTIVITY:// texture 7 : Reflectivity : repeat linear
 //RYNO_PP:U:TECH_NDFLT:// texture 0 : LightRTT : preset clamp_to_edge filterPoint noMipMap
 //[RYNO_END]
 

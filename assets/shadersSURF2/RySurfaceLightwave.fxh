@@ -5,7 +5,7 @@
 //
 // Texture layers (eight at most): 0 "LightRTT" (opaque default technique only), 1 colour,
 // 2 normal map, 3 reflection image, 4 specularity (else glossiness), 5 diffuse (else
-// luminosity), 6 transparency (else translucency), 7 reflectivity (else instance data).
+// luminosity), 6 transparency (else translucency), 7 instance data (else reflectivity).
 #ifndef RY_SURFACE_LIGHTWAVE_FXH
 #define RY_SURFACE_LIGHTWAVE_FXH
 
@@ -31,6 +31,13 @@ float LW_Bump;
 float LW_GlowValue;
 float LW_VertexColoring;
 float LW_ReflectionMaxMip;
+#ifdef USE_INSTANCEDATAANIM
+float TimeScene;
+float InstanceDataStartTime;
+float InstanceDataFps;
+float InstanceDataFrames;
+float InstanceCountM;
+#endif
 
 #if defined(USE_TECH_DEPTH) || defined(USE_TECH_SHADOW)
 #define RY_GEOMETRY_ONLY
@@ -166,15 +173,28 @@ SRySurfaceOut vs_main(SRySurfaceIn input)
 {
 	SRySurfaceOut output;
 	float3 position = input.Position;
+	float3 normalIn = input.Normal;
 #ifdef USE_INSTANCEDATA
-	// One texel per instance: its offset from the mesh's place. Animated data keeps one row
-	// per frame; the renderer hands the current row.
-	float4 offset = g_layer7.Load(int3(int(input.Instance), 0, 0));
-	position += offset.xyz;
+	// Four texels per instance and frame: the position (and the time it appeared), then the
+	// three rows of its scaled rotation. Animated data keeps the frames one after another.
+	uint width, height;
+	g_layer7.GetDimensions(width, height);
+	uint entry = input.Instance;
+#ifdef USE_INSTANCEDATAANIM
+	float frame = floor(max(TimeScene - InstanceDataStartTime, 0.0) * InstanceDataFps);
+	entry += uint(clamp(frame, 0.0, max(InstanceDataFrames - 1.0, 0.0))) * uint(max(InstanceCountM, 1.0));
+#endif
+	uint t = entry * 4;
+	float4 placed = g_layer7.Load(int3(int(t % width), int(t / width), 0));
+	float3 row0 = g_layer7.Load(int3(int((t + 1) % width), int((t + 1) / width), 0)).xyz;
+	float3 row1 = g_layer7.Load(int3(int((t + 2) % width), int((t + 2) / width), 0)).xyz;
+	float3 row2 = g_layer7.Load(int3(int((t + 3) % width), int((t + 3) / width), 0)).xyz;
+	position = position.x * row0 + position.y * row1 + position.z * row2 + placed.xyz;
+	normalIn = normalIn.x * row0 + normalIn.y * row1 + normalIn.z * row2;
 #endif
 	output.Position = mul(float4(position, 1.0), WorldViewProjectionM);
 	output.ViewPosition = mul(float4(position, 1.0), WorldViewM).xyz;
-	output.ViewNormal = mul(float4(input.Normal, 0.0), WorldViewM).xyz;
+	output.ViewNormal = mul(float4(normalIn, 0.0), WorldViewM).xyz;
 	output.WorldPosition = mul(float4(position, 1.0), WorldM).xyz;
 	output.TexCoords = float4(input.TexCoord, input.TexCoord);
 #ifdef RY_HAS_UV2
@@ -256,7 +276,7 @@ SRySurface rySurface(SRySurfaceOut input, float3 viewNormal)
 	glossiness *= g_layer4.Sample(g_layer4Sampler, RY_UV(input, RY_UV2_GLOSSINESS)).r;
 #endif
 	float reflectivity = LW_Reflectivity;
-#ifdef USE_TEX_REFLECTIVITY
+#if defined(USE_TEX_REFLECTIVITY) && !defined(USE_INSTANCEDATA)
 	reflectivity *= g_layer7.Sample(g_layer7Sampler, RY_UV(input, RY_UV2_REFLECTIVITY)).r;
 #endif
 	float transparency = 0.0;
