@@ -22,6 +22,9 @@
 // float LW_GlowValue : LW_GlowValue : pixel
 // float LW_VertexColoring : LW_VertexColoring : pixel
 // float LW_ReflectionMaxMip : LW_ReflectionMaxMip : pixel
+//RYNO_PP:D:CUBEMAPAABB:// float3 CubeMapPosition : CubeMapPosition : pixel
+//RYNO_PP:D:CUBEMAPAABB:// float3 CubeMapAABBPosition : CubeMapAABBPosition : pixel
+//RYNO_PP:D:CUBEMAPAABB:// float3 CubeMapAABBScale : CubeMapAABBScale : pixel
 //RYNO_PP:D:INSTANCEDATAANIM:// float TimeScene : TimeScene : vertex
 //RYNO_PP:D:INSTANCEDATAANIM:// float InstanceDataStartTime : InstanceDataStartTime : vertex
 //RYNO_PP:D:INSTANCEDATAANIM:// float InstanceDataFps : InstanceDataFps : vertex

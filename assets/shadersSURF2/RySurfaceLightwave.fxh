@@ -31,6 +31,12 @@ float LW_Bump;
 float LW_GlowValue;
 float LW_VertexColoring;
 float LW_ReflectionMaxMip;
+#ifdef USE_CUBEMAPAABB
+// The node's cube map was taken at CubeMapPosition inside a box (centre, half extents).
+float3 CubeMapPosition;
+float3 CubeMapAABBPosition;
+float3 CubeMapAABBScale;
+#endif
 #ifdef USE_INSTANCEDATAANIM
 float TimeScene;
 float InstanceDataStartTime;
@@ -310,6 +316,13 @@ float3 ryReflection(SRySurfaceOut input, float3 viewNormal, float glossiness)
 	float3 toSurface = normalize(input.ViewPosition);
 	float3 reflected = mul(float4(reflect(toSurface, viewNormal), 0.0), ViewInverseM).xyz;
 	float mip = (1.0 - saturate(glossiness)) * LW_ReflectionMaxMip;
+#ifdef USE_CUBEMAPAABB
+	// Where the reflected ray leaves the box, seen from where the cube map was taken.
+	float3 safe = sign(reflected) * max(abs(reflected), 1e-5) + (reflected == 0.0 ? 1e-5 : 0.0);
+	float3 toFar = ((CubeMapAABBPosition + sign(safe) * CubeMapAABBScale) - input.WorldPosition) / safe;
+	float along = max(min(min(toFar.x, toFar.y), toFar.z), 0.0);
+	reflected = input.WorldPosition + reflected * along - CubeMapPosition;
+#endif
 #if defined(USE_TEX_REFLECCUBE) || defined(USE_NODECUBEMAP)
 	return g_reflection.SampleLevel(g_reflectionSampler, reflected, mip).rgb;
 #else
