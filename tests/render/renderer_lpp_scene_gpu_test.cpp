@@ -130,3 +130,34 @@ TEST_F(RendererLppSceneGpuTest, LightsShadowBackdropAndPaneAt720p)
 	const u32 b = atWorld(pixels, core::vector3df(-6 + 1, 4, -12 - 1));
 	EXPECT_GT(std::max(green(a), green(b)), std::min(green(a), green(b)) + 100) << std::hex << a << " " << b;
 }
+
+TEST_F(RendererLppSceneGpuTest, DebugViewThumbnailsSitInTheirPlaces)
+{
+	buildScene();
+	if (HasFatalFailure())
+		return;
+	syncFrame();
+	const std::vector<u32> plain = screenshot();
+	setRenderDebugMode(1);
+	syncFrame();
+	const std::vector<u32> debug = screenshot();
+	setRenderDebugMode(0);
+	ASSERT_EQ(plain.size(), debug.size());
+	// Each thumbnail's middle shows the middle of the screen: the floor, seen from above.
+	const u32 normal = at(debug, 80, 60);
+	EXPECT_NEAR(128, int(red(normal)), 3) << std::hex << normal;
+	EXPECT_NEAR(128, int(green(normal)), 3) << std::hex << normal;
+	EXPECT_NEAR(0, int(blue(normal)), 3) << std::hex << normal;
+	const u32 depth = at(debug, 180 + 80, 60);
+	EXPECT_EQ(255u, red(depth)) << "thirty units away" << std::hex << " " << depth;
+	const u32 light = at(debug, 360 + 80, 60);
+	// White light: the directional light and the spot's rim, unscaled by the floor's grey.
+	EXPECT_GT(green(light), 64u + 20) << std::hex << light;
+	EXPECT_EQ(red(light), green(light)) << std::hex << light;
+	EXPECT_GT(green(light), green(at(plain, ScreenWidth / 2, ScreenHeight / 2))) << "the light before the floor's grey";
+	// Between the thumbnails, and right of the last one, the frame itself.
+	for (u32 x : { 170u, 350u, 700u })
+		EXPECT_EQ(at(plain, x, 60), at(debug, x, 60)) << x;
+	EXPECT_EQ(at(plain, 80, 130), at(debug, 80, 130)) << "between the rows";
+	EXPECT_NE(at(plain, 80, 60), at(debug, 80, 60));
+}
