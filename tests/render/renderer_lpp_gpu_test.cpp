@@ -489,3 +489,22 @@ TEST_F(RendererLppGpuTest, MorphologicalAndTemporalAntialiasSoftensAHardEdge)
 	EXPECT_LT(hard, 4u) << "without antialias the edge is a hard step";
 	EXPECT_GT(soft, 40u) << "antialias puts intermediate values along the edge (" << hard << " before)";
 }
+
+TEST_F(RendererLppGpuTest, TransparentSurfacesAreLitByTheSceneLightsThemselves)
+{
+	ASSERT_EQ(0, setupRenderers(Device, Engine));
+	rySetBackdropColor(0x000000);
+	IRySurfaceLightwave* glass = surface(0.8f, 0.8f, 0.8f);
+	glass->setChannelFloat(ERYLW_TRANSPARENCY, 0.25f);
+	floorUnderCamera(10.f, glass);
+	glass->drop();
+	syncFrame();
+	const u32 dark = at(screenshot(), 64, 48);
+	light(video::ELT_POINT, core::vector3df(0, 3, 0), core::vector3df(0, 0, 0), 8.f);
+	syncFrame();
+	const std::vector<u32> lit = screenshot();
+	// Three quarters of the grey lit at the light's foot, over the black backdrop.
+	EXPECT_LT(green(dark), 8u) << std::hex << dark;
+	EXPECT_GT(green(at(lit, 64, 48)), 80u) << std::hex << at(lit, 64, 48);
+	EXPECT_LT(green(at(lit, 100, 48)), green(at(lit, 64, 48))) << "fading away from the light";
+}
