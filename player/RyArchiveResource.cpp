@@ -232,7 +232,7 @@ int ryWriteArchiveResource(const char* executable, const char* archiveFile, int 
 		close(fd);
 		return -1;
 	}
-	if (fsync(fd) != 0 || close(fd) != 0)
+	if (close(fd) != 0)
 	{
 		ryErrorBox("Failed to EndUpdate %s lastError=%d", executable, errno);
 		return -1;

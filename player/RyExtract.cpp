@@ -46,7 +46,7 @@ E_EXTRACT_CLASS classOf(const std::string& name)
 		return EXTRACT_SKIP;
 	const std::string extension = name.substr(dot);
 	const bool topLevel = name.find('/') == std::string::npos;
-	if (topLevel && extensionIs(extension, {".hlsl", ".h", ".glsl", ".osl", ".fx"}))
+	if (topLevel && extensionIs(extension, {".hlsl", ".h", ".glsl", ".osl", ".fx", ".fxh"}))
 		return EXTRACT_SHADERS;
 	if (topLevel && !extensionIs(extension, {".x", ".rscn", ".ryno"}))
 		return EXTRACT_IMAGES;

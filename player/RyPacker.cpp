@@ -30,7 +30,9 @@ namespace
 const char* const ObjectPatterns[] = {"*.x", "*.rmorph", "*.rmdd", "*.rpnts", "*inst.info"};
 const char* const ScenePatterns[] = {"*.lws.ini.bin", "*.ryno", "*.rscn"};
 const char* const ImagePatterns[] = {"*.jpg", "*.png", "*.jpeg", "*.bmp", "*.tga", "*.gif", "*.raw", "*.dds", "*.hdr"};
-const char* const ShaderPatterns[] = {"*.hlsl", "*.vsh", "*.psh", "*.fx", "*.rfx", "*.dae", "*.xml", "*.h", "*.osl"};
+// "*.fxh": the include files of the engine's own shaders, which they cannot compile without.
+const char* const ShaderPatterns[] = {"*.hlsl", "*.vsh", "*.psh", "*.fx", "*.rfx", "*.dae", "*.xml", "*.h", "*.osl",
+                                      "*.fxh"};
 const char* const DemoShaderPatterns[] = {"*.fx", "*.rfx", "*.hlsl", "*.h"};
 const char* const MusicPatterns[] = {"*.mp3", "*.mpg", "*.mpeg"};
 const char* const SceneBackupPatterns[] = {"*.lwo", "*.lws"};

@@ -1,16 +1,19 @@
-// Packed programs played headless on lavapipe: the sample demo captured from its packed archive
-// gives the same frames as from its files, and a packed folder's script is found and run.
+// Packed programs played headless on lavapipe: a demo captured from its packed archive gives the
+// same frames as from its files, and a packed folder's script is found and run.
 #include "PackerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
-TEST(PackedRunTest, PackedSampleCapturesTheSameFramesAsItsFiles)
+// A demo of parts without scenes: its frames are the engine's own drawing of the backdrop.
+// (The bundled sample needs the scene slots to play at all.)
+TEST(PackedRunTest, PackedDemoCapturesTheSameFramesAsItsFiles)
 {
 	SProgramCopy copy;
 	STempFolder work;
-	const std::string demo = std::string(RYNO_SAMPLE_DEMO) + "/show.demo.ini";
+	work.write("d/cap.demo.ini", "[a part]\ntime=0\n[b part]\ntime=500\n[end part]\ntime=1000\n");
+	const std::string demo = work.file("d/cap.demo.ini");
 	SProgramRun run = runProgramIn(work.path, copy.program, {"-demoexe", demo, "show"});
 	ASSERT_EQ(0, run.status) << run.output;
 	run = runProgramIn(work.path, copy.program, {"-demodat", demo, "dat/show"});
@@ -29,7 +32,8 @@ TEST(PackedRunTest, PackedSampleCapturesTheSameFramesAsItsFiles)
 	ASSERT_EQ(0, run.status) << run.output;
 
 	const auto files = treeOf(work.path / "files");
-	EXPECT_GE(files.size(), 10u);
+	// 1000 ms at 10 frames per second.
+	EXPECT_EQ(10u, files.size());
 	EXPECT_EQ(files, treeOf(work.path / "packed"));
 	EXPECT_EQ(files, treeOf(work.path / "beside"));
 }

@@ -19,7 +19,7 @@ namespace
 // The engine part of every pack: these folders beside the program, these patterns.
 const char* const EngineShaderFolders[] = {"shaders", "shadersPP", "shadersPP2", "shadersSURF", "shadersSURF2",
                                            "shadersSURF2/include", "shadersHV", "shadersHV/include"};
-const char* const ShaderExtensions[] = {".hlsl", ".vsh", ".psh", ".fx", ".rfx", ".dae", ".xml", ".h", ".osl"};
+const char* const ShaderExtensions[] = {".hlsl", ".vsh", ".psh", ".fx", ".rfx", ".dae", ".xml", ".h", ".osl", ".fxh"};
 const char* const ImageExtensions[] = {".jpg", ".png", ".jpeg", ".bmp", ".tga", ".gif", ".raw", ".dds", ".hdr"};
 
 template <size_t N>
