@@ -282,12 +282,20 @@ int ryLoadArchiveResource(int id, std::vector<uint8_t>* bytes)
 
 int ryResourceExists(int id)
 {
-	std::vector<uint8_t> bytes;
+	const int fd = open(SelfPath, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return 0;
+	std::vector<SRyResourceEntry> entries;
+	uint64_t programEnd = 0;
 	std::string message;
 	// A damaged chain still says that something was appended: the run then reports it as
-	// present but not loadable rather than playing nothing silently.
-	const E_RY_RESOURCE_LOAD result = ryLoadArchiveResourceFrom(SelfPath, id, &bytes, &message);
-	return result == RY_RESOURCE_MISSING ? 0 : 1;
+	// present but not loadable rather than playing nothing silently. The payload itself is
+	// checked when it is loaded.
+	int exists = ryReadResourceChain(fd, &entries, &programEnd, &message) ? 0 : 1;
+	for (const SRyResourceEntry& entry : entries)
+		exists = exists || entry.id == uint32_t(id);
+	close(fd);
+	return exists;
 }
 
 std::string ryGetArchiveDatPath(const char* path)
