@@ -2,6 +2,7 @@
 
 #include "RyLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -84,22 +85,6 @@ bool writeAll(int fd, const void* buffer, size_t size)
 	return true;
 }
 
-bool readWholeFile(const char* path, std::vector<uint8_t>* bytes)
-{
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return false;
-	struct stat info;
-	bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-	if (ok)
-	{
-		bytes->resize(size_t(info.st_size));
-		ok = readAt(fd, bytes->data(), bytes->size(), 0);
-	}
-	close(fd);
-	return ok;
-}
-
 // The resource's payload read and checked against its checksum.
 bool readPayload(int fd, const SRyResourceEntry& entry, std::vector<uint8_t>* bytes, std::string* message)
 {
@@ -117,15 +102,41 @@ bool readPayload(int fd, const SRyResourceEntry& entry, std::vector<uint8_t>* by
 	return true;
 }
 
-bool appendResource(int fd, uint32_t id, const std::vector<uint8_t>& payload, uint64_t offset)
+bool writeFooter(int fd, uint32_t id, uint64_t offset, uint64_t size, uint32_t crc)
 {
 	uint8_t footer[RY_RESOURCE_FOOTER_SIZE];
 	writeLe(footer, offset, 8);
-	writeLe(footer + 8, payload.size(), 8);
+	writeLe(footer + 8, size, 8);
 	writeLe(footer + 16, id, 4);
-	writeLe(footer + 20, checksum(payload.data(), payload.size()), 4);
+	writeLe(footer + 20, crc, 4);
 	std::memcpy(footer + 24, ResourceMagic, 8);
-	return writeAll(fd, payload.data(), payload.size()) && writeAll(fd, footer, sizeof(footer));
+	return writeAll(fd, footer, sizeof(footer));
+}
+
+bool appendResource(int fd, uint32_t id, const std::vector<uint8_t>& payload, uint64_t offset)
+{
+	return writeAll(fd, payload.data(), payload.size()) &&
+	       writeFooter(fd, id, offset, payload.size(), checksum(payload.data(), payload.size()));
+}
+
+// The archive file scrambled piece by piece (pieces of whole words, so the words stay those of
+// the whole file) behind the program: a large archive is never held in memory at once.
+bool appendArchiveFile(int fd, uint32_t id, int archive, uint64_t archiveSize, uint64_t offset)
+{
+	std::vector<uint8_t> piece(4u << 20);
+	uLong crc = crc32(0L, Z_NULL, 0);
+	for (uint64_t done = 0; done < archiveSize;)
+	{
+		const size_t size = size_t(std::min<uint64_t>(piece.size(), archiveSize - done));
+		if (!readAt(archive, piece.data(), size, done))
+			return false;
+		ryScrambleArchive(piece.data(), size);
+		crc = crc32(crc, piece.data(), uInt(size));
+		if (!writeAll(fd, piece.data(), size))
+			return false;
+		done += size;
+	}
+	return writeFooter(fd, id, offset, archiveSize, uint32_t(crc));
 }
 
 } // namespace
@@ -182,18 +193,20 @@ bool ryReadResourceChain(int fd, std::vector<SRyResourceEntry>* entries, uint64_
 
 int ryWriteArchiveResource(const char* executable, const char* archiveFile, int id)
 {
-	std::vector<uint8_t> archive;
-	if (!readWholeFile(archiveFile, &archive))
+	const int archive = open(archiveFile, O_RDONLY | O_CLOEXEC);
+	struct stat archiveInfo;
+	if (archive < 0 || fstat(archive, &archiveInfo) != 0 || !S_ISREG(archiveInfo.st_mode))
 	{
 		ryErrorBox("Failed to read  %s", archiveFile);
+		if (archive >= 0)
+			close(archive);
 		return -1;
 	}
-	ryScrambleArchive(archive.data(), archive.size());
-
 	const int fd = open(executable, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
 	if (fd < 0)
 	{
 		ryErrorBox("Failed to BeginUpdate %s: %s", executable, std::strerror(errno));
+		close(archive);
 		return -1;
 	}
 	std::vector<SRyResourceEntry> entries;
@@ -203,6 +216,7 @@ int ryWriteArchiveResource(const char* executable, const char* archiveFile, int 
 	{
 		ryErrorBox("Failed to BeginUpdate %s: %s", executable, message.c_str());
 		close(fd);
+		close(archive);
 		return -1;
 	}
 	// The other resources are kept (read back before the file is cut to the program's end).
@@ -216,6 +230,7 @@ int ryWriteArchiveResource(const char* executable, const char* archiveFile, int 
 		{
 			ryErrorBox("Failed to UpdateResource %s: %s", executable, message.c_str());
 			close(fd);
+			close(archive);
 			return -1;
 		}
 	}
@@ -226,12 +241,14 @@ int ryWriteArchiveResource(const char* executable, const char* archiveFile, int 
 		ok = ok && appendResource(fd, resource.first, resource.second, offset);
 		offset += resource.second.size() + RY_RESOURCE_FOOTER_SIZE;
 	}
-	if (!ok || !appendResource(fd, uint32_t(id), archive, offset))
+	if (!ok || !appendArchiveFile(fd, uint32_t(id), archive, uint64_t(archiveInfo.st_size), offset))
 	{
 		ryErrorBox("Failed to UpdateResource %s: %s", executable, std::strerror(errno));
 		close(fd);
+		close(archive);
 		return -1;
 	}
+	close(archive);
 	if (close(fd) != 0)
 	{
 		ryErrorBox("Failed to EndUpdate %s lastError=%d", executable, errno);

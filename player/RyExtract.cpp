@@ -104,7 +104,6 @@ struct SPlannedFile
 	const SRyZipEntry* entry;
 	E_EXTRACT_CLASS kind;
 	std::string baseName;
-	std::vector<uint8_t> bytes;
 };
 
 bool writeFile(int folder, const std::string& name, const std::vector<uint8_t>& bytes)
@@ -142,7 +141,8 @@ int ryExtractArchive(const uint8_t* bytes, size_t size, const char* folder)
 		ryMessageBox("%s", message.c_str());
 		return -1;
 	}
-	// Every name is checked, and every file read (its CRC with it), before anything is written.
+	// Every name is checked before anything is written. A file whose bytes turn out damaged (its
+	// CRC) stops the extraction there, inside the extraction folder.
 	for (const SRyZipEntry& entry : entries)
 	{
 		const char* why = entry.link ? "a link entry" : unsafeName(entry.name, entry.directory);
@@ -162,18 +162,13 @@ int ryExtractArchive(const uint8_t* bytes, size_t size, const char* folder)
 		if (kind == EXTRACT_SKIP)
 			continue;
 		const size_t slash = entry.name.find_last_of("/\\");
-		SPlannedFile file{&entry, kind, slash == std::string::npos ? entry.name : entry.name.substr(slash + 1), {}};
+		SPlannedFile file{&entry, kind, slash == std::string::npos ? entry.name : entry.name.substr(slash + 1)};
 		const std::string target = std::string(ClassFolders[kind]) + "/" + file.baseName;
 		const auto known = targets.emplace(target, entry.name);
 		if (!known.second)
 		{
 			ryMessageBox("Refusing the archive: entries '%s' and '%s' would both be written to %s",
 			             known.first->second.c_str(), entry.name.c_str(), target.c_str());
-			return -1;
-		}
-		if (!reader.read(entry, &file.bytes, &message))
-		{
-			ryMessageBox("%s", message.c_str());
 			return -1;
 		}
 		planned.push_back(std::move(file));
@@ -191,6 +186,7 @@ int ryExtractArchive(const uint8_t* bytes, size_t size, const char* folder)
 	if (root < 0)
 		return -1;
 	int folders[EXTRACT_CLASS_COUNT] = {-1, -1, -1, -1};
+	std::vector<uint8_t> fileBytes;
 	int result = 0;
 	for (E_EXTRACT_CLASS kind : {EXTRACT_OBJECTS, EXTRACT_SCENES})
 		if (result == 0 && (folders[kind] = openFolder(root, ClassFolders[kind], extractFolder + "/" + ClassFolders[kind])) < 0)
@@ -205,8 +201,14 @@ int ryExtractArchive(const uint8_t* bytes, size_t size, const char* folder)
 			break;
 		}
 		const std::string shown = shownFolder + "/" + file.baseName;
+		if (!reader.read(*file.entry, &fileBytes, &message))
+		{
+			ryMessageBox("%s", message.c_str());
+			result = -1;
+			break;
+		}
 		ryDebugPrint("Extract File '%s'\n", shown.c_str());
-		if (!writeFile(folders[file.kind], file.baseName, file.bytes))
+		if (!writeFile(folders[file.kind], file.baseName, fileBytes))
 		{
 			ryMessageBox("Failed to write file %s: %s", shown.c_str(),
 			             errno == ELOOP ? "a link stands there" : std::strerror(errno));

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
+#include <malloc.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -162,6 +163,10 @@ int beginPack(const char* target, bool dat, SPackTarget* pack, CRyZipWriter* arc
 		ryErrorBox("No target was given to pack into");
 		return -1;
 	}
+	// Every entry's compressor takes and gives back a few hundred kilobytes; without this the
+	// heap is shrunk and grown again for each one, which dominates a pack of many small files.
+	mallopt(M_TRIM_THRESHOLD, 64 << 20);
+	mallopt(M_MMAP_THRESHOLD, 32 << 20);
 	pack->target = target;
 	pack->dat = dat;
 	pack->datPath = ryGetArchiveDatPath(target);

@@ -1,13 +1,39 @@
 #include "RyZipArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace
 {
 
 // 2000-01-01 12:00 UTC: far from the ends of the DOS date range in every time zone.
 const time_t FixedEntryTime = 946728000;
+
+// Already compressed files (images, music) do not shrink: deflating them whole only to store
+// them after all would double the pack's time. Their first bytes tell.
+bool worthDeflating(const char* path)
+{
+	const uLong SampleSize = 256 * 1024;
+	// Kept between calls: a pack of many small files would otherwise spend its time clearing
+	// fresh buffers.
+	static std::vector<Bytef> sample(SampleSize), packed(compressBound(SampleSize));
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return true;
+	const ssize_t got = read(fd, sample.data(), SampleSize);
+	close(fd);
+	if (got <= 0)
+		return true;
+	uLongf packedSize = uLongf(packed.size());
+	if (compress2(packed.data(), &packedSize, sample.data(), uLong(got), 6) != Z_OK)
+		return true;
+	return packedSize * 100 < uLongf(got) * 98;
+}
 
 std::string archiveError(zip_t* archive)
 {
@@ -65,7 +91,9 @@ bool CRyZipWriter::addFile(const std::string& entryName, const char* sourcePath,
 		*message = "cannot add " + entryName + ": " + archiveError(Archive);
 		return false;
 	}
-	if (zip_set_file_compression(Archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0 ||
+	const bool deflate = worthDeflating(sourcePath);
+	if (zip_set_file_compression(Archive, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+	                             deflate ? 6 : 0) != 0 ||
 	    zip_file_set_mtime(Archive, zip_uint64_t(index), FixedEntryTime, 0) != 0)
 	{
 		*message = "cannot set up entry " + entryName + ": " + archiveError(Archive);
@@ -182,24 +210,28 @@ bool CRyZipReader::read(const SRyZipEntry& entry, std::vector<uint8_t>* out, std
 		*message = "Failed to extract file " + name + ": " + archiveError(Archive);
 		return false;
 	}
-	// The size comes from the archive: never trust it for more than the bytes that arrive.
+	// The size comes from the archive: the buffer grows only with bytes that arrive, and one
+	// byte more than the directory says is read to catch an entry longer than it claims.
 	out->clear();
-	uint8_t buffer[65536];
+	size_t have = 0;
 	for (;;)
 	{
-		const zip_int64_t got = zip_fread(file, buffer, sizeof(buffer));
+		const size_t want = std::min<uint64_t>(stat.size + 1 - have, 4u << 20);
+		if (want == 0)
+			break;
+		out->resize(have + want);
+		const zip_int64_t got = zip_fread(file, out->data() + have, want);
 		if (got < 0)
 		{
 			*message = "Failed to extract file " + name + ": " + zip_error_strerror(zip_file_get_error(file));
 			zip_fclose(file);
 			return false;
 		}
-		if (got == 0)
-			break;
-		out->insert(out->end(), buffer, buffer + got);
-		if (out->size() > stat.size)
+		have += size_t(got);
+		if (got == 0 || have > stat.size)
 			break;
 	}
+	out->resize(have);
 	zip_fclose(file);
 	if (out->size() != stat.size)
 	{

@@ -416,7 +416,11 @@ TEST(PackerProgramTest, HostileAndDamagedArchivesAreRefusedAndWriteNothingOutsid
 		const SProgramRun run = runProgramIn(work.path / "run", program, args);
 		EXPECT_NE(0, run.status) << run.output;
 		EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
-		EXPECT_EQ(before, treeOf(work.path));
+		// Nothing outside the extraction folder.
+		auto after = treeOf(work.path);
+		for (auto it = after.begin(); it != after.end();)
+			it = it->first.compare(0, 15, "run/ExeExtract/") == 0 ? after.erase(it) : std::next(it);
+		EXPECT_EQ(before, after);
 	}
 }
 
