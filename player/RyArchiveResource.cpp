@@ -85,16 +85,29 @@ bool writeAll(int fd, const void* buffer, size_t size)
 	return true;
 }
 
-// The resource's payload read and checked against its checksum.
-bool readPayload(int fd, const SRyResourceEntry& entry, std::vector<uint8_t>* bytes, std::string* message)
+// The resource's payload read and checked against its checksum, piece by piece while each is
+// still in the cache; unscrambled as well when asked.
+bool readPayload(int fd, const SRyResourceEntry& entry, std::vector<uint8_t>* bytes, std::string* message,
+                 bool unscramble = false)
 {
 	bytes->resize(size_t(entry.size));
-	if (!readAt(fd, bytes->data(), bytes->size(), entry.offset))
+	uLong crc = crc32(0L, Z_NULL, 0);
+	const size_t Piece = 4u << 20; // whole words, so each piece scrambles as the whole does
+	for (size_t done = 0; done < bytes->size();)
 	{
-		*message = "cannot read the resource's bytes";
-		return false;
+		const size_t size = std::min(Piece, bytes->size() - done);
+		uint8_t* at = bytes->data() + done;
+		if (!readAt(fd, at, size, entry.offset + done))
+		{
+			*message = "cannot read the resource's bytes";
+			return false;
+		}
+		crc = crc32(crc, at, uInt(size));
+		if (unscramble)
+			ryScrambleArchive(at, size);
+		done += size;
 	}
-	if (checksum(bytes->data(), bytes->size()) != entry.crc)
+	if (uint32_t(crc) != entry.crc)
 	{
 		*message = "the resource's checksum does not match (damaged)";
 		return false;
@@ -279,14 +292,12 @@ E_RY_RESOURCE_LOAD ryLoadArchiveResourceFrom(const char* path, int id, std::vect
 		{
 			if (entry.id != uint32_t(id))
 				continue;
-			result = readPayload(fd, entry, bytes, message) ? RY_RESOURCE_LOADED : RY_RESOURCE_DAMAGED;
+			result = readPayload(fd, entry, bytes, message, true) ? RY_RESOURCE_LOADED : RY_RESOURCE_DAMAGED;
 			break;
 		}
 	}
 	close(fd);
-	if (result == RY_RESOURCE_LOADED)
-		ryScrambleArchive(bytes->data(), bytes->size());
-	else
+	if (result != RY_RESOURCE_LOADED)
 		bytes->clear();
 	return result;
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -128,6 +129,10 @@ bool writeFile(int folder, const std::string& name, const std::vector<uint8_t>& 
 
 int ryExtractArchive(const uint8_t* bytes, size_t size, const char* folder)
 {
+	// Each entry's decompressor takes and gives back its buffers: keep the heap from shrinking
+	// and growing again for every one of many small files.
+	mallopt(M_TRIM_THRESHOLD, 64 << 20);
+	mallopt(M_MMAP_THRESHOLD, 32 << 20);
 	CRyZipReader reader;
 	std::vector<SRyZipEntry> entries;
 	std::string message;
