@@ -5,12 +5,15 @@
 #include "RyFileRequester.h"
 #include "RyFileSystem.h"
 #include "RyLog.h"
+#include "RyArchiveResource.h"
+#include "RyPacker.h"
 #include "RyRunModes.h"
 #include "RySetupFile.h"
 #include "RySysInit.h"
 #include "RyWindowCommands.h"
 
 #include <csignal>
+#include <string>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -107,6 +110,19 @@ int runFile(SRyCommandLine& line)
 	return result == 0 ? 0 : ExitFailed;
 }
 
+int runPackCommand(const SRyCommandLine& line)
+{
+	const std::string command = line.packCommand;
+	if (command == "-exersc")
+		return ryPackShaderResource(line.source);
+	const int dat = command.size() > 3 && command.compare(command.size() - 3, 3, "dat") == 0 ? 1 : 0;
+	if (command == "-demoexe" || command == "-demodat")
+		return ryPackDemo(line.source, line.target, dat);
+	if (command == "-direxe" || command == "-dirdat")
+		return ryPackDirectory(line.source, line.target, dat);
+	return ryPackList(line.source, line.target, dat);
+}
+
 } // namespace
 
 bool ryPlayerStopRequested()
@@ -124,8 +140,7 @@ int ryPlayerMain(int argc, char** argv)
 	installStopSignals();
 
 	SRyCommandLine line;
-	// Packed programs come with the packer; until then no archive is ever appended.
-	const bool archivePresent = false;
+	const bool archivePresent = ryArchivePresent(ryGetExePath()) != 0;
 	ryParseCommandLine(argc, argv, archivePresent, &line);
 	switch (line.job)
 	{
@@ -135,11 +150,11 @@ int ryPlayerMain(int argc, char** argv)
 	case RY_JOB_BINARY:
 		return ryRunSceneViewer(line.file, &line.viewer) == 0 ? 0 : ExitFailed;
 	case RY_JOB_PACK:
+		return runPackCommand(line) == 0 ? 0 : ExitFailed;
 	case RY_JOB_EXTRACT:
+		return ryExtractPackedScene(ryGetExePath()) == 0 ? 0 : ExitFailed;
 	case RY_JOB_PACKED:
-		ryErrorBox("Packing and packed archives are not available in this build (%s)",
-		           line.packCommand ? line.packCommand : "-extract");
-		return ExitFailed;
+		return ryRunPackedDemo(ryGetExePath(), line.captureBase, line.captureFps) == 0 ? 0 : ExitFailed;
 	case RY_JOB_RUN:
 		break;
 	}

@@ -43,6 +43,14 @@ public:
 	irr::f32 getBlendWeight(bool cameraTransition) const;
 	//! The clip-space shift of the frame's jitter sample for a screen of width x height.
 	irr::core::matrix4 getJitterMatrix(irr::u32 frameCounter, irr::u32 width, irr::u32 height) const;
+	//! The projection followed by the frame's clip-space shift: points land where the projection
+	//! puts them, moved by the jitter sample in pixels. Every jittering renderer builds it here.
+	irr::core::matrix4 jitterProjection(const irr::core::matrix4& projection, irr::u32 frameCounter, irr::u32 width,
+		irr::u32 height) const
+	{
+		// The engine's matrix product applies its right operand first.
+		return getJitterMatrix(frameCounter, width, height) * projection;
+	}
 	//! Sample i of a pattern of 1, 2, 4 or 8 samples (other sizes: the next random sample), in
 	//! pixels.
 	static irr::core::vector2df getJitterSample(irr::u8 i, irr::u32 patternSize);

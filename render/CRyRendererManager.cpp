@@ -4,6 +4,7 @@
 #include "CRyRendererCtx.h"
 #include "CRyRendererCmds.h"
 #include "CRyRendererCtxAdv.h"
+#include "CRyRendererLpp.h"
 #include "CRyRendererSimple.h"
 #include "IRyManager.h"
 #include "RyLog.h"
@@ -46,10 +47,22 @@ IRyRenderer* CRyRendererManager::createRendererSimple(IRyRendererCtx* context)
 	return renderer;
 }
 
-IRyRenderer* CRyRendererManager::createRendererLpp(IRyRendererCtxAdv*, const SRyRendererShaderNames&)
+IRyRenderer* CRyRendererManager::createRendererLpp(IRyRendererCtxAdv* context, const SRyRendererShaderNames& names)
 {
-	ryEngineLog(RY_LOG_ERROR, "CRyRendererManager: the light pre-pass renderer is not available");
-	return nullptr;
+	// Only the manager's own advanced context carries the light and post objects the renderer runs.
+	CRyRendererCtxAdv* advanced = dynamic_cast<CRyRendererCtxAdv*>(context);
+	if (!advanced || !advanced->isInitialised())
+	{
+		ryEngineLog(RY_LOG_ERROR, "CRyRendererManager: the light pre-pass renderer needs an initialised advanced context");
+		return nullptr;
+	}
+	CRyRendererLpp* renderer = new CRyRendererLpp(Device, Manager, advanced);
+	if (!renderer->init(names))
+	{
+		renderer->drop();
+		return nullptr;
+	}
+	return renderer;
 }
 
 IRyRenderer* CRyRendererManager::createRendererCmds(IRyRendererCtxAdv* context, const SRyRendererCmdsDesc& description)

@@ -97,8 +97,8 @@ TEST_F(SystemFrameTest, LightPrePassThatCannotBeMadeFallsBackToTheSimpleRenderer
 	const std::string log = testing::internal::GetCapturedStdout();
 	ASSERT_EQ(0, result) << ryGetLastError(nullptr);
 	EXPECT_EQ(1, ryGetEngineContext()->lightPrePass);
-	if (getAdvancedRendererCtx())
-		GTEST_SKIP() << "the light pre-pass renderer exists now; its own tests cover it";
+	// The test's data folder holds none of the light pre-pass renderer's shaders.
+	EXPECT_EQ(nullptr, getAdvancedRendererCtx());
 	EXPECT_NE(std::string::npos, log.find("the light pre-pass renderer failed, using the simple renderer")) << log;
 	EXPECT_NE(nullptr, getActiveRenderer());
 	rySetBackdropColor(0x102030);

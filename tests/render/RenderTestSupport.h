@@ -49,6 +49,19 @@ public:
 			std::to_string(clearFlag) + (clearFlag & irr::video::ECBF_COLOR ? std::string(" ") + colour : ""));
 		return TestNullDriver::setRenderTarget(texture, clearFlag, clearColor, clearDepth, clearStencil);
 	}
+	//! Engine render targets: "targets <colour names joined by +> <clear flags>".
+	using TestNullDriver::setRenderTargetEx;
+	bool setRenderTargetEx(irr::video::IRenderTarget* target, irr::u16 clearFlag, irr::video::SColor clearColor,
+		irr::f32 clearDepth, irr::u8 clearStencil) override
+	{
+		std::string names;
+		if (target)
+			for (irr::u32 i = 0; i < target->getTexture().size(); ++i)
+				if (target->getTexture()[i])
+					names += (names.empty() ? "" : "+") + std::string(target->getTexture()[i]->getName().getPath().c_str());
+		Events.push_back("targets " + (target ? names : std::string("display")) + " " + std::to_string(clearFlag));
+		return TestNullDriver::setRenderTargetEx(target, clearFlag, clearColor, clearDepth, clearStencil);
+	}
 	void drawMeshBuffer(const irr::scene::IMeshBuffer*) override { Events.push_back("mesh"); }
 	void draw2DRectangle(irr::video::SColor, const irr::core::rect<irr::s32>&, const irr::core::rect<irr::s32>*) override
 	{

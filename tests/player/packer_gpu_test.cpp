@@ -1,0 +1,63 @@
+// Packed programs played headless on lavapipe: a demo captured from its packed archive gives the
+// same frames as from its files, and a packed folder's script is found and run.
+#include "PackerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+// A demo of parts without scenes: its frames are the engine's own drawing of the backdrop.
+// (The bundled sample needs the scene slots to play at all.)
+TEST(PackedRunTest, PackedDemoCapturesTheSameFramesAsItsFiles)
+{
+	SProgramCopy copy;
+	STempFolder work;
+	work.write("d/cap.demo.ini", "[a part]\ntime=0\n[b part]\ntime=500\n[end part]\ntime=1000\n");
+	const std::string demo = work.file("d/cap.demo.ini");
+	SProgramRun run = runProgramIn(work.path, copy.program, {"-demoexe", demo, "show"});
+	ASSERT_EQ(0, run.status) << run.output;
+	run = runProgramIn(work.path, copy.program, {"-demodat", demo, "dat/show"});
+	ASSERT_EQ(0, run.status) << run.output;
+	fs::copy_file(copy.program, work.file("dat/show"));
+
+	// Neither folder holds a setup file: all three runs start with the same default display.
+	fs::create_directories(work.path / "files");
+	fs::create_directories(work.path / "packed");
+	fs::create_directories(work.path / "beside");
+	run = runProgramIn(work.path, copy.program, {demo, "-cap", work.file("files/f.png"), "-capfps", "10"});
+	ASSERT_EQ(0, run.status) << run.output;
+	run = runProgramIn(work.path, work.file("show"), {"-cap", work.file("packed/f.png"), "-capfps", "10"});
+	ASSERT_EQ(0, run.status) << run.output;
+	run = runProgramIn(work.path, work.file("dat/show"), {"-cap", work.file("beside/f.png"), "-capfps", "10"});
+	ASSERT_EQ(0, run.status) << run.output;
+
+	const auto files = treeOf(work.path / "files");
+	// 1000 ms at 10 frames per second.
+	EXPECT_EQ(10u, files.size());
+	EXPECT_EQ(files, treeOf(work.path / "packed"));
+	EXPECT_EQ(files, treeOf(work.path / "beside"));
+}
+
+TEST(PackedRunTest, PackedFolderRunsItsScript)
+{
+	SProgramCopy copy;
+	STempFolder work;
+	work.write("src/main.lua", "print('hello from the archive')\n");
+	work.write("src/ryno-setup.ini", "[Setup]\ndisplay = 64 64 32\nwindowed = 1\n");
+	SProgramRun run = runProgramIn(work.path, copy.program, {"-direxe", "src", "app"});
+	ASSERT_EQ(0, run.status) << run.output;
+	// Run from elsewhere: only the archive holds the script.
+	STempFolder elsewhere;
+	run = runProgramIn(elsewhere.path, work.file("app"), {});
+	if (run.output.find("cannot be run by this build") != std::string::npos)
+	{
+		// Without the script runner the packed script is found and refused by name.
+		EXPECT_NE(0, run.status);
+		EXPECT_NE(std::string::npos, run.output.find("'main.lua'")) << run.output;
+	}
+	else
+	{
+		EXPECT_EQ(0, run.status) << run.output;
+		EXPECT_NE(std::string::npos, run.output.find("hello from the archive")) << run.output;
+	}
+}

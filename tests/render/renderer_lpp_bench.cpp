@@ -1,0 +1,156 @@
+// Frame rate of the light pre-pass renderer at 1280 x 720 on lavapipe (headless, no
+// validation): 400 lit meshes of a few hundred triangles, two spot lights and a directional
+// light casting shadows and five point lights, no camera effects, the camera on a fixed path;
+// against the same 400 meshes drawn through the kit alone with one pipeline and a flat colour.
+// The renderer draws every mesh at least twice plus once per shadow map and lights every pixel
+// eight times, so it must reach a twentieth of the kit's rate.
+#include "KitMeshesBench.h"
+#include "RendererLppSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace irr;
+
+namespace
+{
+const u32 ScreenWidth = 1280, ScreenHeight = 720;
+const u32 Side = 20;
+const u32 MeshCount = Side * Side;
+const int WarmUpFrames = 5;
+const int TimedFrames = 20;
+const int Rounds = 2;
+const double Bar = 0.05;
+
+core::vector3df gridPosition(u32 i)
+{
+	return core::vector3df((f32(i % Side) - (Side - 1) * 0.5f) * 2.f, 1.f, (f32(i / Side) - (Side - 1) * 0.5f) * 2.f);
+}
+
+//! The camera circles the grid, looking at its middle.
+core::vector3df cameraPosition(int frame)
+{
+	const f32 angle = f32(frame) * 0.02f;
+	return core::vector3df(std::sin(angle) * 30.f, 28.f, -std::cos(angle) * 30.f);
+}
+
+class RendererLppBench : public RendererLppFixture
+{
+protected:
+	RendererLppBench() : RendererLppFixture(ScreenWidth, ScreenHeight, false) {}
+
+	void buildScene()
+	{
+		ASSERT_EQ(0, setupRenderers(Device, Engine));
+		ASSERT_NE(nullptr, getAdvancedRendererCtx());
+		scene::ISceneManager* scene = Device->getSceneManager();
+		Camera = scene->addCameraSceneNode(nullptr, cameraPosition(0), core::vector3df(0, 0, 0));
+		Camera->setAspectRatio(f32(ScreenWidth) / f32(ScreenHeight));
+		Mesh = scene->getGeometryCreator()->createSphereMesh(0.8f, 16, 16);
+		IRySurfaceLightwave* s = surface(0.7f, 0.6f, 0.5f);
+		s->setChannelFloat(ERYLW_SPECULARITY, 0.5f);
+		for (u32 i = 0; i < MeshCount; ++i)
+		{
+			scene::IMeshSceneNode* node = scene->addMeshSceneNode(Mesh, nullptr, -1, gridPosition(i));
+			IRySceneNodeExt* ext = Engine->getSceneManager()->getSceneNodeExt(node);
+			if (i == 0)
+				ASSERT_TRUE(wear(node, s));
+			else
+			{
+				ext->setMaterialSurface(0, s);
+				ext->setMaterialEffect(0, Effects.back(), 0, 0);
+			}
+			ext->setCastShadows(true);
+		}
+		s->drop();
+		scene::ILightSceneNode* sun = light(video::ELT_DIRECTIONAL, core::vector3df(0, 30, 0), core::vector3df(60, 30, 0),
+			100.f, video::SColorf(0.3f, 0.3f, 0.3f));
+		sun->enableCastShadow(true);
+		const core::vector3df spots[2] = { core::vector3df(-8, 15, 0), core::vector3df(8, 15, 0) };
+		for (const core::vector3df& at : spots)
+		{
+			scene::ILightSceneNode* spot = light(video::ELT_SPOT, at, core::vector3df(90, 0, 0), 30.f);
+			spot->getLightData().InnerCone = 20.f;
+			spot->getLightData().OuterCone = 40.f;
+			spot->enableCastShadow(true);
+		}
+		for (u32 i = 0; i < 5; ++i)
+			light(video::ELT_POINT, core::vector3df(f32(i) * 8.f - 16.f, 3.f, f32(i % 2) * 10.f - 5.f),
+				core::vector3df(0, 0, 0), 8.f, video::SColorf(0.8f, 0.5f, 0.3f));
+	}
+	void TearDown() override
+	{
+		if (Mesh)
+			Mesh->drop();
+		RendererLppFixture::TearDown();
+	}
+
+	void frame(int n)
+	{
+		Camera->setPosition(cameraPosition(n));
+		Camera->updateAbsolutePosition();
+		syncFrame();
+	}
+
+	double rendererRate()
+	{
+		for (int n = 0; n < WarmUpFrames; ++n)
+			frame(n);
+		Manager.getDevice()->waitForIdle();
+		const auto start = std::chrono::steady_clock::now();
+		for (int n = 0; n < TimedFrames; ++n)
+			frame(WarmUpFrames + n);
+		Manager.getDevice()->waitForIdle();
+		return TimedFrames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	}
+
+	scene::ICameraSceneNode* Camera = nullptr;
+	scene::IMesh* Mesh = nullptr;
+};
+} // namespace
+
+TEST_F(RendererLppBench, LightPrePassReachesATwentiethOfTheKitRate)
+{
+	buildScene();
+	if (HasFatalFailure())
+		return;
+	frame(0);
+	const std::vector<u32> shot = screenshot();
+	const size_t lit = size_t(std::count_if(shot.begin(), shot.end(), [](u32 p) { return (p & 0xFFFFFF) != 0; }));
+	EXPECT_GT(lit, size_t(ScreenWidth) * ScreenHeight / 10) << "the meshes are drawn before they are timed";
+
+	// The same sphere's positions and indices for the kit.
+	const scene::IMeshBuffer* buffer = Mesh->getMeshBuffer(0);
+	std::vector<f32> positions;
+	for (u32 v = 0; v < buffer->getVertexCount(); ++v)
+	{
+		const core::vector3df& p = buffer->getPosition(v);
+		positions.insert(positions.end(), { p.X, p.Y, p.Z });
+	}
+	const std::vector<u16> indices(buffer->getIndices(), buffer->getIndices() + buffer->getIndexCount());
+	kitbench::KitMeshes kit;
+	ASSERT_TRUE(kit.init(Driver, Manager.getDevice(), ScreenWidth, ScreenHeight, positions, indices, MeshCount,
+		[](u32 i, int) {
+			core::matrix4 world;
+			world.setTranslation(gridPosition(i));
+			return world;
+		}));
+	core::matrix4 view;
+	view.buildCameraLookAtMatrixLH(cameraPosition(0), core::vector3df(0, 0, 0), core::vector3df(0, 1, 0));
+	const core::matrix4 viewProjection = Camera->getProjectionMatrix() * view;
+
+	double rendererBest = 0, kitBest = 0;
+	for (int round = 0; round < Rounds; ++round)
+	{
+		rendererBest = std::max(rendererBest, rendererRate());
+		kitBest = std::max(kitBest, kit.rate(viewProjection, WarmUpFrames, TimedFrames * 4));
+	}
+	kit.release();
+	const double ratio = rendererBest / kitBest;
+	std::printf("light pre-pass, %u meshes of %u triangles, 8 lights (3 with shadows) at %ux%u on %u cores: "
+				"renderer %.2f fps, kit alone %.1f fps, ratio %.3f (bar %.2f; goal 15 fps with 8 cores)\n",
+		MeshCount, buffer->getIndexCount() / 3, ScreenWidth, ScreenHeight, std::thread::hardware_concurrency(),
+		rendererBest, kitBest, ratio, Bar);
+	EXPECT_GE(ratio, Bar);
+}
