@@ -1,5 +1,7 @@
 #include "RySetup.h"
 
+#include "RySceneSlots.h"
+
 #include "RyCameraCommands.h"
 #include "RyEngineContext.h"
 #include "RyFileSystem.h"
@@ -25,6 +27,8 @@ s32 givenOr(s32 value, s32 fallback)
 // Music first (its players outlive nothing of the device), then the system.
 void stopEngine()
 {
+	// Slots hold registry items and descriptions: they go while the engine still exists.
+	ryDeleteAllScenes();
 	ryShutdownMusic();
 	rySystemShutdown();
 	SetupDone = 0;

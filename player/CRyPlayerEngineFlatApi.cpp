@@ -1,13 +1,17 @@
-// The run modes' engine calls on the flat engine API. Families of the API that this build does
-// not have yet (scene slots, camera effects, faders, the frame cycle's "Sync") answer failure
-// with one log line naming what is missing, so a run mode stops cleanly instead of pretending.
+// The run modes' engine calls, forwarded to the flat engine API functions of the same names.
 #include "IRyPlayerEngine.h"
 
 #include "MyEventReceiver.h"
-#include "Ry2DQueue.h"
+#include "RyCameraCollision.h"
 #include "RyCameraCommands.h"
+#include "RyCameraEffectApi.h"
 #include "RyEngineContext.h"
-#include "RyFrameCycle.h"
+#include "RyFadeApi.h"
+#include "RyFrameCommands.h"
+#include "RyLightApi.h"
+#include "RyObjectApi.h"
+#include "RySceneSlots.h"
+#include "RyTextApi.h"
 #include "RyInputCommands.h"
 #include "RyLayoutWindow.h"
 #include "RyLoadingScreen.h"
@@ -26,54 +30,65 @@
 namespace
 {
 
-void missing(const char* what)
-{
-	ryLog(RY_LOG_ERROR, "%s: not available in this build of the engine", what);
-}
-
-irr::ITimer* deviceTimer()
-{
-	irr::IrrlichtDevice* device = ryGetEngineContext()->device;
-	return device ? device->getTimer() : nullptr;
-}
-
 class CRyPlayerEngineFlatApi : public IRyPlayerEngine
 {
 public:
-	int loadScene(irr::s32, const char*, const char*, const SRyDemoIds&, int, int) override
+	int loadScene(irr::s32 slot, const char* fileName, const char* slotName, const SRyDemoIds& bases, int reuse,
+	              int extra) override
 	{
-		missing("Scene slots (loading a scene)");
-		return -1;
+		SRySceneIdBases ids;
+		ids.object = bases.object;
+		ids.light = bases.light;
+		ids.fxEmitter = bases.fxEmitter;
+		ids.cubeMap = bases.cubeMap;
+		ids.probes = bases.probes;
+		ids.cameraShader = bases.cameraShader;
+		ids.renderer = bases.renderer;
+		ids.effect = bases.effect;
+		ids.reuseObjects = reuse;
+		ids.extra = extra;
+		return ryLoadScene(slot, fileName, slotName, &ids);
 	}
-	void setLoadSceneHook(RyLoadSceneHook, void*) override {}
-	void setSceneLoadMessageBoxes(int) override {}
-	void deleteScene(irr::s32) override {}
-	void prepareSceneRender(irr::s32) override {}
-	void showScene(irr::s32) override {}
-	void hideScene(irr::s32) override {}
-	void parkScene(irr::s32) override {}
-	void showSceneFxEmitters(irr::s32) override {}
-	void animateScene(irr::s32, irr::s32) override {}
-	void updateSceneRealtimeCubeMaps(irr::s32, irr::s32) override {}
-	SRyDemoIds sceneCounts(irr::s32) override
+	void setLoadSceneHook(RyLoadSceneHook hook, void* user) override { rySetLoadSceneCallback(hook, user); }
+	void setSceneLoadMessageBoxes(int on) override { rySetSceneLoadMessageBoxes(on); }
+	void deleteScene(irr::s32 slot) override { ryDeleteScene(slot); }
+	void prepareSceneRender(irr::s32 slot) override { ryPrepareSceneRender(slot); }
+	void showScene(irr::s32 slot) override { ryShowScene(slot); }
+	void hideScene(irr::s32 slot) override { ryHideScene(slot); }
+	void parkScene(irr::s32 slot) override { ryParkScene(slot); }
+	void showSceneFxEmitters(irr::s32 slot) override { ryShowSceneFxEmitters(slot); }
+	void animateScene(irr::s32 slot, irr::s32 ms) override { ryAnimateScene(slot, ms); }
+	void updateSceneRealtimeCubeMaps(irr::s32 slot, irr::s32 ms) override { ryUpdateSceneRealtimeCubeMaps(slot, ms); }
+	SRyDemoIds sceneCounts(irr::s32 slot) override
 	{
-		SRyDemoIds none;
-		none.sceneSlot = none.object = none.light = none.fxEmitter = none.cubeMap = 0;
-		none.probes = none.cameraShader = none.renderer = none.effect = 0;
-		return none;
+		SRyDemoIds counts;
+		counts.sceneSlot = 1;
+		counts.object = rySceneTotalObjects(slot);
+		counts.light = rySceneTotalLights(slot);
+		counts.fxEmitter = rySceneTotalFxEmitters(slot);
+		counts.cubeMap = rySceneTotalCubeMaps(slot);
+		counts.probes = rySceneHasProbes(slot);
+		counts.cameraShader = rySceneTotalCameraShaders(slot);
+		counts.renderer = rySceneHasRenderCommands(slot);
+		counts.effect = rySceneTotalEffects(slot);
+		counts.palette = counts.music = 0;
+		return counts;
 	}
-	const char* sceneMusicName(irr::s32) override { return ""; }
-	irr::s32 sceneMusicOffset(irr::s32) override { return 0; }
-	irr::f32 sceneFps(irr::s32) override { return 30.0f; }
-	irr::f32 sceneFrameStart(irr::s32) override { return 0.0f; }
-	irr::f32 sceneFrameEnd(irr::s32) override { return 0.0f; }
-	irr::s32 sceneAnimTimeEnd(irr::s32) override { return 0; }
-	bool sceneIsAnimated(irr::s32) override { return false; }
-	irr::s32 sceneTotalObjects(irr::s32) override { return 0; }
-	int updateScene(const char*, irr::s32, int) override
+	const char* sceneMusicName(irr::s32 slot) override
 	{
-		missing("Scene slots (updating a scene)");
-		return 1;
+		const char* name = rySceneMusicName(slot);
+		return name ? name : "";
+	}
+	irr::s32 sceneMusicOffset(irr::s32 slot) override { return rySceneMusicOffset(slot); }
+	irr::f32 sceneFps(irr::s32 slot) override { return irr::f32(rySceneFps(slot)); }
+	irr::f32 sceneFrameStart(irr::s32 slot) override { return irr::f32(rySceneFrameStart(slot)); }
+	irr::f32 sceneFrameEnd(irr::s32 slot) override { return irr::f32(rySceneFrameEnd(slot)); }
+	irr::s32 sceneAnimTimeEnd(irr::s32 slot) override { return rySceneAnimTimeEnd(slot); }
+	bool sceneIsAnimated(irr::s32 slot) override { return rySceneIsAnimated(slot) != 0; }
+	irr::s32 sceneTotalObjects(irr::s32 slot) override { return rySceneTotalObjects(slot); }
+	int updateScene(const char* fileName, irr::s32 slot, int noBake) override
+	{
+		return ryUpdateScene(fileName, slot, noBake);
 	}
 
 	void loadMusic(const char* fileName, irr::s32 id) override { ryLoadMusic(fileName, id); }
@@ -86,64 +101,58 @@ public:
 	irr::s32 musicPosition(irr::s32 id) override { return ryGetMusicPosition(id); }
 	void setMusicPosition(irr::s32 id, irr::s32 ms) override { rySetMusicPosition(id, ms); }
 
-	void makeCameraEffectFromFile(irr::s32, const char*) override { missing("Camera effects"); }
-	bool cameraEffectExists(irr::s32) override { return false; }
-	void showCameraEffect(irr::s32) override {}
-	void hideCameraEffect(irr::s32) override {}
-	void deleteCameraEffect(irr::s32) override {}
-	void fadeIn(irr::s32, irr::u32) override { missing("Faders"); }
-	void fadeOut(irr::s32, irr::u32) override { missing("Faders"); }
-	void stopFade() override {}
+	void makeCameraEffectFromFile(irr::s32 id, const char* path) override { ryMakeCameraEffectFromFile(id, path); }
+	bool cameraEffectExists(irr::s32 id) override { return ryCameraEffectExist(id); }
+	void showCameraEffect(irr::s32 id) override { ryShowCameraEffect(id); }
+	void hideCameraEffect(irr::s32 id) override { ryHideCameraEffect(id); }
+	void deleteCameraEffect(irr::s32 id) override { ryDeleteCameraEffect(id); }
+	void fadeIn(irr::s32 length, irr::u32 colour) override { ryFadeIn(irr::u32(length < 0 ? 0 : length), colour); }
+	void fadeOut(irr::s32 length, irr::u32 colour) override { ryFadeOut(irr::u32(length < 0 ? 0 : length), colour); }
+	void stopFade() override { ryStopFade(); }
 
 	void setCameraRange(irr::f32 nearValue, irr::f32 farValue) override { rySetCameraRange(nearValue, farValue); }
 	void colorBackdrop(irr::u32 colour) override { rySetBackdropColor(colour); }
-	void sync() override { syncFrame(); }
-	void renderDummy() override { renderDummyFrame(); }
+	void sync() override { rySync(); }
+	void renderDummy() override { ryRenderDummy(); }
 	int run() override { return !ryPlayerStopRequested() && ryRun(); }
 	bool escapeEverPressed() override { return ryEscapeKeyEverPressed() != 0; }
 	irr::s32 timer() override { return ryTimer(); }
-	void sleep(irr::s32 ms) override
-	{
-		if (ms > 0)
-			std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-	}
-	void freezeTimer(int frozen) override
-	{
-		if (irr::ITimer* timer = deviceTimer())
-		{
-			if (frozen && !timer->isStopped())
-				timer->stop();
-			else if (!frozen && timer->isStopped())
-				timer->start();
-		}
-	}
-	void setTimerTime(irr::u32 ms) override
-	{
-		if (irr::ITimer* timer = deviceTimer())
-			timer->setTime(ms);
-	}
+	void sleep(irr::s32 ms) override { rySleep(ms); }
+	void freezeTimer(int frozen) override { ryFreezeTimer(frozen); }
+	void setTimerTime(irr::u32 ms) override { rySetTimerTime(ms); }
 	int screenShot(const char* path) override { return ryScreenShot(path); }
 	bool keyRight() override { return ryRightKey() != 0; }
 	bool keyLeft() override { return ryLeftKey() != 0; }
 	bool keyShift() override { return ryShiftKey() != 0; }
 
-	void loadObject(const char*, irr::s32) override { missing("Objects (loading a mesh)"); }
-	bool objectExists(irr::s32) override { return false; }
-	irr::f32 objectRadius(irr::s32) override { return 0.0f; }
-	irr::s32 totalObjectFrames(irr::s32) override { return 0; }
-	void setObjectFrame(irr::s32, irr::f32) override {}
-	void rotateObject(irr::s32, irr::f32, irr::f32, irr::f32) override {}
-	void deleteObject(irr::s32) override {}
-	void setObjectCollisionOn(irr::s32) override {}
-	void makeDirectionalLight(irr::s32, irr::f32, irr::f32, irr::f32) override {}
-	void positionCamera(irr::f32, irr::f32, irr::f32) override {}
-	void cameraPosition(irr::f32* x, irr::f32* y, irr::f32* z) override { *x = *y = *z = 0.0f; }
-	void cameraAngles(irr::f32* heading, irr::f32* pitch) override { *heading = *pitch = 0.0f; }
-	void setCameraMode(int) override {}
-	void setCameraMoveSpeed(irr::f32) override {}
-	void setCameraJumpSpeed(irr::f32) override {}
-	void cameraCollisionOn(irr::f32, irr::f32, irr::f32) override {}
-	void cameraCollisionOff() override {}
+	void loadObject(const char* path, irr::s32 id) override { ryLoadObject(path, id); }
+	bool objectExists(irr::s32 id) override { return ryObjectExist(id); }
+	irr::f32 objectRadius(irr::s32 id) override { return ryGetObjectRadius(id); }
+	irr::s32 totalObjectFrames(irr::s32 id) override { return ryTotalObjectFrames(id); }
+	void setObjectFrame(irr::s32 id, irr::f32 frame) override { rySetObjectFrame(id, frame); }
+	void rotateObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override { ryRotateObject(id, x, y, z); }
+	void deleteObject(irr::s32 id) override { ryDeleteObject(id); }
+	void setObjectCollisionOn(irr::s32 id) override { rySetObjectCollisionOn(id); }
+	void makeDirectionalLight(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override
+	{
+		ryMakeLight(id);
+		rySetDirectionalLight(id, x, y, z);
+	}
+	void positionCamera(irr::f32 x, irr::f32 y, irr::f32 z) override { ryPositionCamera(x, y, z); }
+	void cameraPosition(irr::f32* x, irr::f32* y, irr::f32* z) override { ryGetCameraPosition(x, y, z); }
+	void cameraAngles(irr::f32* heading, irr::f32* pitch) override
+	{
+		irr::f32 bank = 0.0f;
+		ryGetCameraAngles(pitch, heading, &bank);
+	}
+	void setCameraMode(int mode) override { rySetCameraMode(mode); }
+	void setCameraMoveSpeed(irr::f32 speed) override { rySetCameraMoveSpeed(speed); }
+	void setCameraJumpSpeed(irr::f32 speed) override { rySetCameraJumpSpeed(speed); }
+	void cameraCollisionOn(irr::f32 radius, irr::f32 gravity, irr::f32 height) override
+	{
+		ryAutomaticCameraCollisionOn(radius, gravity, height);
+	}
+	void cameraCollisionOff() override { ryAutomaticCameraCollisionOff(); }
 
 	bool windowActive() override { return ryIsWindowActive() != 0; }
 	bool windowed() override { return ryWindowMode() == 0; }
@@ -158,22 +167,19 @@ public:
 	void hideMouse() override { ryHideMouse(); }
 	irr::s32 syncFrame() override { return ryGetSyncFrame(); }
 	void playSyncMarker() override { ryPlaySyncMarker(); }
-	void renderSetDebug(int value) override { setRenderDebugMode(value); }
-	void ink(irr::u32 colour, irr::u32 alpha) override { Ink = (alpha << 24) | (colour & 0xFFFFFF); }
-	void box(int x1, int y1, int x2, int y2) override { ryQueue2DBox(x1, y1, x2, y2, Ink); }
-	void text(int x, int y, const char* text) override
+	void renderSetDebug(int value) override { ryRenderSetDebug(value); }
+	void ink(irr::u32 colour, irr::u32 alpha) override
 	{
-		if (irr::gui::IGUIFont* font = ryGetEngineContext()->font)
-			ryQueue2DText(font, x, y, text, Ink);
+		ryInk(colour & 0xFFFFFF);
+		ryInkAlpha(int(alpha > 255 ? 255 : alpha));
 	}
+	void box(int x1, int y1, int x2, int y2) override { ryBox(x1, y1, x2, y2); }
+	void text(int x, int y, const char* text) override { ryText(x, y, "%s", text ? text : ""); }
 
 	void loadingScreenBegin() override { ryLoadingScreenBegin(); }
 	void loadingScreenProgress(int percent) override { ryLoadingScreenProgress(percent); }
 	void loadingScreenEnd() override { ryLoadingScreenEnd(); }
 	void loadSceneProgress(int percent) override { ryLoadSceneProgress(percent); }
-
-private:
-	irr::u32 Ink = 0xFFFFFFFF;
 };
 
 CRyPlayerEngineFlatApi FlatApi;
