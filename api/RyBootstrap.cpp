@@ -76,6 +76,11 @@ int ryIrrlicht()
 	effects->addTextureFolder(ryDataDirJoin("textures"));
 	if (ryIsFilesystemArchive())
 		effects->addIncludeFolder("");
+	// Effects of a scene or of the script live in folders of their own, yet include the
+	// renderer's shared headers ("RyPostQuad.fxh" and the surface headers).
+	const core::array<io::path>& includes = ryGetShaderIncludeFolders();
+	for (u32 i = 0; i < includes.size(); ++i)
+		effects->addIncludeFolder(includes[i]);
 
 	if (setupRenderers(device, manager) != 0)
 	{

@@ -1,5 +1,6 @@
 // The engine started and stopped as the run modes do it (rySetup, ryTerm) on lavapipe, headless,
-// with a data folder of the test's own: the engine's shader folder linked in, a small noise
+// with a data folder of the test's own: the engine's shader folder (and, when asked, the light
+// pre-pass renderer's shader folders) linked in, a small noise
 // volume written, and whatever the engine writes (shader cache, curl-noise cache) kept there.
 #ifndef TESTS_API_SYSTEM_TEST_SUPPORT_H_INCLUDED
 #define TESTS_API_SYSTEM_TEST_SUPPORT_H_INCLUDED
@@ -63,6 +64,11 @@ protected:
 	void SetUp() override
 	{
 		std::filesystem::create_directory_symlink(RYNO_ASSETS "/shaders", data.path / "shaders");
+		// The light pre-pass renderer's shaders: without them start-up falls back to the simple
+		// renderer, which fixtures of that renderer rely on.
+		if (withLightPrePass)
+			for (const char* folder : { "shadersPP", "shadersSURF2" })
+				std::filesystem::create_directory_symlink(std::string(RYNO_ASSETS "/") + folder, data.path / folder);
 		data.write("textures/NoiseVolume.dds", noiseVolumeDds(8));
 		std::filesystem::create_directory(data.path / "shadersCache");
 		dataFolder = data.str() + "/";
@@ -72,7 +78,7 @@ protected:
 		testing::internal::GetCapturedStdout();
 		ryClearLastError();
 		installServicesForStart();
-		params.lightPrePass = 0;
+		params.lightPrePass = withLightPrePass ? 1 : 0;
 	}
 	void TearDown() override
 	{
@@ -95,6 +101,8 @@ protected:
 	//! True while some engine device exists: each holds SDL's event subsystem.
 	static bool anyDeviceAlive() { return SDL_WasInit(SDL_INIT_EVENTS) != 0; }
 
+	//! Set before SetUp: the engine starts on the light pre-pass renderer with the real shaders.
+	bool withLightPrePass = false;
 	TempDir data;
 	std::string dataFolder;
 	SRySetupParams params;

@@ -14,13 +14,17 @@
 #include "RyLightApi.h"
 #include "RyProbesApi.h"
 #include "RyRendererApi.h"
+#include "RyFrameCommands.h"
 #include "RyFrameCycle.h"
+#include "RyScreenCommands.h"
 #include "RySceneClockApi.h"
 #include "RySceneDesc.h"
 #include "RySurfaceApi.h"
 #include "SRyRendererCmdsDesc.h"
 
 #include <ICameraSceneNode.h>
+#include <IImage.h>
+#include <IVideoDriver.h>
 #include <ILightSceneNode.h>
 #include <ISceneManager.h>
 #include <ITexture.h>
@@ -504,15 +508,18 @@ TEST_F(EmitterLightApiTest, FullSurfacesLoadImagesAndGoOnPastAMissingOne)
 
 namespace
 {
-//! The same engine started with the light pre-pass asked for: the command-list renderer needs
-//! its advanced context.
+//! The same engine started on the light pre-pass renderer with the real shaders: the
+//! command-list renderer needs its advanced context.
 class RendererApiTest : public EmitterLightFixture
 {
 protected:
 	void SetUp() override
 	{
-		params.lightPrePass = 1;
+		withLightPrePass = true;
 		EmitterLightFixture::SetUp();
+		if (HasFatalFailure())
+			return;
+		ASSERT_NE(nullptr, getAdvancedRendererCtx()) << "the light pre-pass renderer was not made";
 	}
 };
 } // namespace
@@ -525,20 +532,44 @@ TEST_F(RendererApiTest, RendererIsMadeSelectedAndDeletedBackToTheDefault)
 	list->commands[0].cmd = "Clear";
 	list->commands[0].outputCount = 1;
 	list->commands[0].outputs[0] = {"Color0", "Display"};
+	list->commands[0].paramCount = 2;
+	list->commands[0].params[0].name = "ClearTarget";
+	list->commands[0].params[0].kind = RY_COMMAND_PARAM_INT;
+	list->commands[0].params[0].integer = 1;
+	list->commands[0].params[1].name = "ClearColor";
+	list->commands[0].params[1].kind = RY_COMMAND_PARAM_FLOAT3;
+	list->commands[0].params[1].float3[0] = 1.f;
+	list->commands[0].params[1].float3[1] = 0.5f;
+	list->commands[0].params[1].float3[2] = 0.f;
+	auto screenCentre = [] {
+		video::IImage* shot = ryGetEngineContext()->driver->createScreenShot();
+		if (!shot)
+			return video::SColor(0);
+		const video::SColor centre = shot->getPixel(shot->getDimension().Width / 2, shot->getDimension().Height / 2);
+		shot->drop();
+		return video::SColor(255, centre.getRed(), centre.getGreen(), centre.getBlue());
+	};
+	rySetBackdropColor(0x336699);
 	IRyRenderer* standard = getActiveRenderer();
 	ASSERT_NE(nullptr, standard);
-	if (!getAdvancedRendererCtx())
-	{
-		// Without the light pre-pass renderer's shaders the engine runs on the simple renderer.
-		EXPECT_EQ(-1, ryMakeRenderer(2, 0, 0, list.get()));
-		expectError(-1, "Failed to create renderer, context not avaiable");
-		return;
-	}
+	EXPECT_EQ(getDefaultRenderer(), standard);
+	rySync();
+	EXPECT_EQ(video::SColor(255, 0x33, 0x66, 0x99), screenCentre()) << "the default renderer's backdrop";
+
 	ASSERT_EQ(0, ryMakeRenderer(2, 0, 0, list.get())) << pendingError().text;
+	EXPECT_EQ(standard, getActiveRenderer()) << "made, not yet selected";
 	rySelectRenderer(2);
 	EXPECT_NE(standard, getActiveRenderer());
+	rySync();
+	const video::SColor cleared = screenCentre();
+	EXPECT_EQ(255u, cleared.getRed()) << std::hex << cleared.color;
+	EXPECT_NEAR(128, int(cleared.getGreen()), 1) << std::hex << cleared.color;
+	EXPECT_EQ(0u, cleared.getBlue()) << std::hex << cleared.color;
+
 	ryDeleteRenderer(2);
 	EXPECT_EQ(standard, getActiveRenderer());
+	rySync();
+	EXPECT_EQ(video::SColor(255, 0x33, 0x66, 0x99), screenCentre()) << "back on the default renderer";
 	EXPECT_FALSE(pendingError().pending) << pendingError().text;
 }
 

@@ -2,7 +2,8 @@
 // headless, simple renderer), read back from the screen: an object of our own drawn where
 // ryPositionToScreen says, kept alive across lock off and on, gone after delete; the scene
 // rendered into an image and pasted; a fade-out over the frame; bad inputs with their exact texts
-// and codes; and the registries emptied by every ryTerm.
+// and codes; the registries emptied by every ryTerm; and camera effects run in ID order by the
+// light pre-pass renderer.
 #include "SystemTestSupport.h"
 
 #include "IRyCubeMap.h"
@@ -44,6 +45,7 @@
 #include <ILogger.h>
 #include <IVideoDriver.h>
 
+#include <cmath>
 #include <fstream>
 
 using namespace irr;
@@ -860,6 +862,88 @@ TEST_F(EffectApiGpuTest, CameraEffectsRunInAscendingIdOrderWhateverTheShowingOrd
 	ryMakeCameraEffectFromScene(8, effectFile.c_str(), "SHADE=2");
 	EXPECT_TRUE(ryCameraEffectExist(8)) << lastError();
 }
+// Two camera effects that do not commute, on the light pre-pass renderer that runs them.
+const char* const AddFifthEffect = R"(// The chain's picture plus 0.2.
+//[RYNO_BEGIN]
+// title AddFifth
+// texture 0 : : clamp_to_edge filterPoint noMipMap
+//[RYNO_END]
+#include "RyPostQuad.fxh"
+Texture2D g_source : register(t0);
+SamplerState g_sourceSampler : register(s0);
+float4 ps_main(SRyQuadOut input) : SV_Target
+{
+	return g_source.SampleLevel(g_sourceSampler, input.TexCoord, 0) + float4(0.2, 0.2, 0.2, 0.0);
+}
+)";
+const char* const HalveEffect = R"(// The chain's picture at half.
+//[RYNO_BEGIN]
+// title Halve
+// texture 0 : : clamp_to_edge filterPoint noMipMap
+//[RYNO_END]
+#include "RyPostQuad.fxh"
+Texture2D g_source : register(t0);
+SamplerState g_sourceSampler : register(s0);
+float4 ps_main(SRyQuadOut input) : SV_Target
+{
+	float4 c = g_source.SampleLevel(g_sourceSampler, input.TexCoord, 0);
+	return float4(c.rgb * 0.5, c.a);
+}
+)";
+
+class CameraEffectOrderGpuTest : public FlatApiGpuTest
+{
+protected:
+	void SetUp() override
+	{
+		withLightPrePass = true;
+		FlatApiGpuTest::SetUp();
+		if (HasFatalFailure())
+			return;
+		ASSERT_NE(nullptr, getAdvancedRendererCtx()) << "the light pre-pass renderer was not made";
+		ASSERT_FALSE(ownRenderers);
+	}
+	//! One channel of the centre pixel, 0..1.
+	static f32 channel(u32 rgb, int shift) { return f32((rgb >> shift) & 0xFF) / 255.f; }
+};
+
+TEST_F(CameraEffectOrderGpuTest, EffectsShownAsNineThenTwoRunTwoFirst)
+{
+	std::ofstream(data.path / "AddFifth.hlsl") << AddFifthEffect;
+	std::ofstream(data.path / "Halve.hlsl") << HalveEffect;
+	rySetBackdropColor(0x804000);
+	const u32 plain = at(frame(), 32, 32);
+	ASSERT_EQ(0x804000u, plain) << std::hex << plain;
+
+	ryMakeCameraEffectFromFile(2, (data.str() + "/AddFifth.hlsl").c_str());
+	ryMakeCameraEffectFromFile(9, (data.str() + "/Halve.hlsl").c_str());
+	ASSERT_TRUE(ryCameraEffectExist(2)) << lastError();
+	ASSERT_TRUE(ryCameraEffectExist(9)) << lastError();
+	ryShowCameraEffect(9);
+	ryShowCameraEffect(2);
+	const u32 both = at(frame(), 32, 32);
+	for (int shift : { 16, 8, 0 })
+	{
+		const f32 c = channel(plain, shift);
+		const f32 twoFirst = (c + 0.2f) * 0.5f;
+		const f32 nineFirst = c * 0.5f + 0.2f;
+		EXPECT_NEAR(twoFirst, channel(both, shift), 2.f / 255.f) << std::hex << both << " channel at " << shift;
+		EXPECT_GT(std::fabs(nineFirst - channel(both, shift)), 20.f / 255.f) << std::hex << both;
+	}
+
+	// Each alone, to show that both took part.
+	ryHideCameraEffect(2);
+	const u32 halved = at(frame(), 32, 32);
+	ryHideCameraEffect(9);
+	ryShowCameraEffect(2);
+	const u32 added = at(frame(), 32, 32);
+	for (int shift : { 16, 8, 0 })
+	{
+		EXPECT_NEAR(channel(plain, shift) * 0.5f, channel(halved, shift), 2.f / 255.f) << std::hex << halved;
+		EXPECT_NEAR(channel(plain, shift) + 0.2f, channel(added, shift), 2.f / 255.f) << std::hex << added;
+	}
+}
+
 TEST_F(EffectApiGpuTest, EffectsCompiledForAnObjectSurfaceAndAnEmitter)
 {
 	int code = 0;
