@@ -4,6 +4,9 @@
 #include <ITimer.h>
 #include <IrrlichtDevice.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace irr;
 
 namespace
@@ -28,4 +31,42 @@ s32 ryTimer()
 	}
 	// Unsigned difference: right across the 32-bit wrap of the real time.
 	return s32(now - TimerBase);
+}
+
+void rySleep(s32 milliseconds)
+{
+	if (milliseconds > 0)
+		std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+namespace
+{
+ITimer* deviceTimer()
+{
+	IrrlichtDevice* device = ryGetEngineContext()->device;
+	return device ? device->getTimer() : nullptr;
+}
+} // namespace
+
+void rySetTimerTime(u32 milliseconds)
+{
+	if (ITimer* timer = deviceTimer())
+		timer->setTime(milliseconds);
+}
+
+void ryFreezeTimer(int freeze)
+{
+	ITimer* timer = deviceTimer();
+	if (!timer)
+		return;
+	if (freeze)
+	{
+		if (!timer->isStopped())
+			timer->stop();
+		timer->setTime(0);
+	}
+	else if (timer->isStopped())
+	{
+		timer->start();
+	}
 }

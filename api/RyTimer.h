@@ -1,4 +1,4 @@
-// The script's millisecond clock.
+// The script's millisecond clock, waits, and the device timer's virtual time.
 #ifndef RY_TIMER_H_INCLUDED
 #define RY_TIMER_H_INCLUDED
 
@@ -8,5 +8,14 @@
 //! does not stop it); the first call answers 0. Without a device 0, and the clock does not
 //! start.
 irr::s32 ryTimer();
+//! Waits that many milliseconds (nothing for 0 or less). The wait is the engine's own: the
+//! device's sleep does nothing here, and the viewers' idle loops need a real pause. The device's
+//! timer goes on running.
+void rySleep(irr::s32 milliseconds);
+//! Sets the device timer's virtual time; nothing without a device.
+void rySetTimerTime(irr::u32 milliseconds);
+//! On: stops the device timer unless it is stopped already, then sets its time to 0. Off:
+//! restarts a stopped timer.
+void ryFreezeTimer(int freeze);
 
 #endif

@@ -162,7 +162,7 @@ core::stringc parameterSemantic(const core::stringc& written)
 {
 	if (startsWith(written.c_str(), "Surface_"))
 	{
-		const s32 channel = ryFindSurfaceChannel(written.c_str() + 8);
+		const s32 channel = ryEffectFindSurfaceChannel(written.c_str() + 8);
 		if (channel >= 0)
 			return core::stringc("LW_") + RY_SURFACE_CHANNELS[channel];
 	}

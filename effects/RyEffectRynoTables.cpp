@@ -94,7 +94,7 @@ const SRyEffectWordCode RY_EFFECT_TEXTURE_FLAGS[20] = {
 	{"image", ERY_TFLAG_IMAGE}, {"imageref", ERY_TFLAG_IMAGEREF}, {"vertex", ERY_TFLAG_VERTEX},
 	{"divider", ERY_TFLAG_DIVIDER}, {"divafter", ERY_TFLAG_DIVAFTER}};
 
-s32 ryFindSurfaceChannel(const c8* name)
+s32 ryEffectFindSurfaceChannel(const c8* name)
 {
 	if (!name)
 		return -1;

@@ -67,8 +67,9 @@ enum E_RY_EFFECT_TEXTURE_FLAG
 };
 extern const SRyEffectWordCode RY_EFFECT_TEXTURE_FLAGS[20];
 
-//! Surface channel number of a name (ignoring case), -1 when it is none.
-irr::s32 ryFindSurfaceChannel(const irr::c8* name);
+//! Surface channel number of a name (ignoring case), -1 when it is none. Effect texts name
+//! channels in any case; the flat API's ryFindSurfaceChannel takes them exactly.
+irr::s32 ryEffectFindSurfaceChannel(const irr::c8* name);
 
 //! The name of LightWave surface channel index (0 to 38); the empty text for any other index.
 const irr::c8* ryGetLightwaveChannelName(irr::u32 index);

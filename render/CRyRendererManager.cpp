@@ -2,6 +2,7 @@
 
 #include "CRyRenderTargets.h"
 #include "CRyRendererCtx.h"
+#include "CRyRendererCmds.h"
 #include "CRyRendererCtxAdv.h"
 #include "CRyRendererSimple.h"
 #include "IRyManager.h"
@@ -51,14 +52,26 @@ IRyRenderer* CRyRendererManager::createRendererLpp(IRyRendererCtxAdv*, const SRy
 	return nullptr;
 }
 
-IRyRenderer* CRyRendererManager::createRendererCmds(IRyRendererCtxAdv*, const SRyRendererCmdsDesc&)
+IRyRenderer* CRyRendererManager::createRendererCmds(IRyRendererCtxAdv* context, const SRyRendererCmdsDesc& description)
 {
-	ryEngineLog(RY_LOG_ERROR, "CRyRendererManager: the command-list renderer is not available");
-	return nullptr;
+	// The command kinds run the advanced context's own objects, so only the context this manager
+	// makes will do.
+	CRyRendererCtxAdv* advanced = dynamic_cast<CRyRendererCtxAdv*>(context);
+	if (!advanced || !advanced->isInitialised())
+	{
+		ryEngineLog(RY_LOG_ERROR, "CRyRendererManager: the command-list renderer needs an initialised advanced context");
+		return nullptr;
+	}
+	CRyRendererCmds* renderer = new CRyRendererCmds(Device, Manager, advanced);
+	if (!renderer->init(description))
+	{
+		renderer->drop();
+		return nullptr;
+	}
+	return renderer;
 }
 
-bool CRyRendererManager::createRendererTextures(const SRyRendererCmdsDesc&)
+bool CRyRendererManager::createRendererTextures(const SRyRendererCmdsDesc& description)
 {
-	ryEngineLog(RY_LOG_ERROR, "CRyRendererManager: command-list render textures are not available");
-	return false;
+	return CRyRendererCmds::createRenderTextures(Device, Manager, description);
 }
