@@ -7,6 +7,7 @@
 #include "RyRegistry.h"
 #include "RyEffectRegistry.h"
 #include "RyEngineContext.h"
+#include "RyFileSystem.h"
 #include "RyFrameCycle.h"
 #include "RyIdTable.h"
 #include "RyLightApi.h"
@@ -15,6 +16,9 @@
 #include "SRyRendererCmdsDesc.h"
 
 using namespace irr;
+
+const char* const RyRendererLppShader = "Lpp.hlsl";
+const char* const RyRendererForwardShader = "Forward.hlsl";
 
 namespace
 {
@@ -81,6 +85,13 @@ bool convertParameter(SRyCommandParameter& out, const SRySceneCommandParam& in, 
 		return false;
 	}
 }
+//! The renderer's scene shaders, looked up in the asset folders or as they stand.
+void setShaderNames(SRyRendererCmdsDesc& desc, bool resolved)
+{
+	desc.ShaderNames.LppShaderFile = resolved ? ryFilePathKnownLocation(RyRendererLppShader) : RyRendererLppShader;
+	desc.ShaderNames.ForwardShaderFile =
+		resolved ? ryFilePathKnownLocation(RyRendererForwardShader) : RyRendererForwardShader;
+}
 } // namespace
 
 int ryConvertRenderCommands(core::array<SRyRenderCommand>& out, const SRySceneRenderCommandList* list,
@@ -122,6 +133,7 @@ int ryMakeRenderer(int id, int firstEffectId, int firstLightId, const SRySceneRe
 	}
 	ryRegisterRegistryTeardown(RY_REGISTRY_RENDERERS, [](int entryId) { ryDeleteRenderer(entryId); return 0; }, nullptr);
 	SRyRendererCmdsDesc desc;
+	setShaderNames(desc, true);
 	ryConvertRenderCommands(desc.Commands, list, firstEffectId, firstLightId, false);
 	IRyRendererCtxAdv* context = getAdvancedRendererCtx();
 	IRyManager* manager = ryGetManager();
@@ -146,6 +158,7 @@ int ryCreateRendererTextures(const SRySceneRenderCommandList* list)
 	if (!renderers)
 		return -1;
 	SRyRendererCmdsDesc desc;
+	setShaderNames(desc, false);
 	ryConvertRenderCommands(desc.Commands, list, -1, -1, true);
 	return renderers->createRendererTextures(desc) ? 0 : -1;
 }

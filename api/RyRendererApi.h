@@ -16,6 +16,10 @@ struct SRyRendererEntry
 	IRyRenderer* renderer;
 };
 
+//! The scene's light pre-pass and forward scene shaders.
+extern const char* const RyRendererLppShader;
+extern const char* const RyRendererForwardShader;
+
 //! Appends the scene's commands (only the "Create Texture" ones when texturesOnly) to out, with
 //! effect and light parameters taken from the registries at the given ID bases. A parameter
 //! whose effect or light is missing is left out with a warning. 0.

@@ -14,6 +14,7 @@
 #include "RyLightApi.h"
 #include "RyProbesApi.h"
 #include "RyRendererApi.h"
+#include "RyFrameCycle.h"
 #include "RySceneClockApi.h"
 #include "RySceneDesc.h"
 #include "RySurfaceApi.h"
@@ -446,7 +447,9 @@ TEST_F(EmitterLightApiTest, ThreeCyclesReleaseEveryFamilysEntries)
 	for (int cycle = 0; cycle < 3; ++cycle)
 	{
 		if (cycle > 0)
+		{
 			ASSERT_EQ(0, setup()) << pendingError().text;
+		}
 		ryMakeFxEmitterBox(1, nullptr, 1.f, 1.f, 1.f);
 		ryMakeFxEmitterParticles(2, nullptr, 1);
 		ryLockFxEmitterOn(2);
@@ -497,4 +500,44 @@ TEST_F(EmitterLightApiTest, FullSurfacesLoadImagesAndGoOnPastAMissingOne)
 	EXPECT_FALSE(pendingError().pending) << pendingError().text;
 	EXPECT_EQ(0.75f, surface->getChannelFloat(2));
 	EXPECT_NE(nullptr, surface->getChannelImage(2));
+}
+
+namespace
+{
+//! The same engine started with the light pre-pass asked for: the command-list renderer needs
+//! its advanced context.
+class RendererApiTest : public EmitterLightFixture
+{
+protected:
+	void SetUp() override
+	{
+		params.lightPrePass = 1;
+		EmitterLightFixture::SetUp();
+	}
+};
+} // namespace
+
+TEST_F(RendererApiTest, RendererIsMadeSelectedAndDeletedBackToTheDefault)
+{
+	std::unique_ptr<SRySceneRenderCommandList> list(new SRySceneRenderCommandList());
+	list->count = 1;
+	list->commands[0].name = "clear";
+	list->commands[0].cmd = "Clear";
+	list->commands[0].outputCount = 1;
+	list->commands[0].outputs[0] = {"Color0", "Display"};
+	IRyRenderer* standard = getActiveRenderer();
+	ASSERT_NE(nullptr, standard);
+	if (!getAdvancedRendererCtx())
+	{
+		// Without the light pre-pass renderer's shaders the engine runs on the simple renderer.
+		EXPECT_EQ(-1, ryMakeRenderer(2, 0, 0, list.get()));
+		expectError(-1, "Failed to create renderer, context not avaiable");
+		return;
+	}
+	ASSERT_EQ(0, ryMakeRenderer(2, 0, 0, list.get())) << pendingError().text;
+	rySelectRenderer(2);
+	EXPECT_NE(standard, getActiveRenderer());
+	ryDeleteRenderer(2);
+	EXPECT_EQ(standard, getActiveRenderer());
+	EXPECT_FALSE(pendingError().pending) << pendingError().text;
 }
