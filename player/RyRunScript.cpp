@@ -2,7 +2,6 @@
 #include "RyRunModes.h"
 
 #include "RyFileRequester.h"
-#include "RyFileSystem.h"
 #include "RyLauncher.h"
 #include "RyLog.h"
 #include "RyScriptDialogs.h"
@@ -10,7 +9,8 @@
 #include "RySetup.h"
 #include "RySysInit.h"
 
-#include <cstring>
+#include <system_error>
+#include <filesystem>
 
 namespace
 {
@@ -45,8 +45,9 @@ int ryRunScriptFile(const char* path, int argument)
 		return -1;
 	const SRyScriptDialogs dialogs = { requestFile, confirmScreenMode, ryScreenModeOption };
 	rySetScriptDialogs(&dialogs);
-	// The script finds its own files beside it.
-	rySetDir(ryGetFileDirectory(path));
+	// The script finds its own files beside it: the process's current folder becomes its folder.
+	std::error_code ignored;
+	std::filesystem::current_path(ryGetFileDirectory(path), ignored);
 	rySetLogLevel(LogLevelNone);
 	ryDisableErrorBoxes();
 	const int result = ryExecuteScript(baseName(path), argument);
