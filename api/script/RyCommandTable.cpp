@@ -240,8 +240,8 @@ extern const luaL_Reg ryCommandTable[] = {
 	RY_ROW("UpdateObjectFromSurfaces", "i", '-', ryUpdateObjectFromSurfaces),
 	// Engine set-up
 	{ "Setup", ryCmdSetup },
-	RY_ROW_FLAGS("Term", "", '-', ryTerm, NoGuard),
-	RY_ROW_FLAGS("IsSetup", "", 'b', ryIsSetup, NoGuard),
+	RY_ROW_FLAGS("Term", "", '-', ryTerm, NoGuard | NoPending),
+	RY_ROW_FLAGS("IsSetup", "", 'b', ryIsSetup, NoGuard | NoPending),
 	// Text: free arguments are joined and handed on behind "%s"
 	{ "Text", ryCmdText },
 	RY_ROW("SetTextFont", "s", '-', rySetTextFont),
