@@ -144,7 +144,7 @@ int loadObject(ELoadKind kind, const char* file, int objectId, const char* point
 	}
 	adoptNode(entry, node);
 	if (kind == ELoadKind::Plain)
-		ryCheckMeshSurfacePoints(ryGetNodeMesh(node), objectId, file);
+		ryCheckObjectSurfacePoints(file, objectId);
 	attachSurfaces(node);
 	return 0;
 }
@@ -310,6 +310,11 @@ int ryCheckMeshSurfacePoints(scene::IMesh* mesh, int objectId, const char* file)
 		}
 	}
 	return result;
+}
+
+int ryCheckObjectSurfacePoints(const char* file, int objectId)
+{
+	return ryCheckMeshSurfacePoints(ryGetNodeMesh(ryGetObjectNode(objectId)), objectId, file);
 }
 
 void ryShowObject(int objectId)

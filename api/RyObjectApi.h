@@ -44,6 +44,8 @@ void ryUnbindCubeMapFromObjects(IRyCubeMap* cubeMap);
 //! The vertex-count check of a load: one WARN (with a message box) per buffer with 16-bit
 //! indices and more than 65,536 vertices. -1 when it warned, else 0.
 int ryCheckMeshSurfacePoints(irr::scene::IMesh* mesh, int objectId, const char* file);
+//! The same check on the object's mesh (0 for a free ID or a kind without a mesh).
+int ryCheckObjectSurfacePoints(const char* file, int objectId);
 
 void ryShowObject(int objectId);
 void ryHideObject(int objectId);

@@ -909,6 +909,8 @@ TEST_F(SystemFixture, EngineStopsReleaseEveryFlatApiEntry)
 		ASSERT_EQ(0, ryMakeCubeMap(5, 16, true, false, nullptr)) << lastError();
 		rySetObjectUseCubeMap(1, 5);
 		ryFadeOut(100, 0xFF000000);
+		ASSERT_EQ(0, rySetTextFont("#DefaultFont")) << lastError();
+		EXPECT_STREQ("#DefaultFont", ryTextFont());
 		ASSERT_EQ(1u, ryGetActiveCameraEffectIds().size());
 		ryTerm();
 		EXPECT_TRUE(engineContextIsZero());
