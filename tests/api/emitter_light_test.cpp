@@ -541,3 +541,44 @@ TEST_F(RendererApiTest, RendererIsMadeSelectedAndDeletedBackToTheDefault)
 	EXPECT_EQ(standard, getActiveRenderer());
 	EXPECT_FALSE(pendingError().pending) << pendingError().text;
 }
+
+TEST_F(EmitterLightApiTest, FullSurfacesCompileTheBlocksEffectAndApplyItsValues)
+{
+	const int object = loadCubeObject(6);
+	ASSERT_GE(object, 0);
+	const std::string effect = data.write("surface.hlsl", R"(// A surface effect of the test's own.
+//[RYNO_BEGIN]
+// title Test surface
+// float4x4 wvp : WorldViewProjection : vertex
+// float gain : 1 : pixel
+//[RYNO_END]
+float4x4 wvp;
+float gain;
+float4 vs_main(float3 position : POSITION) : SV_Position { return mul(float4(position, 1.0), wvp); }
+float4 ps_main() : SV_Target { return float4(gain, 0.0, 0.0, 1.0); }
+)");
+	std::unique_ptr<SRySurfaceBlock> block(new SRySurfaceBlock());
+	block->hasEffect = 1;
+	block->effect.filename = "missing-surface.hlsl";
+	rySetObjectSurfaces(object, 1, block.get(), true);
+	expectError(3, "Object ID 6, Surf 0 : Failed to compile effect missing-surface.hlsl");
+	IRySceneNodeExt* extension = ryFindSceneNodeExt(ryGetObjectNode(object));
+	ASSERT_NE(nullptr, extension);
+	EXPECT_EQ(nullptr, extension->getMaterialEffect(0));
+
+	block->effect.filename = effect.c_str();
+	block->effect.cflags = "EXTRA=1 OTHER";
+	block->effect.count = 1;
+	block->effect.params[0].name = "gain";
+	block->effect.params[0].kind = RY_PARAM_FLOAT;
+	block->effect.params[0].value = 0.5f;
+	rySetObjectSurfaces(object, 1, block.get(), true);
+	EXPECT_FALSE(pendingError().pending) << pendingError().text;
+	EXPECT_NE(nullptr, extension->getMaterialEffect(0));
+	// The scene document's flags text is copied before it is split.
+	EXPECT_STREQ("EXTRA=1 OTHER", block->effect.cflags);
+
+	block->effect.params[0].name = "absent";
+	rySetObjectSurfaces(object, 1, block.get(), false);
+	expectError(3, "Object ID 6 Surface 0: failed to set parameters of shader '" + effect + "'");
+}
