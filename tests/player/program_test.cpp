@@ -60,7 +60,6 @@ TEST(ProgramTest, RefusedRunsSayWhyAndWriteNothing)
 		{"no file and no display", {}, 255, "No file to play was given, and no file dialog can be shown"},
 		{"binary on a broken scene", {"-binary", "broken.lws.ini"}, 1, "Failed to load scene broken.lws.ini"},
 		{"binary with no scene and no display", {"-binary"}, 1, "No scene file was given"},
-		{"script refused clearly", {"run.lua"}, 1, "Script files cannot be run by this build of the engine: 'run.lua'"},
 	};
 	for (const auto& c : cases)
 	{
@@ -69,7 +68,6 @@ TEST(ProgramTest, RefusedRunsSayWhyAndWriteNothing)
 		// A binary scene cut short: its form says 100 bytes, the file has 16.
 		folder.write("broken.lws.ini", std::string("FORM\0\0\0\x64RYNFSCNE", 16));
 		folder.write("show.demo.ini", "[a part]\ntime=0\n[end part]\ntime=100\n");
-		folder.write("run.lua", "print('hello')\n");
 		const size_t files = folder.fileCount();
 		const SRun run = runProgram(folder, c.args);
 		EXPECT_EQ(run.status, c.status) << run.output;
@@ -124,4 +122,34 @@ TEST(ProgramTest, NamedPipeCarriesTheOutputOnlyWithAReader)
 	close(reader);
 	ASSERT_GT(got, 0);
 	EXPECT_NE(std::string(buffer).find("File format of 'foo.txt' is not supported"), std::string::npos) << buffer;
+}
+
+TEST(ProgramTest, ScriptsRunInTheirOwnFolderAndReportTheirErrors)
+{
+	STempFolder folder;
+	folder.write("sub/marker.lua", "local f = assert(io.open('marker.txt', 'w'))\nf:write('here')\nf:close()\n");
+	folder.write("sub/syntax.lua", "local x = 1\nx = = 2\n");
+	folder.write("sub/fails.lua", "local x = 1\nerror('boom ' .. x)\n");
+	folder.write("sub/guard.lua", "ry.Box(1, 2, 3, 4)\n");
+	folder.write("sub/empty.lua", "");
+
+	SRun run = runProgram(folder, {"sub/marker.lua"});
+	EXPECT_EQ(run.status, 0) << run.output;
+	EXPECT_TRUE(std::filesystem::exists(folder.path / "sub" / "marker.txt"));
+	EXPECT_FALSE(std::filesystem::exists(folder.path / "marker.txt"));
+
+	run = runProgram(folder, {"sub/syntax.lua"});
+	EXPECT_EQ(run.status, 1);
+	EXPECT_EQ(run.output.rfind("syntax.lua:2:", 0), 0u) << run.output;
+
+	run = runProgram(folder, {"sub/fails.lua"});
+	EXPECT_EQ(run.status, 1);
+	EXPECT_EQ(run.output, "fails.lua:2: boom 1\n");
+
+	run = runProgram(folder, {"sub/guard.lua"});
+	EXPECT_EQ(run.status, 1);
+	EXPECT_EQ(run.output, "guard.lua:1: calling 'Box' without Setup first\n");
+
+	run = runProgram(folder, {"sub/empty.lua"});
+	EXPECT_EQ(run.status, 0) << run.output;
 }

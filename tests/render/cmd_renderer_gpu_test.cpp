@@ -77,6 +77,8 @@ protected:
 		ASSERT_NE(nullptr, Engine);
 		renderers = Engine->getRendererManager();
 		ASSERT_TRUE(renderers->createRenderTargets(video::ECF_A8R8G8B8, nullptr));
+		// The context loads the renderer's own light and post effects, as start-up names them.
+		Engine->getEffectManager()->addIncludeFolder(RYNO_ASSETS "/shadersPP");
 		SRyRendererShaderFiles files;
 		for (u32 i = 0; i < RY_RENDERER_SHADER_FILE_COUNT; ++i)
 			*ryRendererShaderFile(files, i) = io::path(RYNO_ASSETS "/shadersPP/") + RyRendererShaderFileNames[i];
