@@ -21,6 +21,7 @@
 #include "RyMusic.h"
 #include "RyObjectApi.h"
 #include "RyPostSettingsApi.h"
+#include "RySceneSlots.h"
 #include "RyScreenCommands.h"
 #include "RySetup.h"
 #include "RySurfaceApi.h"
@@ -296,7 +297,25 @@ extern const luaL_Reg ryCommandTable[] = {
 	RY_ROW("ShowMouse", "", '-', ryShowMouse),
 	RY_ROW("HideMouse", "", '-', ryHideMouse),
 	RY_ROW_FLAGS("Run", "", 'b', ryRun, NoPending),
-	// The scene commands (LoadScene, SetLoadSceneCallback and the other scene-slot commands) join
-	// this table with the scene slots' operations.
+	{ "LoadScene", ryCmdLoadScene },
+	{ "SetLoadSceneCallback", ryCmdSetLoadSceneCallback },
+	RY_ROW("SceneExist", "i", 'b', rySceneExist),
+	RY_ROW("DeleteScene", "i", '-', ryDeleteScene),
+	RY_ROW("ShowScene", "i", '-', ryShowScene),
+	RY_ROW("HideScene", "i", '-', ryHideScene),
+	RY_ROW("SceneTotalObjects", "i", 'i', rySceneTotalObjects),
+	RY_ROW("SceneTotalLights", "i", 'i', rySceneTotalLights),
+	RY_ROW("SceneTotalFxEmitters", "i", 'i', rySceneTotalFxEmitters),
+	RY_ROW("SceneTotalCubeMaps", "i", 'i', rySceneTotalCubeMaps),
+	RY_ROW("SceneTotalCameraShaders", "i", 'i', rySceneTotalCameraShaders),
+	RY_ROW("SceneTotalEffects", "i", 'i', rySceneTotalEffects),
+	RY_ROW("AnimateScene", "in", '-', ryAnimateScene),
+	RY_ROW("AnimateSceneObject", "ini", '-', ryAnimateSceneObject),
+	RY_ROW("AnimateSceneProcessing", "in", '-', ryAnimateSceneProcessing),
+	RY_ROW("AnimateSceneCameraShaders", "in", '-', ryAnimateSceneCameraShaders),
+	RY_ROW("SceneAnimTimeEnd", "i", 'i', rySceneAnimTimeEnd),
+	RY_ROW("SceneFps", "i", 'i', rySceneFps),
+	RY_ROW("SceneFrameStart", "i", 'i', rySceneFrameStart),
+	RY_ROW("PrepareSceneRender", "i", '-', ryPrepareSceneRender),
 	{ nullptr, nullptr }
 };

@@ -9,6 +9,7 @@
 #include "RyLog.h"
 #include "RyObjectApi.h"
 #include "RyScriptChecks.h"
+#include "RySceneSlots.h"
 #include "RyScriptDialogs.h"
 #include "RySetup.h"
 #include "RySurfaceApi.h"
@@ -320,4 +321,43 @@ int ryCmdScreenModeOption(lua_State* L)
 {
 	lua_pushinteger(L, ryScriptDialogs().screenModeOption(luaL_checklstring(L, 1, nullptr)));
 	return 1;
+}
+
+int ryCmdLoadScene(lua_State* L)
+{
+	ryCheckSetup(L);
+	const char* file = luaL_checklstring(L, 1, nullptr);
+	const int scene = checkInt(L, 2);
+	SRySceneIdBases bases = {};
+	bases.object = checkInt(L, 3);
+	bases.light = checkInt(L, 4);
+	bases.fxEmitter = checkInt(L, 5);
+	bases.cubeMap = checkInt(L, 6);
+	bases.cameraShader = checkInt(L, 7);
+	bases.renderer = checkInt(L, 8);
+	bases.effect = checkInt(L, 9);
+	bases.reuseObjects = ryCheckBoolean(L, 10) ? 1 : 0;
+	const char* name = luaL_checklstring(L, 11, nullptr);
+	if (rySceneExist(scene))
+		ryDeleteScene(scene);
+	if (ryLoadScene(scene, file, name, &bases) != 0)
+	{
+		// The load's own report is in this error; left pending it would fail the next command.
+		ryClearLastError();
+		luaL_error(L, "Failed to load scene '%s'", file);
+	}
+	ryRaisePendingError(L);
+	return 0;
+}
+
+int ryCmdSetLoadSceneCallback(lua_State* L)
+{
+	ryCheckSetup(L);
+	// The reference of an earlier callback goes: it would otherwise stay in the registry for good.
+	if (ryLoadSceneCallbackRef != LUA_NOREF && ryLoadSceneCallbackRef != LUA_REFNIL)
+		luaL_unref(L, LUA_REGISTRYINDEX, ryLoadSceneCallbackRef);
+	lua_pushvalue(L, 1);
+	ryLoadSceneCallbackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+	rySetLoadSceneCallback(ryCallLoadSceneCallback, L);
+	return 0;
 }

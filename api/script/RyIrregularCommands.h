@@ -26,5 +26,7 @@ int ryCmdFileRequester(lua_State* L);
 int ryCmdMessageBox(lua_State* L);
 int ryCmdScreenModeDialog(lua_State* L);
 int ryCmdScreenModeOption(lua_State* L);
+int ryCmdLoadScene(lua_State* L);
+int ryCmdSetLoadSceneCallback(lua_State* L);
 
 #endif

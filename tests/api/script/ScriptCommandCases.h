@@ -292,11 +292,7 @@ inline const std::vector<SCommandCase>& commandCases()
 //! Commands that wait for the scene slots' operations and are not in the module yet.
 inline const std::set<std::string>& commandsWaitingForScenes()
 {
-	static const std::set<std::string> names = { "LoadScene", "SetLoadSceneCallback", "SceneExist", "DeleteScene",
-		"ShowScene", "HideScene", "SceneTotalObjects", "SceneTotalLights", "SceneTotalFxEmitters",
-		"SceneTotalCubeMaps", "SceneTotalCameraShaders", "SceneTotalEffects", "AnimateScene", "AnimateSceneObject",
-		"AnimateSceneProcessing", "AnimateSceneCameraShaders", "SceneAnimTimeEnd", "SceneFps", "SceneFrameStart",
-		"PrepareSceneRender" };
+	static const std::set<std::string> names = {};
 	return names;
 }
 

@@ -133,7 +133,9 @@ TEST_F(ScriptCommandsGpuTest, EveryCommandChecksItsArgumentsAndAnswersItsKinds)
 	for (const SCommandCase& command : commandCases())
 	{
 		const std::string name = command.name;
-		if (commandsWaitingForScenes().count(name) || name == "Setup" || name == "Term")
+		// The load callback takes a value of any type; its own test follows.
+		if (commandsWaitingForScenes().count(name) || name == "Setup" || name == "Term" ||
+			name == "SetLoadSceneCallback")
 			continue;
 		SCOPED_TRACE(name);
 		std::string checks = command.checks;
@@ -181,8 +183,9 @@ TEST_F(ScriptCommandsGpuTest, EveryCommandChecksItsArgumentsAndAnswersItsKinds)
 			{
 				const bool engineError = error.rfind(prefix, 0) == 0 &&
 					error.find(" to '" + name + "' (") != std::string::npos && error.back() == ')';
-				const bool ownError = name == "SetupFilesystemFromResource" &&
-					error == "t:1: failed to setup filesystem resource 'nofile.xyz'";
+				const bool ownError = (name == "SetupFilesystemFromResource" &&
+										  error == "t:1: failed to setup filesystem resource 'nofile.xyz'") ||
+					(name == "LoadScene" && error == "t:1: Failed to load scene 'nofile.xyz'");
 				EXPECT_TRUE(engineError || ownError) << error;
 				continue;
 			}
@@ -311,4 +314,37 @@ TEST_F(ScriptCommandsGpuTest, SampleScriptDrawsIntoItsScreenshot)
 	image->drop();
 	EXPECT_EQ(box.color & 0xFFFFFF, 0xFF8000u) << std::hex << box.color;
 	EXPECT_EQ(backdrop.color & 0xFFFFFF, 0x001122u) << std::hex << backdrop.color;
+}
+
+TEST_F(ScriptCommandsGpuTest, LoadSceneReportsItsProgressToTheScriptsCallback)
+{
+	const std::string scenes = RYNO_SAMPLE_SCENES;
+	// A callback that fails is called and ignored; the one set after it replaces it.
+	EXPECT_EQ(run("ry.SetLoadSceneCallback(function(p) error('not this one') end)\n"
+				  "seen = {}\n"
+				  "ry.SetLoadSceneCallback(function(p) seen[#seen + 1] = p end)\n"
+				  "ry.SetDir('" + scenes + "')\n"
+				  "ry.LoadScene('spin.rscn', 3, 10, 10, 10, 10, 10, 10, 10, false, 'spin')\n"
+				  "return table.concat(seen, ','), ry.SceneExist(3), ry.SceneTotalObjects(3)"),
+		"");
+	ASSERT_EQ(3u, script->results.size());
+	const std::string seen = script->results[0].substr(std::string("string:").size());
+	EXPECT_FALSE(seen.empty());
+	EXPECT_EQ(0u, seen.rfind("0", 0)) << seen; // the first report is 0 %
+	EXPECT_EQ("boolean:true", script->results[1]);
+	EXPECT_EQ("number:1", script->results[2]);
+
+	// Loading into a slot in use replaces the scene; a callback failing during the load never
+	// aborts it.
+	EXPECT_EQ(run("ry.SetLoadSceneCallback(function(p) error('boom') end)\n"
+				  "ry.LoadScene('spin.rscn', 3, 20, 20, 20, 20, 20, 20, 20, false, 'spin')\n"
+				  "return ry.SceneExist(3)"),
+		"");
+	ASSERT_EQ(1u, script->results.size());
+	EXPECT_EQ("boolean:true", script->results[0]);
+	EXPECT_EQ(run("ry.LoadScene('missing.rscn', 4, 30, 30, 30, 30, 30, 30, 30, false, 'x')"),
+		"t:1: Failed to load scene 'missing.rscn'");
+	// The failed load's report went with its error: the next command does not repeat it.
+	EXPECT_EQ(run("return ry.SceneExist(4)"), "");
+	EXPECT_EQ("boolean:false", script->results[0]);
 }
