@@ -49,15 +49,6 @@ TEST(PackedRunTest, PackedFolderRunsItsScript)
 	// Run from elsewhere: only the archive holds the script.
 	STempFolder elsewhere;
 	run = runProgramIn(elsewhere.path, work.file("app"), {});
-	if (run.output.find("cannot be run by this build") != std::string::npos)
-	{
-		// Without the script runner the packed script is found and refused by name.
-		EXPECT_NE(0, run.status);
-		EXPECT_NE(std::string::npos, run.output.find("'main.lua'")) << run.output;
-	}
-	else
-	{
-		EXPECT_EQ(0, run.status) << run.output;
-		EXPECT_NE(std::string::npos, run.output.find("hello from the archive")) << run.output;
-	}
+	EXPECT_EQ(0, run.status) << run.output;
+	EXPECT_NE(std::string::npos, run.output.find("hello from the archive")) << run.output;
 }
