@@ -2,7 +2,8 @@
 // slots, shown, animated at two times and read back where the projection puts their object;
 // hidden and parked scenes draw only the backdrop; deleted slots leave every registry free; the
 // load hook's percentages and abort; bad IDs and files with their texts and codes; live updates
-// that keep, set up or rebuild single items, and a broken file that changes nothing.
+// that keep, set up or rebuild single items (a changed command list rebuilding the scene's
+// renderer on the light pre-pass renderer), and a broken file that changes nothing.
 #include "SystemTestSupport.h"
 
 #include "RyActiveCameraEffects.h"
@@ -16,6 +17,7 @@
 #include "RyObjectApi.h"
 #include "IRyFxEmitter.h"
 #include "IRyParticleSystemSceneNode.h"
+#include "IRyRenderer.h"
 #include "RySceneSlots.h"
 #include "RyScreenCommands.h"
 
@@ -570,6 +572,65 @@ TEST_F(SceneSlotsTest, SceneWhoseRendererCannotBeMadeStillLoadsAndDraws)
 	ryAnimateScene(0, 100);
 	EXPECT_GT(redCount(frame()), 0);
 	ryDeleteScene(0);
+	EXPECT_EQ(0, redCount(frame()));
+}
+
+//! The same engine on the light pre-pass renderer with the real shaders, so that a scene's
+//! command-list renderer can be made.
+class SceneSlotsRendererTest : public SceneSlotsTest
+{
+protected:
+	void SetUp() override
+	{
+		withLightPrePass = true;
+		SceneSlotsTest::SetUp();
+		if (HasFatalFailure())
+			return;
+		ASSERT_NE(nullptr, getAdvancedRendererCtx()) << "the light pre-pass renderer was not made";
+	}
+};
+
+TEST_F(SceneSlotsRendererTest, ChangedCommandListRebuildsTheRendererAloneAndDrawsTheNewList)
+{
+	SceneSpec spec;
+	spec.clearColor = "0 1 0";
+	const std::string path = writeScene("cmds.lws.ini", spec);
+	SRySceneIdBases b = bases(1);
+	b.renderer = 3;
+	ASSERT_EQ(0, ryLoadScene(0, path.c_str(), "cmds", &b)) << lastError();
+	ASSERT_EQ(1, rySceneHasRenderCommands(0));
+	ryShowScene(0);
+	ryAnimateScene(0, 100);
+	IRyRenderer* first = getActiveRenderer();
+	ASSERT_NE(nullptr, first);
+	EXPECT_NE(getDefaultRenderer(), first) << "the scene's renderer is selected";
+	// Held, so that a new renderer cannot come back at the same address.
+	first->grab();
+	std::vector<u32> pixels = frame();
+	EXPECT_EQ(0x00FF00u, at(pixels, 1, 1)) << std::hex << at(pixels, 1, 1);
+	EXPECT_EQ(0x00FF00u, at(pixels, 32, 32)) << "the list clears and draws nothing else: " << std::hex
+	                                         << at(pixels, 32, 32);
+	scene::ISceneNode* object = ryGetObjectNode(1);
+	scene::ILightSceneNode* light = ryGetLight(0);
+	ASSERT_TRUE(object && light);
+
+	spec.clearColor = "0 0 1";
+	writeScene("cmds.lws.ini", spec);
+	ASSERT_EQ(0, ryUpdateScene(path.c_str(), 0, 1)) << lastError();
+	IRyRenderer* second = getActiveRenderer();
+	EXPECT_NE(first, second) << "the renderer was rebuilt";
+	EXPECT_NE(getDefaultRenderer(), second);
+	EXPECT_EQ(object, ryGetObjectNode(1)) << "the object is kept";
+	EXPECT_EQ(light, ryGetLight(0)) << "the light is kept";
+	first->drop();
+	ryAnimateScene(0, 100);
+	pixels = frame();
+	EXPECT_EQ(0x0000FFu, at(pixels, 1, 1)) << std::hex << at(pixels, 1, 1);
+	EXPECT_EQ(0x0000FFu, at(pixels, 32, 32)) << std::hex << at(pixels, 32, 32);
+	EXPECT_TRUE(lastError().empty()) << lastError();
+
+	ryDeleteScene(0);
+	EXPECT_EQ(getDefaultRenderer(), getActiveRenderer()) << "back on the default renderer";
 	EXPECT_EQ(0, redCount(frame()));
 }
 
