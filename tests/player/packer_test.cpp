@@ -190,6 +190,7 @@ TEST(PackerProgramTest, SampleDemoPacksExactlyItsFilesAndTheSameBytesTwice)
 	expected["scenes/cube.x"] = readBytes(sample / "scenes/cube.x");
 	expected["scenes/spin.rscn"] = readBytes(sample / "scenes/spin.rscn");
 	expected["music/tone.mp3"] = readBytes(sample / "music/tone.mp3");
+	expected["shaders/tint.hlsl"] = readBytes(sample / "shaders/tint.hlsl");
 	EXPECT_EQ(expected, zipEntries(bytesOf(dat)));
 
 	run = runProgramIn(work.path, copy.program, {"-demodat", demo, "out/show"});

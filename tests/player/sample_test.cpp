@@ -28,6 +28,7 @@ TEST(SampleDemoTest, DemoSceneSetupAndMeshRead)
 	ASSERT_EQ(ryDemoParseIni(demo.get(), (Sample + "/show.demo.ini").c_str()), 0);
 	ASSERT_EQ(demo->partCount, 3);
 	EXPECT_STREQ(demo->parts[0].filename, "spin.rscn");
+	EXPECT_EQ(demo->parts[0].shaderCount, 1);
 	EXPECT_EQ(demo->parts[1].faderCount, 1);
 	EXPECT_EQ(demo->parts[2].time, 2000);
 
