@@ -115,8 +115,10 @@ int addEnginePart(CRyZipWriter* archive, bool withCache)
 	const char* engine = ryGetExeDirectory();
 	if (withCache && addPatterns(archive, engine, "shadersCache", ShaderCachePatterns) != 0)
 		return -1;
+	// The renderers' lookup images (the morphological antialias's tables) sit beside their shaders:
+	// without them a packed program cannot make the light pre-pass renderer.
 	for (const char* folder : EngineShaderFolders)
-		if (ryPackAddShaders(archive, engine, folder) != 0)
+		if (ryPackAddShaders(archive, engine, folder) != 0 || ryPackAddImages(archive, engine, folder) != 0)
 			return -1;
 	return ryPackAddImages(archive, engine, "textures");
 }

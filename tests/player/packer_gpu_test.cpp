@@ -6,21 +6,21 @@
 
 namespace fs = std::filesystem;
 
-// A demo of parts without scenes: its frames are the engine's own drawing of the backdrop.
-// (The bundled sample needs the scene slots to play at all.)
+// The bundled sample (a turning cube, a camera shader, music, a fade): its frames from the files,
+// from the packed program and from the ".dat" beside a copy of the program are the same files.
 TEST(PackedRunTest, PackedDemoCapturesTheSameFramesAsItsFiles)
 {
 	SProgramCopy copy;
 	STempFolder work;
-	work.write("d/cap.demo.ini", "[a part]\ntime=0\n[b part]\ntime=500\n[end part]\ntime=1000\n");
-	const std::string demo = work.file("d/cap.demo.ini");
+	const std::string demo = std::string(RYNO_SAMPLE_DEMO) + "/show.demo.ini";
 	SProgramRun run = runProgramIn(work.path, copy.program, {"-demoexe", demo, "show"});
 	ASSERT_EQ(0, run.status) << run.output;
 	run = runProgramIn(work.path, copy.program, {"-demodat", demo, "dat/show"});
 	ASSERT_EQ(0, run.status) << run.output;
 	fs::copy_file(copy.program, work.file("dat/show"));
 
-	// Neither folder holds a setup file: all three runs start with the same default display.
+	// No setup file is packed with a demo, and none is beside the programs: all three runs start
+	// with the same default display.
 	fs::create_directories(work.path / "files");
 	fs::create_directories(work.path / "packed");
 	fs::create_directories(work.path / "beside");
@@ -32,8 +32,8 @@ TEST(PackedRunTest, PackedDemoCapturesTheSameFramesAsItsFiles)
 	ASSERT_EQ(0, run.status) << run.output;
 
 	const auto files = treeOf(work.path / "files");
-	// 1000 ms at 10 frames per second.
-	EXPECT_EQ(10u, files.size());
+	// The sample's 4000 ms at 10 frames per second.
+	EXPECT_EQ(40u, files.size());
 	EXPECT_EQ(files, treeOf(work.path / "packed"));
 	EXPECT_EQ(files, treeOf(work.path / "beside"));
 }

@@ -45,7 +45,10 @@ std::map<std::string, std::string> expectedEnginePart()
 				expected[folder + "/" + entry.path().filename().string()] = readBytes(entry.path());
 	};
 	for (const char* folder : EngineShaderFolders)
+	{
 		addFolder(folder, false);
+		addFolder(folder, true); // the renderers' lookup images beside their shaders
+	}
 	addFolder("textures", true);
 	return expected;
 }
