@@ -340,6 +340,7 @@ int ryCmdLoadScene(lua_State* L)
 	const char* name = luaL_checklstring(L, 11, nullptr);
 	if (rySceneExist(scene))
 		ryDeleteScene(scene);
+	ryAimLoadSceneCallback(L);
 	if (ryLoadScene(scene, file, name, &bases) != 0)
 	{
 		// The load's own report is in this error; left pending it would fail the next command.
@@ -353,11 +354,6 @@ int ryCmdLoadScene(lua_State* L)
 int ryCmdSetLoadSceneCallback(lua_State* L)
 {
 	ryCheckSetup(L);
-	// The reference of an earlier callback goes: it would otherwise stay in the registry for good.
-	if (ryLoadSceneCallbackRef != LUA_NOREF && ryLoadSceneCallbackRef != LUA_REFNIL)
-		luaL_unref(L, LUA_REGISTRYINDEX, ryLoadSceneCallbackRef);
-	lua_pushvalue(L, 1);
-	ryLoadSceneCallbackRef = luaL_ref(L, LUA_REGISTRYINDEX);
-	rySetLoadSceneCallback(ryCallLoadSceneCallback, L);
+	ryKeepLoadSceneCallback(L, 1);
 	return 0;
 }

@@ -1,6 +1,7 @@
 #include "RyScriptChecks.h"
 
 #include "RyLog.h"
+#include "RySceneSlots.h"
 #include "RySetup.h"
 
 #include <cmath>
@@ -9,6 +10,20 @@
 
 char ryJoinBuffer[RyJoinBufferSize];
 int ryLoadSceneCallbackRef = LUA_NOREF;
+
+namespace
+{
+//! The main thread of the interpreter whose registry holds ryLoadSceneCallbackRef.
+lua_State* CallbackOwner = nullptr;
+
+lua_State* mainThread(lua_State* L)
+{
+	lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+	lua_State* main = lua_tothread(L, -1);
+	lua_pop(L, 1);
+	return main;
+}
+} // namespace
 
 void ryCheckSetup(lua_State* L)
 {
@@ -72,6 +87,32 @@ int ryCallLoadSceneCallback(int percent, void* state)
 	lua_pcall(L, 1, LUA_MULTRET, 0);
 	lua_settop(L, top);
 	return 0;
+}
+
+void ryKeepLoadSceneCallback(lua_State* L, int arg)
+{
+	// The reference of an earlier callback goes: it would otherwise stay in the registry for good.
+	if (CallbackOwner == mainThread(L) && ryLoadSceneCallbackRef != LUA_NOREF && ryLoadSceneCallbackRef != LUA_REFNIL)
+		luaL_unref(L, LUA_REGISTRYINDEX, ryLoadSceneCallbackRef);
+	lua_pushvalue(L, arg);
+	ryLoadSceneCallbackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+	CallbackOwner = mainThread(L);
+	rySetLoadSceneCallback(ryCallLoadSceneCallback, L);
+}
+
+void ryAimLoadSceneCallback(lua_State* L)
+{
+	if (ryLoadSceneCallbackRef != LUA_NOREF && CallbackOwner == mainThread(L))
+		rySetLoadSceneCallback(ryCallLoadSceneCallback, L);
+}
+
+void ryForgetLoadSceneCallback(lua_State* L)
+{
+	if (!CallbackOwner || CallbackOwner != mainThread(L))
+		return;
+	rySetLoadSceneCallback(nullptr, nullptr);
+	ryLoadSceneCallbackRef = LUA_NOREF;
+	CallbackOwner = nullptr;
 }
 
 void ryRaisePendingError(lua_State* L)

@@ -23,6 +23,15 @@ int ryCheckBoolean(lua_State* L, int arg);
 const char* ryJoinArguments(lua_State* L, int first);
 //! The scene-load hook: calls the kept script function with the percent, protected; always 0.
 int ryCallLoadSceneCallback(int percent, void* state);
+//! Keeps the function at `arg` as the scene-load function of L's interpreter (the reference of an
+//! earlier one is dropped) and installs the engine's hook to call it on thread L.
+void ryKeepLoadSceneCallback(lua_State* L, int arg);
+//! Points the engine's hook, when a script function is kept, at thread L: the thread that set it
+//! may be a coroutine that is gone by the time a scene loads.
+void ryAimLoadSceneCallback(lua_State* L);
+//! L's interpreter is closing: when its function is the one kept, the engine's hook and the
+//! reference go, so that no later load calls into a closed interpreter.
+void ryForgetLoadSceneCallback(lua_State* L);
 
 //! When the engine holds a pending error, drops it and raises it as an argument error whose
 //! number is the error's code; returns otherwise.

@@ -1,6 +1,7 @@
 #include "RyScriptRunner.h"
 
 #include "RyFile.h"
+#include "RyScriptChecks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,9 +49,32 @@ const char* errorText(lua_State* L)
 }
 }
 
+namespace
+{
+//! Runs when the interpreter closes.
+int forgetOnClose(lua_State* L)
+{
+	ryForgetLoadSceneCallback(L);
+	return 0;
+}
+
+//! A value kept in the registry whose finaliser runs at lua_close, however the interpreter was
+//! opened and closed.
+void guardClose(lua_State* L)
+{
+	lua_newuserdata(L, 1);
+	lua_createtable(L, 0, 1);
+	lua_pushcfunction(L, forgetOnClose);
+	lua_setfield(L, -2, "__gc");
+	lua_setmetatable(L, -2);
+	luaL_ref(L, LUA_REGISTRYINDEX);
+}
+} // namespace
+
 int luaopen_ry(lua_State* L)
 {
 	luaL_checkversion(L);
+	guardClose(L);
 	int count = 0;
 	while (ryCommandTable[count].name)
 		++count;

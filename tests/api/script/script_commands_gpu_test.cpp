@@ -347,4 +347,17 @@ TEST_F(ScriptCommandsGpuTest, LoadSceneReportsItsProgressToTheScriptsCallback)
 	// The failed load's report went with its error: the next command does not repeat it.
 	EXPECT_EQ(run("return ry.SceneExist(4)"), "");
 	EXPECT_EQ("boolean:false", script->results[0]);
+
+	// A callback set inside a coroutine that is gone is called on the thread that loads.
+	EXPECT_EQ(run("seen = {}\n"
+				  "local co = coroutine.create(function()\n"
+				  "  ry.SetLoadSceneCallback(function(p) seen[#seen + 1] = p end)\n"
+				  "end)\n"
+				  "coroutine.resume(co)\n"
+				  "co = nil\n"
+				  "collectgarbage() collectgarbage()\n"
+				  "ry.LoadScene('spin.rscn', 3, 20, 20, 20, 20, 20, 20, 20, false, 'spin')\n"
+				  "return #seen > 0, ry.SceneExist(3)"),
+		"");
+	EXPECT_EQ((std::vector<std::string>{ "boolean:true", "boolean:true" }), script->results);
 }

@@ -7,6 +7,7 @@
 #include "RyLog.h"
 #include "RyScriptChecks.h"
 #include "RyScriptDialogs.h"
+#include "RySceneSlots.h"
 #include "RySetup.h"
 #include "temp_dir.h"
 
@@ -201,6 +202,27 @@ TEST(ScriptChecks, SceneLoadHookCallsTheKeptFunctionProtected)
 	EXPECT_EQ(lua_gettop(state.L), top);
 	luaL_unref(state.L, LUA_REGISTRYINDEX, ryLoadSceneCallbackRef);
 	ryLoadSceneCallbackRef = LUA_NOREF;
+}
+
+TEST(ScriptChecks, ClosingTheInterpreterForgetsItsSceneLoadFunction)
+{
+	Percents.clear();
+	{
+		ScriptState state;
+		lua_register(state.L, "record", recordPercent);
+		lua_getglobal(state.L, "record");
+		ryKeepLoadSceneCallback(state.L, -1);
+		lua_pop(state.L, 1);
+		// While the interpreter is open a load reaches its function (0 % comes before the ID check).
+		EXPECT_EQ(ryLoadScene(-1, "none.rscn", "none", nullptr), -1);
+		EXPECT_EQ(Percents, std::vector<int>{ 0 });
+	}
+	// Closed, it is forgotten: a later load calls nothing in the freed interpreter, and the
+	// reference does not stand for a value of the next one.
+	EXPECT_EQ(ryLoadSceneCallbackRef, LUA_NOREF);
+	EXPECT_EQ(ryLoadScene(-1, "none.rscn", "none", nullptr), -1);
+	EXPECT_EQ(Percents, std::vector<int>{ 0 });
+	ryClearLastError();
 }
 
 class ScriptRunner : public ::testing::Test
