@@ -26,6 +26,20 @@ namespace
 RySceneLoadHook LoadHook = nullptr;
 void* LoadHookUser = nullptr;
 int LoadMessageBoxes = 0;
+// Counts the loads and deletions of each slot. The load hook runs outside code (a script's
+// function) that may delete or replace the very slot being loaded; the load must then stop
+// instead of building on a description that is gone.
+unsigned SlotChanges[RY_SCENE_SLOT_COUNT];
+
+//! Calls the hook, when set, for slot `id`; true when the load must stop: the hook asked for it,
+//! or the slot was deleted or loaded again meanwhile.
+bool hookStopsLoad(int id, int percent)
+{
+	if (!LoadHook)
+		return false;
+	const unsigned changes = SlotChanges[id];
+	return LoadHook(percent, LoadHookUser) != 0 || SlotChanges[id] != changes;
+}
 
 void resetSwitches(SRySceneSlot* slot)
 {
@@ -127,6 +141,7 @@ SRySceneSlot* ryGetSceneSlot(int id, int code, int freeIsInvalid)
 // Builds every item of a freshly read slot, in the order other items need them.
 static int buildSceneItems(SRySceneSlot* slot, const SRySceneIdBases* bases)
 {
+	const int slotId = int(slot - rySceneSlots);
 	SRySceneDesc* d = slot->desc;
 	if (rySceneFrameStepMissing(d))
 		ryLog(RY_LOG_WARN, "Scene '%s' has no frame step; it is animated with a step of 1", slot->name);
@@ -171,7 +186,7 @@ static int buildSceneItems(SRySceneSlot* slot, const SRySceneIdBases* bases)
 	}
 	for (int i = 0; i < d->objectCount; ++i)
 	{
-		if (LoadHook && LoadHook(rySceneLoadPercent(i, d->objectCount), LoadHookUser) != 0)
+		if (hookStopsLoad(slotId, rySceneLoadPercent(i, d->objectCount)))
 			return 1;
 		const int id = slot->objectBase + i;
 		const SRfNode* node = objectNode(slot, i);
@@ -260,6 +275,7 @@ int ryLoadScene(int id, const char* path, const char* name, const SRySceneIdBase
 	std::strncpy(slot->name, name ? name : "", RY_SCENE_NAME_SIZE - 1);
 	slot->name[RY_SCENE_NAME_SIZE - 1] = 0;
 	slot->inUse = 1;
+	++SlotChanges[id];
 	resetSwitches(slot);
 	if (buildSceneItems(slot, bases) != 0)
 		return 1;
@@ -294,6 +310,7 @@ void ryDeleteScene(int id)
 	}
 	ryFreeSceneFile(slot->desc);
 	*slot = SRySceneSlot();
+	++SlotChanges[id];
 }
 
 void ryDeleteAllScenes()

@@ -385,6 +385,43 @@ TEST_F(SceneSlotsTest, LoadHookSeesPercentagesAndAbortKeepsWhatWasBuilt)
 	EXPECT_EQ(0, rySceneExist(2)) << "aborted before anything changed";
 }
 
+namespace
+{
+int DeleteAt = -1;
+int DeleteSlot = -1;
+//! A hook that deletes the slot being loaded, as a script's load function may.
+int deletingHook(int percent, void*)
+{
+	if (percent == DeleteAt)
+		ryDeleteScene(DeleteSlot);
+	return 0;
+}
+} // namespace
+
+TEST_F(SceneSlotsTest, LoadStopsWhenItsHookDeletesTheSlot)
+{
+	SceneSpec four;
+	four.objects = 4;
+	const std::string path = writeScene("four.lws.ini", four);
+	rySetLoadSceneCallback(deletingHook, nullptr);
+	DeleteSlot = 5;
+	DeleteAt = 50;
+	SRySceneIdBases b = bases(1);
+	// The hook frees the slot's description half-way: the load stops there as if aborted and
+	// builds nothing more into the freed slot.
+	EXPECT_EQ(1, ryLoadScene(5, path.c_str(), "four", &b));
+	EXPECT_EQ(0, rySceneExist(5));
+	for (int id = 1; id <= 4; ++id)
+		EXPECT_FALSE(ryObjectExist(id)) << id;
+	EXPECT_FALSE(ryLightExist(b.light));
+
+	// The slot loads again afterwards.
+	DeleteAt = -1;
+	ASSERT_EQ(0, ryLoadScene(5, path.c_str(), "four", &b)) << lastError();
+	EXPECT_TRUE(ryObjectExist(4));
+	ryDeleteScene(5);
+}
+
 TEST_F(SceneSlotsTest, LiveUpdateKeepsUnchangedItemsAndRefusesBrokenFiles)
 {
 	SceneSpec spec;
