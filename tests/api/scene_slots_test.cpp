@@ -318,6 +318,7 @@ TEST_F(SceneSlotsTest, BadIdsAndFilesReportAndChangeNothing)
 	std::ofstream(data.path / "broken.lws.ini") << "{ Scene\n{ SceneInfo\nframeStart I4";
 	const std::string broken = data.str() + "/broken.lws.ini";
 	EXPECT_EQ(-1, ryLoadScene(4, broken.c_str(), "m", &b));
+	EXPECT_EQ(0u, lastError(&code).find("Failed to load scene file '" + broken + "', error: ")) << lastError();
 	EXPECT_EQ(2, code);
 	EXPECT_EQ(0, rySceneExist(4));
 
