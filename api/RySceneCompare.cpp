@@ -7,23 +7,23 @@
 #include <memory>
 #include <strings.h>
 
-namespace
-{
-const int MaxSurfaces = 256;
-
-bool sameText(const char* a, const char* b)
+bool rySceneSameText(const char* a, const char* b)
 {
 	if (!a || !b)
 		return a == b;
 	return std::strcmp(a, b) == 0;
 }
 
-bool sameTextNoCase(const char* a, const char* b)
+bool rySceneSameTextNoCase(const char* a, const char* b)
 {
 	if (!a || !b)
 		return a == b;
 	return strcasecmp(a, b) == 0;
 }
+
+namespace
+{
+const int MaxSurfaces = 256;
 
 // Floats compared by their bits, so a NaN read from a file equals itself.
 bool sameFloats(const float* a, const float* b, size_t count)
@@ -102,10 +102,10 @@ bool surfacesDiffer(const SRySurfaceBlock& a, const SRySurfaceBlock& b)
 	static const int lineSize = channelIndex("LineSize");
 	static const int sidedness = channelIndex("Sidedness");
 
-	if (a.hasEffect != b.hasEffect || (a.hasEffect && !sameTextNoCase(a.effect.filename, b.effect.filename)))
+	if (a.hasEffect != b.hasEffect || (a.hasEffect && !rySceneSameTextNoCase(a.effect.filename, b.effect.filename)))
 		return true;
 	for (int c = 0; c < RY_SCENE_SURFACE_CHANNELS; ++c)
-		if (!sameTextNoCase(a.channels[c].imgFilename, b.channels[c].imgFilename) ||
+		if (!rySceneSameTextNoCase(a.channels[c].imgFilename, b.channels[c].imgFilename) ||
 		    a.channels[c].imgColorspace != b.channels[c].imgColorspace)
 			return true;
 	return isZero(a.channels[transparency]) != isZero(b.channels[transparency]) ||
@@ -173,7 +173,7 @@ int ryCompareSceneEffects(const SRySceneEffect* newEffect, const SRySceneEffect*
 	std::unique_ptr<SRyEffectParamBlock> b(new SRyEffectParamBlock());
 	ryEvaluateEffectParameters(a.get(), newEffect, 0.f);
 	ryEvaluateEffectParameters(b.get(), oldEffect, 0.f);
-	if (!sameText(a->cflags, b->cflags) || a->count != b->count)
+	if (!rySceneSameText(a->cflags, b->cflags) || a->count != b->count)
 		return 1;
 	for (s32 p = 0; p < a->count; ++p)
 	{
@@ -181,7 +181,7 @@ int ryCompareSceneEffects(const SRySceneEffect* newEffect, const SRySceneEffect*
 		const SRyEffectParamValue& pb = b->params[p];
 		if (pa.kind != pb.kind)
 			return 1;
-		if (pa.kind == RY_PARAM_TEXTURE && (!sameText(pa.text, pb.text) || pa.imgColorspace != pb.imgColorspace))
+		if (pa.kind == RY_PARAM_TEXTURE && (!rySceneSameText(pa.text, pb.text) || pa.imgColorspace != pb.imgColorspace))
 			return 1;
 	}
 	return 0;
@@ -203,7 +203,8 @@ int ryCompareSceneLights(const SRySceneDesc* newDesc, const SRySceneDesc* oldDes
 	if (volumetricColorB)
 		RF_FP3_Lerp(volumetricColorB, 0.f, colorB);
 	return !sameInt(a.type, b.type) || !sameInt(a.shadowType, b.shadowType) || !sameInt(a.falloff, b.falloff) ||
-	       !sameInt(a.flags, b.flags) || !sameText(rySceneEntryString(a.projImage), rySceneEntryString(b.projImage)) ||
+	       !sameInt(a.flags, b.flags) ||
+	       !rySceneSameText(rySceneEntryString(a.projImage), rySceneEntryString(b.projImage)) ||
 	       !sameInt(volumetricFlagsA, volumetricFlagsB, 1) || !sameInt(volumetricFlagsA, volumetricFlagsB, 4) ||
 	       !sameFloats(colorA, colorB, 3);
 }
@@ -228,10 +229,10 @@ int ryCompareSceneObjectBuild(const SRySceneDesc* newDesc, const SRySceneDesc* o
 	const SRySceneObject& b = oldDesc->objectRecords[i];
 	const SRfNode* newCache = RF_FindChild(newNode, "MDD");
 	const SRfNode* oldCache = RF_FindChild(oldNode, "MDD");
-	if (!sameTextNoCase(rySceneString(newNode, "xfilename"), rySceneString(oldNode, "xfilename")) ||
+	if (!rySceneSameTextNoCase(rySceneString(newNode, "xfilename"), rySceneString(oldNode, "xfilename")) ||
 	    rySceneInt(newNode, "pointCloudCount", 0) != rySceneInt(oldNode, "pointCloudCount", 0) ||
 	    (newCache != nullptr) != (oldCache != nullptr) ||
-	    !sameText(rySceneString(newCache, "filename"), rySceneString(oldCache, "filename")) ||
+	    !rySceneSameText(rySceneString(newCache, "filename"), rySceneString(oldCache, "filename")) ||
 	    surfaceCount(a) != surfaceCount(b))
 		return 1;
 	if (meshSurfacesDiffer(a.mesh, b.mesh))
@@ -239,7 +240,7 @@ int ryCompareSceneObjectBuild(const SRySceneDesc* newDesc, const SRySceneDesc* o
 	return (a.cubeMapUseCount > 0) != (b.cubeMapUseCount > 0) ||
 	       rySceneObjectHasCubeMapBox(&a) != rySceneObjectHasCubeMapBox(&b) ||
 	       rySceneObjectUsesLatLongCubeMap(&a, newDesc) != rySceneObjectUsesLatLongCubeMap(&b, oldDesc) ||
-	       !sameText(a.instanceData, b.instanceData);
+	       !rySceneSameText(a.instanceData, b.instanceData);
 }
 
 int ryCompareSceneObjectSettings(const SRySceneDesc* newDesc, const SRySceneDesc* oldDesc, int i)
@@ -252,7 +253,8 @@ int ryCompareSceneObjectSettings(const SRySceneDesc* newDesc, const SRySceneDesc
 	const SRySceneObject& b = oldDesc->objectRecords[i];
 	return rySceneInt(newNode, "shadowOpts", 0) != rySceneInt(oldNode, "shadowOpts", 0) ||
 	       rySceneInt(newNode, "selectionMask", 0) != rySceneInt(oldNode, "selectionMask", 0) ||
-	       !sameTextNoCase(rySceneString(newNode, "vertexTextureName"), rySceneString(oldNode, "vertexTextureName")) ||
+	       !rySceneSameTextNoCase(rySceneString(newNode, "vertexTextureName"),
+	                              rySceneString(oldNode, "vertexTextureName")) ||
 	       a.postBehavior != b.postBehavior || a.instanceCount != b.instanceCount;
 }
 
@@ -286,12 +288,13 @@ int ryCompareSceneFxEmitterBuild(const SRySceneDesc* newDesc, const SRySceneDesc
 	const bool newShader = RF_FindChild(newNode, "Shader") != nullptr;
 	const bool oldShader = RF_FindChild(oldNode, "Shader") != nullptr;
 	return (RF_FindChild(newNode, "HyperVoxel") != nullptr) != (RF_FindChild(oldNode, "HyperVoxel") != nullptr) ||
-	       (newClip && oldClip && !sameText(newClip, oldClip)) ||
+	       (newClip && oldClip && !rySceneSameText(newClip, oldClip)) ||
 	       rySceneInt(newNode, "type", 0) != rySceneInt(oldNode, "type", 0) ||
-	       !sameInt(entry(a, "nozzle"), entry(b, "nozzle")) || (newName && oldName && !sameText(newName, oldName)) ||
+	       !sameInt(entry(a, "nozzle"), entry(b, "nozzle")) ||
+	       (newName && oldName && !rySceneSameText(newName, oldName)) ||
 	       !sameTriple(entry(a, "generatorSize"), entry(b, "generatorSize")) || newShader != oldShader ||
 	       (a.effect != nullptr) != (b.effect != nullptr) ||
-	       (a.effect && !sameTextNoCase(a.effect->filename, b.effect->filename));
+	       (a.effect && !rySceneSameTextNoCase(a.effect->filename, b.effect->filename));
 }
 
 int ryCompareSceneFxEmitterSettings(const SRySceneDesc* newDesc, const SRySceneDesc* oldDesc, int i)

@@ -8,6 +8,10 @@
 
 #include "RySceneDesc.h"
 
+//! Texts compared exactly, or ignoring case; an absent text equals only an absent text.
+bool rySceneSameText(const char* a, const char* b);
+bool rySceneSameTextNoCase(const char* a, const char* b);
+
 //! Both absent: 0; one absent: 1; else both evaluated at time 0: compile flags, parameter count,
 //! each kind, and for textures the text and colour space.
 int ryCompareSceneEffects(const SRySceneEffect* newEffect, const SRySceneEffect* oldEffect);

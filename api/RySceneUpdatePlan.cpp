@@ -6,26 +6,11 @@
 #include "RySceneTime.h"
 
 #include <cstring>
-#include <strings.h>
 
 const char* const RySceneProbesRefusedMessage = "Cannot recreate probes in use; need to restart the engine";
 
 namespace
 {
-bool sameText(const char* a, const char* b)
-{
-	if (!a || !b)
-		return a == b;
-	return std::strcmp(a, b) == 0;
-}
-
-bool sameTextNoCase(const char* a, const char* b)
-{
-	if (!a || !b)
-		return a == b;
-	return strcasecmp(a, b) == 0;
-}
-
 const SRfNode* renderChannel(const SRySceneDesc* desc, const char* name)
 {
 	for (int c = 0; c < RY_SCENE_RENDER_CHANNELS; ++c)
@@ -61,7 +46,7 @@ void planCubeMaps(SRySceneUpdatePlan& plan, const SRySceneDesc* oldDesc, const S
 	plan.cubeMaps.assign(size_t(newDesc->cubeMapCount), RY_UPDATE_KEEP);
 	bool sameList = newDesc->cubeMapCount == oldDesc->cubeMapCount;
 	for (s32 i = 0; sameList && i < newDesc->cubeMapCount; ++i)
-		sameList = sameTextNoCase(newDesc->cubeMapRecords[i].name, oldDesc->cubeMapRecords[i].name);
+		sameList = rySceneSameTextNoCase(newDesc->cubeMapRecords[i].name, oldDesc->cubeMapRecords[i].name);
 	if (!sameList)
 	{
 		plan.remakeAllCubeMaps = 1;
@@ -104,7 +89,7 @@ s32 planProbes(const SRySceneDesc* oldDesc, const SRySceneDesc* newDesc)
 		return RY_PROBES_DELETE;
 	const SRySceneProbesSettings& a = newDesc->probesSettings;
 	const SRySceneProbesSettings& b = oldDesc->probesSettings;
-	if (!sameText(a.textureName, b.textureName) || a.textureSize != b.textureSize ||
+	if (!rySceneSameText(a.textureName, b.textureName) || a.textureSize != b.textureSize ||
 	    newDesc->probeCount != oldDesc->probeCount)
 		return RY_PROBES_REFUSED;
 	return probePlacesDiffer(newDesc, oldDesc) ? RY_PROBES_SET : RY_PROBES_KEEP;
@@ -174,7 +159,8 @@ void planCameraShaders(SRySceneUpdatePlan& plan, const SRySceneDesc* oldDesc, co
 	plan.cameraShaders.assign(size_t(count), RY_UPDATE_KEEP);
 	bool sameList = newDesc->cameraShaderCount == oldDesc->cameraShaderCount;
 	for (int i = 0; sameList && i < count; ++i)
-		sameList = sameTextNoCase(effectFile(newDesc->cameraShaderRecords[i]), effectFile(oldDesc->cameraShaderRecords[i]));
+		sameList = rySceneSameTextNoCase(effectFile(newDesc->cameraShaderRecords[i]),
+		                                 effectFile(oldDesc->cameraShaderRecords[i]));
 	if (!sameList)
 	{
 		plan.remakeAllCameraShaders = 1;
@@ -185,7 +171,7 @@ void planCameraShaders(SRySceneUpdatePlan& plan, const SRySceneDesc* oldDesc, co
 	{
 		const SRySceneCameraShader& a = newDesc->cameraShaderRecords[i];
 		const SRySceneCameraShader& b = oldDesc->cameraShaderRecords[i];
-		if (!sameText(effectFlags(a), effectFlags(b)))
+		if (!rySceneSameText(effectFlags(a), effectFlags(b)))
 			plan.cameraShaders[size_t(i)] = RY_UPDATE_REBUILD;
 		else if (ryCompareSceneEffects(a.effect, b.effect))
 			plan.cameraShaders[size_t(i)] = RY_UPDATE_PARAMS;
