@@ -2,39 +2,23 @@
 #include "RySceneNozzles.h"
 #include "RySceneSampling.h"
 #include "RySceneTime.h"
+#include "SceneTextSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
-struct SSceneDeleter
-{
-	void operator()(SRySceneDesc* desc) const { ryFreeSceneFile(desc); }
-};
-typedef std::unique_ptr<SRySceneDesc, SSceneDeleter> ScenePtr;
-
 // A scene file from its "SceneInfo" lines and the rest of its "Scene" node.
 ScenePtr loadScene(const std::string& info, const std::string& body = "")
 {
 	const std::string text = "{ Scene\n{ SceneInfo\n" + info + "\n}\n" + body + "\n}\n";
-	char name[] = "/tmp/ryno-scene-time-XXXXXX";
-	const int fd = mkstemp(name);
-	EXPECT_GE(fd, 0);
-	EXPECT_EQ(ssize_t(text.size()), write(fd, text.data(), text.size()));
-	close(fd);
-	testing::internal::CaptureStdout();
-	ScenePtr desc(ryLoadSceneFile(name));
-	testing::internal::GetCapturedStdout();
-	std::remove(name);
+	ScenePtr desc = loadSceneText(text);
 	EXPECT_NE(nullptr, desc.get()) << text;
 	return desc;
 }

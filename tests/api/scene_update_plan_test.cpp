@@ -1,37 +1,15 @@
 // Live-update decisions: a base scene against copies with one change each.
 #include "RySceneUpdatePlan.h"
+#include "SceneTextSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace
 {
-struct SSceneDeleter
-{
-	void operator()(SRySceneDesc* desc) const { ryFreeSceneFile(desc); }
-};
-typedef std::unique_ptr<SRySceneDesc, SSceneDeleter> ScenePtr;
-
-ScenePtr loadText(const std::string& text)
-{
-	char name[] = "/tmp/ryno-scene-plan-XXXXXX";
-	const int fd = mkstemp(name);
-	EXPECT_GE(fd, 0);
-	EXPECT_EQ(ssize_t(text.size()), write(fd, text.data(), text.size()));
-	close(fd);
-	testing::internal::CaptureStdout();
-	ScenePtr desc(ryLoadSceneFile(name));
-	testing::internal::GetCapturedStdout();
-	std::remove(name);
-	return desc;
-}
-
 const char* const BaseScene = R"({ Scene
 	{ SceneInfo
 		frameStart I4 0
@@ -230,8 +208,8 @@ std::string describe(const SRySceneUpdatePlan& plan)
 
 std::string planFor(const std::string& newText, int extra = 0, int noBake = 1, const std::string& oldText = BaseScene)
 {
-	ScenePtr oldDesc = loadText(oldText);
-	ScenePtr newDesc = loadText(newText);
+	ScenePtr oldDesc = loadSceneText(oldText);
+	ScenePtr newDesc = loadSceneText(newText);
 	if (!oldDesc || !newDesc)
 		return "scene failed to load";
 	SRySceneUpdatePlan plan;
@@ -355,7 +333,7 @@ TEST(SceneUpdatePlan, AnimatedScenesBakeAgainUnlessAskedNotTo)
 	const std::string still = edited({ { "frameEnd I4 100", "frameEnd I4 2" } });
 	EXPECT_EQ(Unchanged, planFor(still, 0, 0, still)) << "a still scene keeps what it rendered";
 
-	ScenePtr desc = loadText(BaseScene);
+	ScenePtr desc = loadSceneText(BaseScene);
 	SRySceneUpdatePlan plan;
 	EXPECT_EQ(-1, ryPlanSceneUpdate(&plan, desc.get(), nullptr, 0, 0)) << "a file that failed to load plans nothing";
 	EXPECT_EQ(0, plan.rebuildAllObjects);
