@@ -16,11 +16,10 @@
 #include "RySurfaceApi.h"
 
 #include <cmath>
-
-using irr::u32;
 #include <cstring>
 #include <strings.h>
-#include <vector>
+
+using irr::u32;
 
 namespace
 {
@@ -50,7 +49,6 @@ bool isIntEntry(const SRfNode* entry)
 	return entry && entry->kind == RF_KIND_VALUE && (entry->valueType == RF_TYPE_I4 || entry->valueType == RF_TYPE_U4);
 }
 
-// Switches and counts may be written as integers or as curves: both read as numbers.
 //! A rotation entry (heading, pitch, bank) as the engine's three angles, in radians.
 void sampleRotation(const SRfNode* entry, float t, float out[3])
 {
@@ -59,6 +57,7 @@ void sampleRotation(const SRfNode* entry, float t, float out[3])
 		RF_FP3_Slerp_HPB_To_XYZ(entry, t, out);
 }
 
+// Switches and counts may be written as integers or as curves: both read as numbers.
 float sample1(const SRfNode* entry, float t, float fallback = 0.0f)
 {
 	if (isIntEntry(entry))
