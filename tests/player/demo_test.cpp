@@ -375,6 +375,37 @@ TEST(DemoCaptureTest, FramesUntilTheEnd)
 	rySetDir("");
 }
 
+TEST(DemoCaptureTest, RateTooLowForTheClockStillEnds)
+{
+	// One frame at 1e-7 frames per second lasts 1e10 ms, past every time a demo holds: the time
+	// stops at the largest one, and the parts switch one per frame up to the end marker.
+	SDemoFixture f;
+	SRyDemo& demo = *f.demo;
+	SRyDemoIds ids;
+	ASSERT_EQ(ryDemoLoad(&demo, f.write("[a part]\ntime=0\n[b part]\ntime=2000000000\n[end part]\ntime=2100000000\n").c_str(),
+	                     &ids), 0);
+	const struct
+	{
+		irr::s32 startPart;
+		std::vector<std::string> shots;
+	} cases[] = {
+		{-1, {"screenShot slow_000000.png", "screenShot slow_000001.png"}},
+		// From the second part its time is added to the clock's: still no wrap.
+		{1, {"screenShot slow_000000.png"}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.startPart);
+		f.engine.calls.clear();
+		f.engine.runsLeft = 50;
+		ASSERT_EQ(ryDemoCapture(&demo, c.startPart, "slow.png", 1e-7f), 0);
+		EXPECT_EQ(f.engine.callsStarting("screenShot"), c.shots);
+		EXPECT_EQ(f.engine.callsStarting("setTimerTime")[1], "setTimerTime 2147483647");
+	}
+	ryDemoUnload(&demo);
+	rySetDir("");
+}
+
 TEST(DemoRunTest, StartPartPastTheEndAndFailedShader)
 {
 	SDemoFixture f;
