@@ -604,15 +604,17 @@ int ryDemoCapture(SRyDemo* demo, irr::s32 startPart, const char* baseName, irr::
 		// The step that reaches the end marker draws nothing: there is no frame to save.
 		if (state.end)
 			break;
-		char name[600];
-		std::snprintf(name, sizeof(name), "%s_%06d.%s", base.c_str(), d, extension.c_str());
-		if (e->screenShot(name) != 0)
+		// Built whole: a name cut to a buffer would save the frame as another file.
+		char number[16];
+		std::snprintf(number, sizeof(number), "_%06d.", d);
+		const std::string name = base + number + extension;
+		if (e->screenShot(name.c_str()) != 0)
 		{
-			ryErrorBox("Failed to save the captured frame %s", name);
+			ryErrorBox("Failed to save the captured frame %s", name.c_str());
 			result = -1;
 			break;
 		}
-		ryLog(RY_LOG_INFO, "Frame %5d; time %6d ; %s", d, t, name);
+		ryLog(RY_LOG_INFO, "Frame %5d; time %6d ; %s", d, t, name.c_str());
 	}
 	e->freezeTimer(0);
 	return result;

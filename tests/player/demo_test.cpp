@@ -372,6 +372,16 @@ TEST(DemoCaptureTest, FramesUntilTheEnd)
 	EXPECT_EQ(f.engine.callsStarting("screenShot"), (std::vector<std::string>{"screenShot shots/frame_000000.bmp"}));
 	EXPECT_EQ(f.engine.calls.back(), "freezeTimer 0");
 	ryDemoUnload(&demo);
+
+	// A long extension is kept whole: a cut name would save the frames as other files.
+	rySetDir("");
+	ASSERT_EQ(ryDemoLoad(&demo, f.folder.file("show.demo.ini").c_str(), &ids), 0);
+	f.engine.calls.clear();
+	f.engine.screenShotResult = 0;
+	const std::string extension(600, 'x');
+	ASSERT_EQ(ryDemoCapture(&demo, -1, ("f." + extension).c_str(), 10.0f), 0);
+	EXPECT_EQ(f.engine.callsStarting("screenShot").front(), "screenShot f_000000." + extension);
+	ryDemoUnload(&demo);
 	rySetDir("");
 }
 
