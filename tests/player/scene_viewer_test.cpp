@@ -177,6 +177,38 @@ TEST(SceneViewerTest, ScreenshotFrameHasNoOverlay)
 	EXPECT_EQ(engine.calls.back(), "deleteScene 1");
 }
 
+TEST(SceneViewerTest, StartFrameWithinTheAnimation)
+{
+	// "-framestart" at 30 frames per second over an animation of 10 s, paused: the first frame
+	// shows the start time, limited to 0 .. the end however far outside the value lies.
+	const struct
+	{
+		irr::s32 startFrame;
+		const char* firstAnimate;
+	} cases[] = {
+		{150, "animateScene 1 5000"},
+		{2000000000, "animateScene 1 10000"},
+		{-2000000000, "animateScene 1 0"},
+	};
+	STempFolder folder;
+	folder.write("a.rscn", "not read by the stand-in engine");
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.startFrame);
+		CRecordingPlayerEngine engine;
+		SInstalledEngine installed(&engine);
+		engine.animationEnd = 10000;
+		engine.runsLeft = 1;
+		SRyViewerOptions options;
+		options.flags = RY_VIEWER_RUN | RY_VIEWER_PAUSED | RY_VIEWER_FRAMESTART | RY_VIEWER_NOIDLEINACTIVE;
+		options.startFrame = c.startFrame;
+		testing::internal::CaptureStdout();
+		ASSERT_EQ(ryRunSceneViewer(folder.file("a.rscn").c_str(), &options), 0);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(engine.callsStarting("animateScene"), (std::vector<std::string>{c.firstAnimate}));
+	}
+}
+
 TEST(ObjectViewerTest, RadiusZeroAndAnimation)
 {
 	CRecordingPlayerEngine engine;
