@@ -227,6 +227,15 @@ TEST(ObjectViewerTest, RadiusZeroAndAnimation)
 		"deleteObject 1"};
 	EXPECT_EQ(engine.calls, expected);
 
+	// A mesh claiming 2^29 frames: a loop of 2^29 x 1000 / 30 ms, not one wrapped to 0.
+	CRecordingPlayerEngine huge;
+	SInstalledEngine hugeInstalled(&huge);
+	huge.frames = 536870912;
+	huge.runsLeft = 1;
+	huge.onRun = [&](int) { huge.now = 2500; };
+	ASSERT_EQ(ryRunObjectViewer("mesh.x"), 0);
+	EXPECT_EQ(huge.callsStarting("setObjectFrame"), (std::vector<std::string>{"setObjectFrame 1 75"}));
+
 	CRecordingPlayerEngine missing;
 	missing.objectLoads = false;
 	SInstalledEngine again(&missing);
