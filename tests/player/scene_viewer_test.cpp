@@ -2,8 +2,11 @@
 // calls), its screenshots and its overlay.
 #include "PlayerTestSupport.h"
 #include "RecordingPlayerEngine.h"
+#include "RyFile.h"
 #include "RyRunModes.h"
 #include "RySceneViewerClock.h"
+
+#include <irrlicht.h>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,38 @@ TEST(SceneViewerTest, ScreenshotFrameHasNoOverlay)
 	EXPECT_EQ(frames[2].front(), "screenShot " + folder.path.string() + "/scenes/../screenshot_0000.png");
 	EXPECT_EQ(engine.callsStarting("screenShot").size(), 1u);
 	EXPECT_EQ(engine.calls.back(), "deleteScene 1");
+}
+
+TEST(SceneViewerTest, ScreenshotBesideTheSceneFolderNamedFromTheStartFolder)
+{
+	// On the engine library's file layer, entering the scene's folder moves the process's folder:
+	// a scene named relative to where the program started still has its screenshot in the
+	// folder above its own.
+	STempFolder folder;
+	folder.write("scenes/a.rscn", "not read by the stand-in engine");
+	const std::filesystem::path started = std::filesystem::current_path();
+	std::filesystem::current_path(folder.path);
+	irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+	ASSERT_NE(device, nullptr);
+	rfile_setup_irrstd(device->getFileSystem());
+	CRecordingPlayerEngine engine;
+	SInstalledEngine installed(&engine);
+	engine.animationEnd = 10000;
+	engine.runsLeft = 1;
+	engine.keys.insert(0x53); // 'S'
+	SRyViewerOptions options;
+	options.flags = RY_VIEWER_RUN | RY_VIEWER_PAUSED | RY_VIEWER_NOIDLEINACTIVE;
+	testing::internal::CaptureStdout();
+	const int result = ryRunSceneViewer("scenes/a.rscn", &options);
+	testing::internal::GetCapturedStdout();
+	const std::filesystem::path during = std::filesystem::current_path();
+	rfile_setup_stdio();
+	device->drop();
+	std::filesystem::current_path(started);
+	EXPECT_EQ(result, 0);
+	EXPECT_EQ(during, folder.path / "scenes") << "the file layer entered the scene folder";
+	EXPECT_EQ(engine.callsStarting("screenShot"),
+	          (std::vector<std::string>{"screenShot " + folder.path.string() + "/scenes/../screenshot_0000.png"}));
 }
 
 TEST(SceneViewerTest, StartFrameWithinTheAnimation)
