@@ -90,6 +90,13 @@ TEST(ProgramTest, NamedPipeCarriesTheOutputOnlyWithAReader)
 	ASSERT_GT(got, 0);
 	EXPECT_NE(std::string(buffer).find("File format of 'foo.txt' is not supported"), std::string::npos) << buffer;
 
+	// A plain file where the pipe should be is left alone: the output stays on standard output.
+	folder.write("plain", "kept as it was\n");
+	run = runProgramIn(folder.path, RYNO_PROGRAM, {"-namedpipe", "foo.txt"}, "RYNO_PIPE='" + folder.file("plain") + "'");
+	EXPECT_EQ(run.status, 255);
+	EXPECT_NE(run.output.find("File format of 'foo.txt' is not supported"), std::string::npos) << run.output;
+	std::ifstream plain(folder.file("plain"));
+	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plain), std::istreambuf_iterator<char>()), "kept as it was\n");
 }
 
 TEST(ProgramTest, ScriptsRunInTheirOwnFolderAndReportTheirErrors)
