@@ -8,6 +8,8 @@
 #                             options) or the sample demo; headless, the sample is captured to
 #                             PNG files at 10 frames per second in the folder capture
 set -euo pipefail
+# A FILE given to "play" names a file from the folder the script was called in.
+caller=$PWD
 cd "$(dirname "$0")"
 
 prepare() {
@@ -35,12 +37,14 @@ case "${1:-}" in
     build_dir=${RYNO_BUILD_DIR:-build}
     prepare
     shift
-    player="$PWD/$build_dir/bin/ryno"
+    build_path=$(cd "$build_dir" && pwd)
+    player="$build_path/bin/ryno"
     if [ $# -gt 0 ]; then
+      cd "$caller"
       exec "$player" "$@"
     fi
     # The sample plays from its own folder, where its setup file is found.
-    sample="$PWD/$build_dir/samples/demo"
+    sample="$build_path/samples/demo"
     if [ "${RYNO_HEADLESS:-0}" = 1 ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
       mkdir -p capture
       # Frames of an earlier run would mix with this one's.

@@ -5,6 +5,7 @@
 #include "RyFileSystem.h"
 #include "RyLog.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -236,6 +237,13 @@ void stepFaders(SRyDemoPart& part, irr::s32 b)
 			fader.done = 1;
 		}
 	}
+}
+
+// A demo time that does not fit saturates: wrapped, it would turn negative and never reach the
+// end marker.
+irr::s32 saturatedTime(long long ms)
+{
+	return ms > INT_MAX ? INT_MAX : ms < INT_MIN ? INT_MIN : static_cast<irr::s32>(ms);
 }
 
 } // namespace
@@ -518,7 +526,7 @@ int ryDemoStep(SRyDemo* demo, SRyDemoState* state, irr::s32 t)
 {
 	IRyPlayerEngine* e = engine();
 	const irr::s32 frameTime = t == -1 ? e->timer() : t;
-	irr::s32 b = frameTime - state->startTime;
+	irr::s32 b = saturatedTime(static_cast<long long>(frameTime) - state->startTime);
 	if (t == -1 && state->music >= 0)
 	{
 		const irr::s32 position = e->musicPosition(state->music);
@@ -588,22 +596,25 @@ int ryDemoCapture(SRyDemo* demo, irr::s32 startPart, const char* baseName, irr::
 	int result = 0;
 	for (irr::s32 d = 0; e->run() && !e->escapeEverPressed() && !state.end; ++d)
 	{
+		// A rate so low that one frame outlasts every time a demo can hold steps to the last one.
 		const double ms = d * 1000.0 / fps;
-		const irr::s32 t = static_cast<irr::s32>(ms);
-		e->setTimerTime(static_cast<irr::u32>(ms));
+		const irr::s32 t = ms >= INT_MAX ? INT_MAX : static_cast<irr::s32>(ms);
+		e->setTimerTime(static_cast<irr::u32>(t));
 		ryDemoStep(demo, &state, t);
 		// The step that reaches the end marker draws nothing: there is no frame to save.
 		if (state.end)
 			break;
-		char name[600];
-		std::snprintf(name, sizeof(name), "%s_%06d.%s", base.c_str(), d, extension.c_str());
-		if (e->screenShot(name) != 0)
+		// Built whole: a name cut to a buffer would save the frame as another file.
+		char number[16];
+		std::snprintf(number, sizeof(number), "_%06d.", d);
+		const std::string name = base + number + extension;
+		if (e->screenShot(name.c_str()) != 0)
 		{
-			ryErrorBox("Failed to save the captured frame %s", name);
+			ryErrorBox("Failed to save the captured frame %s", name.c_str());
 			result = -1;
 			break;
 		}
-		ryLog(RY_LOG_INFO, "Frame %5d; time %6d ; %s", d, t, name);
+		ryLog(RY_LOG_INFO, "Frame %5d; time %6d ; %s", d, t, name.c_str());
 	}
 	e->freezeTimer(0);
 	return result;

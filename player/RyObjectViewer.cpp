@@ -93,7 +93,9 @@ int ryRunObjectViewer(const char* path)
 
 		if (frames > 1)
 		{
-			const irr::s32 loop = frames * 1000 / 30;
+			// In 64 bits: a mesh file may claim frame counts whose loop length overflows an int,
+			// down to a loop of 0 that would divide by zero.
+			const long long loop = static_cast<long long>(frames) * 1000 / 30;
 			e->setObjectFrame(ObjectId, static_cast<irr::f32>(((e->timer() - t0) % loop) * 30 / 1000));
 		}
 		e->sync();

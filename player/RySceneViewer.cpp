@@ -210,6 +210,9 @@ int ryRunSceneViewer(const char* path, const SRyViewerOptions* optionsIn)
 	IRyPlayerEngine* e = ryGetPlayerEngine();
 	const std::string fileName = ryPathFilename(path, 1);
 	const std::string folder = ryPathPath(path);
+	// Resolved now: while the engine runs, entering the scene folder moves the process's folder,
+	// against which a relative path would name another one.
+	const std::string shotFolder = std::string(ryGetFileDirectory(path)) + "..";
 	const bool live = (options.flags & RY_VIEWER_SYNCUPDATE) != 0;
 	if (live && e->windowed())
 	{
@@ -290,7 +293,6 @@ int ryRunSceneViewer(const char* path, const SRyViewerOptions* optionsIn)
 	e->setCameraMoveSpeed(rideSpeed * 0.00001f);
 	clock.requestRedraw();
 
-	const std::string shotFolder = std::string(ryGetFileDirectory(path)) + "..";
 	int liveStatus = 0;
 	irr::s32 lastPausedTime = clock.pausedTime();
 	bool screenshot = false;

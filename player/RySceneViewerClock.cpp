@@ -2,6 +2,7 @@
 
 #include "IRyPlayerEngine.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -175,7 +176,15 @@ irr::s32 rySceneFrameToMs(irr::f32 frame, irr::f32 frameStart, irr::f32 fps)
 {
 	if (!(fps > 0.0f))
 		return 0;
-	return static_cast<irr::s32>((frame - frameStart) * 1000.0f / fps);
+	// A start frame from the command line may lie far outside the scene: such a time saturates
+	// (the callers limit it to the animation), it never wraps to the other end.
+	const irr::f32 ms = (frame - frameStart) * 1000.0f / fps;
+	const irr::f32 limit = 2147483648.0f; // 2^31
+	if (!(ms < limit))
+		return ms > 0.0f ? INT_MAX : 0;
+	if (ms < -limit)
+		return INT_MIN;
+	return static_cast<irr::s32>(ms);
 }
 
 const char* ryNextScreenshotName(const char* folder, irr::s32* number)

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -44,8 +45,10 @@ bool ryRedirectToNamedPipe(const char* path)
 	const int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
 	if (fd < 0)
 		return false;
+	// Only a FIFO: a plain file of that name would be written over from its start.
+	struct stat info;
 	const int flags = fcntl(fd, F_GETFL);
-	if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+	if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
 	{
 		close(fd);
 		return false;

@@ -52,88 +52,21 @@ using namespace irr;
 
 namespace
 {
-// A cube of side 2 around the origin, every vertex red, as the text X format writes it.
-const char* const RedCube = R"(xof 0303txt 0032
-Mesh cube {
- 8;
- -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, 1.0;1.0;-1.0;, -1.0;1.0;-1.0;,
- -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, 1.0;1.0;1.0;, -1.0;1.0;1.0;;
- 12;
- 3;0,2,1;, 3;0,3,2;, 3;4,5,6;, 3;4,6,7;, 3;0,1,5;, 3;0,5,4;,
- 3;3,7,6;, 3;3,6,2;, 3;0,4,7;, 3;0,7,3;, 3;1,2,6;, 3;1,6,5;;
- MeshVertexColors { 8; 0;1.0;0.0;0.0;1.0;;, 1;1.0;0.0;0.0;1.0;;, 2;1.0;0.0;0.0;1.0;;, 3;1.0;0.0;0.0;1.0;;,
-  4;1.0;0.0;0.0;1.0;;, 5;1.0;0.0;0.0;1.0;;, 6;1.0;0.0;0.0;1.0;;, 7;1.0;0.0;0.0;1.0;;; }
- MeshMaterialList { 1; 12; 0,0,0,0,0,0,0,0,0,0,0,0;
-  Material { 1.0;0.0;0.0;1.0;; 0.0; 0.0;0.0;0.0;; 1.0;0.0;0.0;; }
- }
-}
-)";
-
-std::string lastError(int* code = nullptr)
-{
-	const char* text = ryGetLastError(code);
-	return text ? text : "";
-}
-
-class FlatApiGpuTest : public SystemFixture
+class FlatApiGpuTest : public RunningEngineFixture
 {
 protected:
 	void SetUp() override
 	{
-		SystemFixture::SetUp();
-		std::ofstream(data.path / "cube.x") << RedCube;
-		cube = data.str() + "/cube.x";
-		params.width = 64;
-		params.height = 64;
-		ASSERT_EQ(0, setup()) << lastError();
-		// Until start-up makes the renderers itself, the test does what it will do.
-		if (!getActiveRenderer())
-		{
-			ASSERT_EQ(0, setupRenderers(ryGetEngineContext()->device, ryGetManager()));
-			ownRenderers = true;
-		}
-		rySetLogLevel(RY_LOG_NONE);
-		ryDisableErrorBoxes();
+		RunningEngineFixture::SetUp();
+		if (HasFatalFailure())
+			return;
 		rySetBackdropColor(0x000000);
 		// Looking down +Z from 10 units before the origin.
-		rySetCameraMode(0);
 		ryPositionCamera(0.f, 0.f, -10.f);
 		ryRotateCamera(0.f, 0.f, 0.f);
 	}
 
-	void TearDown() override
-	{
-		if (ownRenderers)
-			releaseRenderers();
-		SystemFixture::TearDown();
-	}
-
-	//! One frame presented, then the screen's 0xRRGGBB pixels.
-	std::vector<u32> frame()
-	{
-		ryGetEngineContext()->device->run(); // the device's clock moves on, as in the run loops
-		syncFrame();
-		video::IImage* shot = ryGetEngineContext()->driver->createScreenShot();
-		std::vector<u32> pixels;
-		EXPECT_NE(nullptr, shot);
-		if (!shot)
-			return pixels;
-		const core::dimension2du size = shot->getDimension();
-		for (u32 y = 0; y < size.Height; ++y)
-			for (u32 x = 0; x < size.Width; ++x)
-				pixels.push_back(shot->getPixel(x, y).color & 0xFFFFFF);
-		shot->drop();
-		return pixels;
-	}
-	static u32 at(const std::vector<u32>& pixels, int x, int y)
-	{
-		return pixels.size() == 64u * 64u && x >= 0 && y >= 0 && x < 64 && y < 64 ? pixels[size_t(y) * 64 + size_t(x)]
-																				 : 0xDEADBEEF;
-	}
 	static bool reddish(u32 rgb) { return ((rgb >> 16) & 0xFF) > 128 && ((rgb >> 8) & 0xFF) < 64 && (rgb & 0xFF) < 64; }
-
-	std::string cube;
-	bool ownRenderers = false;
 };
 
 TEST_F(FlatApiGpuTest, ObjectDrawnWhereThePositionMapsSurvivesLockOffAndGoesWithDelete)
@@ -901,7 +834,6 @@ protected:
 		if (HasFatalFailure())
 			return;
 		ASSERT_NE(nullptr, getAdvancedRendererCtx()) << "the light pre-pass renderer was not made";
-		ASSERT_FALSE(ownRenderers);
 	}
 	//! One channel of the centre pixel, 0..1.
 	static f32 channel(u32 rgb, int shift) { return f32((rgb >> shift) & 0xFF) / 255.f; }
@@ -975,7 +907,7 @@ TEST_F(EffectApiGpuTest, EffectsCompiledForAnObjectSurfaceAndAnEmitter)
 // active camera effect and a zero context (leaks show in the sanitizer build).
 TEST_F(SystemFixture, EngineStopsReleaseEveryFlatApiEntry)
 {
-	std::ofstream(data.path / "cube.x") << RedCube;
+	std::ofstream(data.path / "cube.x") << RedCubeX;
 	std::ofstream(data.path / "params.hlsl") << ParamsEffect;
 	std::filesystem::copy_file(RYNO_ASSETS "/shaders/RyUtilityQuad.fxh", data.path / "RyUtilityQuad.fxh");
 	const std::string cube = data.str() + "/cube.x";

@@ -35,29 +35,6 @@ using namespace irr;
 
 namespace
 {
-// A cube of side 2 around the origin, every vertex red.
-const char* const RedCube = R"(xof 0303txt 0032
-Mesh cube {
- 8;
- -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, 1.0;1.0;-1.0;, -1.0;1.0;-1.0;,
- -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, 1.0;1.0;1.0;, -1.0;1.0;1.0;;
- 12;
- 3;0,2,1;, 3;0,3,2;, 3;4,5,6;, 3;4,6,7;, 3;0,1,5;, 3;0,5,4;,
- 3;3,7,6;, 3;3,6,2;, 3;0,4,7;, 3;0,7,3;, 3;1,2,6;, 3;1,6,5;;
- MeshVertexColors { 8; 0;1.0;0.0;0.0;1.0;;, 1;1.0;0.0;0.0;1.0;;, 2;1.0;0.0;0.0;1.0;;, 3;1.0;0.0;0.0;1.0;;,
-  4;1.0;0.0;0.0;1.0;;, 5;1.0;0.0;0.0;1.0;;, 6;1.0;0.0;0.0;1.0;;, 7;1.0;0.0;0.0;1.0;;; }
- MeshMaterialList { 1; 12; 0,0,0,0,0,0,0,0,0,0,0,0;
-  Material { 1.0;0.0;0.0;1.0;; 0.0; 0.0;0.0;0.0;; 1.0;0.0;0.0;; }
- }
-}
-)";
-
-std::string lastError(int* code = nullptr)
-{
-	const char* text = ryGetLastError(code);
-	return text ? text : "";
-}
-
 //! What a test scene holds.
 struct SceneSpec
 {
@@ -91,40 +68,23 @@ float4 ps_main(SRyQuadOut input) : SV_Target
 }
 )";
 
-class SceneSlotsTest : public SystemFixture
+class SceneSlotsTest : public RunningEngineFixture
 {
 protected:
-	void SetUp() override
+	void beforeStart() override
 	{
-		SystemFixture::SetUp();
 		std::filesystem::create_directories(data.path / "textures");
 		std::filesystem::copy_file(RYNO_ASSETS "/textures/RyDefaultParticle.png",
 			data.path / "textures" / "RyDefaultParticle.png");
-		std::ofstream(data.path / "cube.x") << RedCube;
-		std::ofstream(data.path / "cube2.x") << RedCube;
+		std::ofstream(data.path / "cube2.x") << RedCubeX;
 		std::ofstream(data.path / "tint.hlsl") << TintEffect;
 		std::filesystem::copy_file(RYNO_ASSETS "/shaders/RyUtilityQuad.fxh", data.path / "RyUtilityQuad.fxh");
-		cube = data.str() + "/cube.x";
-		params.width = 64;
-		params.height = 64;
-		ASSERT_EQ(0, setup()) << lastError();
-		if (!getActiveRenderer())
-		{
-			ASSERT_EQ(0, setupRenderers(ryGetEngineContext()->device, ryGetManager()));
-			ownRenderers = true;
-		}
-		rySetLogLevel(RY_LOG_NONE);
-		ryDisableErrorBoxes();
-		rySetCameraMode(0);
-		ryClearLastError();
 	}
 
 	void TearDown() override
 	{
 		rySetLoadSceneCallback(nullptr, nullptr);
-		if (ownRenderers)
-			releaseRenderers();
-		SystemFixture::TearDown();
+		RunningEngineFixture::TearDown();
 	}
 
 	//! Writes a scene: a camera moving along x (x = t / 2, 10 units before the origin), objects
@@ -190,27 +150,6 @@ protected:
 		return b;
 	}
 
-	std::vector<u32> frame()
-	{
-		ryGetEngineContext()->device->run();
-		syncFrame();
-		video::IImage* shot = ryGetEngineContext()->driver->createScreenShot();
-		std::vector<u32> pixels;
-		EXPECT_NE(nullptr, shot);
-		if (!shot)
-			return pixels;
-		const core::dimension2du size = shot->getDimension();
-		for (u32 y = 0; y < size.Height; ++y)
-			for (u32 x = 0; x < size.Width; ++x)
-				pixels.push_back(shot->getPixel(x, y).color & 0xFFFFFF);
-		shot->drop();
-		return pixels;
-	}
-	static u32 at(const std::vector<u32>& pixels, int x, int y)
-	{
-		return pixels.size() == 64u * 64u && x >= 0 && y >= 0 && x < 64 && y < 64 ? pixels[size_t(y) * 64 + size_t(x)]
-		                                                                         : 0xDEADBEEF;
-	}
 	static bool reddish(u32 rgb) { return ((rgb >> 16) & 0xFF) > 64 && ((rgb >> 8) & 0xFF) < 64 && (rgb & 0xFF) < 64; }
 	static int redCount(const std::vector<u32>& pixels)
 	{
@@ -219,9 +158,6 @@ protected:
 			n += reddish(p);
 		return n;
 	}
-
-	std::string cube;
-	bool ownRenderers = false;
 };
 
 TEST_F(SceneSlotsTest, ShownSceneAnimatesCameraAndObjectAtTwoTimes)

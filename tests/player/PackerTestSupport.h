@@ -7,9 +7,7 @@
 #include "RyArchiveResource.h"
 #include "RyZipArchive.h"
 
-#include <cstdio>
 #include <map>
-#include <sys/wait.h>
 #include <vector>
 
 inline std::string readBytes(const std::filesystem::path& path)
@@ -28,32 +26,6 @@ inline std::map<std::string, std::string> treeOf(const std::filesystem::path& fo
 		if (entry.is_regular_file() && !entry.is_symlink())
 			tree[entry.path().lexically_relative(folder).generic_string()] = readBytes(entry.path());
 	return tree;
-}
-
-struct SProgramRun
-{
-	int status;
-	std::string output;
-};
-
-//! Runs program in folder, headless, standard error joined to standard output.
-inline SProgramRun runProgramIn(const std::filesystem::path& folder, const std::string& program,
-                                const std::vector<std::string>& args, const std::string& environment = "")
-{
-	std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY RYNO_HEADLESS=1 " +
-	                      environment + " '" + program + "'";
-	for (const std::string& arg : args)
-		command += " '" + arg + "'";
-	command += " 2>&1";
-	SProgramRun run{-1, std::string()};
-	FILE* pipe = popen(command.c_str(), "r");
-	char buffer[1024];
-	size_t got = 0;
-	while (pipe && (got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		run.output.append(buffer, got);
-	const int status = pipe ? pclose(pipe) : -1;
-	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return run;
 }
 
 //! The built program copied into a folder of its own with the engine's asset folders beside it.

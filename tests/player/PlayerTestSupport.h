@@ -1,13 +1,16 @@
-// Temporary folders, files and a stand-in zenity for the player's tests.
+// Temporary folders, files, runs of the built program and a stand-in zenity for the player's tests.
 #ifndef PLAYER_TEST_SUPPORT_H_INCLUDED
 #define PLAYER_TEST_SUPPORT_H_INCLUDED
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 //! A fresh folder removed with everything in it at the end.
 struct STempFolder
@@ -38,6 +41,33 @@ struct STempFolder
 		return count;
 	}
 };
+
+struct SProgramRun
+{
+	int status;
+	std::string output;
+};
+
+//! Runs program in folder, headless, standard error joined to standard output; environment
+//! holds further NAME=VALUE settings for env (a later one wins).
+inline SProgramRun runProgramIn(const std::filesystem::path& folder, const std::string& program,
+                                const std::vector<std::string>& args, const std::string& environment = "")
+{
+	std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY RYNO_HEADLESS=1 " +
+	                      environment + " '" + program + "'";
+	for (const std::string& arg : args)
+		command += " '" + arg + "'";
+	command += " 2>&1";
+	SProgramRun run{-1, std::string()};
+	FILE* pipe = popen(command.c_str(), "r");
+	char buffer[1024];
+	size_t got = 0;
+	while (pipe && (got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		run.output.append(buffer, got);
+	const int status = pipe ? pclose(pipe) : -1;
+	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return run;
+}
 
 //! A stand-in "zenity" first on PATH: writes its arguments (one a line) to <folder>/zenity.args,
 //! prints $ZENITY_REPLY and exits with $ZENITY_EXIT (0 when unset). A display is pretended.

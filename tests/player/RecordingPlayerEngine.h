@@ -50,10 +50,14 @@ public:
 
 	void log(const char* format, ...) __attribute__((format(printf, 2, 3)))
 	{
-		char text[512];
-		va_list args;
+		// Whole, however long: a call is compared with what the player asked for.
+		va_list args, copy;
 		va_start(args, format);
-		std::vsnprintf(text, sizeof(text), format, args);
+		va_copy(copy, args);
+		const int length = std::vsnprintf(nullptr, 0, format, copy);
+		va_end(copy);
+		std::string text(length > 0 ? size_t(length) : 0, '\0');
+		std::vsnprintf(&text[0], text.size() + 1, format, args);
 		va_end(args);
 		calls.push_back(text);
 	}

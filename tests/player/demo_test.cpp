@@ -372,6 +372,47 @@ TEST(DemoCaptureTest, FramesUntilTheEnd)
 	EXPECT_EQ(f.engine.callsStarting("screenShot"), (std::vector<std::string>{"screenShot shots/frame_000000.bmp"}));
 	EXPECT_EQ(f.engine.calls.back(), "freezeTimer 0");
 	ryDemoUnload(&demo);
+
+	// A long extension is kept whole: a cut name would save the frames as other files.
+	rySetDir("");
+	ASSERT_EQ(ryDemoLoad(&demo, f.folder.file("show.demo.ini").c_str(), &ids), 0);
+	f.engine.calls.clear();
+	f.engine.screenShotResult = 0;
+	const std::string extension(600, 'x');
+	ASSERT_EQ(ryDemoCapture(&demo, -1, ("f." + extension).c_str(), 10.0f), 0);
+	EXPECT_EQ(f.engine.callsStarting("screenShot").front(), "screenShot f_000000." + extension);
+	ryDemoUnload(&demo);
+	rySetDir("");
+}
+
+TEST(DemoCaptureTest, RateTooLowForTheClockStillEnds)
+{
+	// One frame at 1e-7 frames per second lasts 1e10 ms, past every time a demo holds: the time
+	// stops at the largest one, and the parts switch one per frame up to the end marker.
+	SDemoFixture f;
+	SRyDemo& demo = *f.demo;
+	SRyDemoIds ids;
+	ASSERT_EQ(ryDemoLoad(&demo, f.write("[a part]\ntime=0\n[b part]\ntime=2000000000\n[end part]\ntime=2100000000\n").c_str(),
+	                     &ids), 0);
+	const struct
+	{
+		irr::s32 startPart;
+		std::vector<std::string> shots;
+	} cases[] = {
+		{-1, {"screenShot slow_000000.png", "screenShot slow_000001.png"}},
+		// From the second part its time is added to the clock's: still no wrap.
+		{1, {"screenShot slow_000000.png"}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.startPart);
+		f.engine.calls.clear();
+		f.engine.runsLeft = 50;
+		ASSERT_EQ(ryDemoCapture(&demo, c.startPart, "slow.png", 1e-7f), 0);
+		EXPECT_EQ(f.engine.callsStarting("screenShot"), c.shots);
+		EXPECT_EQ(f.engine.callsStarting("setTimerTime")[1], "setTimerTime 2147483647");
+	}
+	ryDemoUnload(&demo);
 	rySetDir("");
 }
 

@@ -1,44 +1,11 @@
 // The built program, headless: each case stops with a message naming the file or option, a
 // non-zero exit, and nothing written.
 #include "PlayerTestSupport.h"
-#include "RyRunProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-namespace
-{
-
-struct SRun
-{
-	int status;
-	std::string output;
-};
-
-// Runs the program in folder with the arguments, standard error joined to standard output.
-SRun runProgram(const STempFolder& folder, const std::vector<std::string>& args,
-               const std::string& environment = "-u DISPLAY -u WAYLAND_DISPLAY RYNO_HEADLESS=1")
-{
-	std::string command = "cd '" + folder.path.string() + "' && env " + environment + " '" RYNO_PROGRAM "'";
-	for (const std::string& arg : args)
-		command += " '" + arg + "'";
-	command += " 2>&1";
-	SRun run;
-	run.output.clear();
-	FILE* pipe = popen(command.c_str(), "r");
-	char buffer[1024];
-	size_t got = 0;
-	while (pipe && (got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		run.output.append(buffer, got);
-	const int status = pipe ? pclose(pipe) : -1;
-	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return run;
-}
-
-} // namespace
 
 TEST(ProgramTest, RefusedRunsSayWhyAndWriteNothing)
 {
@@ -69,7 +36,7 @@ TEST(ProgramTest, RefusedRunsSayWhyAndWriteNothing)
 		folder.write("broken.lws.ini", std::string("FORM\0\0\0\x64RYNFSCNE", 16));
 		folder.write("show.demo.ini", "[a part]\ntime=0\n[end part]\ntime=100\n");
 		const size_t files = folder.fileCount();
-		const SRun run = runProgram(folder, c.args);
+		const SProgramRun run = runProgramIn(folder.path, RYNO_PROGRAM, c.args);
 		EXPECT_EQ(run.status, c.status) << run.output;
 		EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
 		EXPECT_EQ(folder.fileCount(), files);
@@ -79,7 +46,7 @@ TEST(ProgramTest, RefusedRunsSayWhyAndWriteNothing)
 TEST(ProgramTest, BinaryChecksAGoodScene)
 {
 	STempFolder folder;
-	const SRun run = runProgram(folder, {"-binary", RYNO_TEST_DATA "/api/data/sample.lws.ini", "ignored"});
+	const SProgramRun run = runProgramIn(folder.path, RYNO_PROGRAM, {"-binary", RYNO_TEST_DATA "/api/data/sample.lws.ini", "ignored"});
 	EXPECT_EQ(run.status, 0) << run.output;
 	EXPECT_NE(run.output.find("Ryno Engine scene viewer started"), std::string::npos) << run.output;
 	EXPECT_EQ(folder.fileCount(), 0u);
@@ -92,7 +59,7 @@ TEST(ProgramTest, CancelledLauncherExits255)
 	STempFolder folder;
 	folder.write("show.demo.ini", "[a part]\ntime=0\n[end part]\ntime=100\n");
 	// No setup file beside the demo or the program: the launcher asks, and is cancelled.
-	const SRun run = runProgram(folder, {"show.demo.ini"}, "-u RYNO_HEADLESS");
+	const SProgramRun run = runProgramIn(folder.path, RYNO_PROGRAM, {"show.demo.ini"}, "DISPLAY=:ryno-test-no-server RYNO_HEADLESS=0");
 	EXPECT_EQ(run.status, 255) << run.output;
 	EXPECT_NE(zenity.arguments().find("--forms"), std::string::npos);
 	EXPECT_EQ(folder.fileCount(), 1u);
@@ -103,10 +70,10 @@ TEST(ProgramTest, NamedPipeCarriesTheOutputOnlyWithAReader)
 	STempFolder folder;
 	const std::string fifo = folder.file("ryno_engine");
 	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-	const std::string environment = "-u DISPLAY -u WAYLAND_DISPLAY RYNO_HEADLESS=1 RYNO_PIPE='" + fifo + "'";
+	const std::string environment = "RYNO_PIPE='" + fifo + "'";
 
 	// No reader: the program neither waits nor loses its output.
-	SRun run = runProgram(folder, {"-namedpipe", "foo.txt"}, environment);
+	SProgramRun run = runProgramIn(folder.path, RYNO_PROGRAM, {"-namedpipe", "foo.txt"}, environment);
 	EXPECT_EQ(run.status, 255);
 	EXPECT_NE(run.output.find("File format of 'foo.txt' is not supported"), std::string::npos) << run.output;
 	EXPECT_NE(run.output.find("No reader on the pipe"), std::string::npos) << run.output;
@@ -114,7 +81,7 @@ TEST(ProgramTest, NamedPipeCarriesTheOutputOnlyWithAReader)
 	// With a reader, the log goes down the pipe.
 	const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
 	ASSERT_GE(reader, 0);
-	run = runProgram(folder, {"-namedpipe", "foo.txt"}, environment);
+	run = runProgramIn(folder.path, RYNO_PROGRAM, {"-namedpipe", "foo.txt"}, environment);
 	EXPECT_EQ(run.status, 255);
 	EXPECT_EQ(run.output.find("File format of 'foo.txt'"), std::string::npos) << run.output;
 	char buffer[512] = {};
@@ -122,6 +89,14 @@ TEST(ProgramTest, NamedPipeCarriesTheOutputOnlyWithAReader)
 	close(reader);
 	ASSERT_GT(got, 0);
 	EXPECT_NE(std::string(buffer).find("File format of 'foo.txt' is not supported"), std::string::npos) << buffer;
+
+	// A plain file where the pipe should be is left alone: the output stays on standard output.
+	folder.write("plain", "kept as it was\n");
+	run = runProgramIn(folder.path, RYNO_PROGRAM, {"-namedpipe", "foo.txt"}, "RYNO_PIPE='" + folder.file("plain") + "'");
+	EXPECT_EQ(run.status, 255);
+	EXPECT_NE(run.output.find("File format of 'foo.txt' is not supported"), std::string::npos) << run.output;
+	std::ifstream plain(folder.file("plain"));
+	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plain), std::istreambuf_iterator<char>()), "kept as it was\n");
 }
 
 TEST(ProgramTest, ScriptsRunInTheirOwnFolderAndReportTheirErrors)
@@ -133,23 +108,23 @@ TEST(ProgramTest, ScriptsRunInTheirOwnFolderAndReportTheirErrors)
 	folder.write("sub/guard.lua", "ry.Box(1, 2, 3, 4)\n");
 	folder.write("sub/empty.lua", "");
 
-	SRun run = runProgram(folder, {"sub/marker.lua"});
+	SProgramRun run = runProgramIn(folder.path, RYNO_PROGRAM, {"sub/marker.lua"});
 	EXPECT_EQ(run.status, 0) << run.output;
 	EXPECT_TRUE(std::filesystem::exists(folder.path / "sub" / "marker.txt"));
 	EXPECT_FALSE(std::filesystem::exists(folder.path / "marker.txt"));
 
-	run = runProgram(folder, {"sub/syntax.lua"});
+	run = runProgramIn(folder.path, RYNO_PROGRAM, {"sub/syntax.lua"});
 	EXPECT_EQ(run.status, 1);
 	EXPECT_EQ(run.output.rfind("syntax.lua:2:", 0), 0u) << run.output;
 
-	run = runProgram(folder, {"sub/fails.lua"});
+	run = runProgramIn(folder.path, RYNO_PROGRAM, {"sub/fails.lua"});
 	EXPECT_EQ(run.status, 1);
 	EXPECT_EQ(run.output, "fails.lua:2: boom 1\n");
 
-	run = runProgram(folder, {"sub/guard.lua"});
+	run = runProgramIn(folder.path, RYNO_PROGRAM, {"sub/guard.lua"});
 	EXPECT_EQ(run.status, 1);
 	EXPECT_EQ(run.output, "guard.lua:1: calling 'Box' without Setup first\n");
 
-	run = runProgram(folder, {"sub/empty.lua"});
+	run = runProgramIn(folder.path, RYNO_PROGRAM, {"sub/empty.lua"});
 	EXPECT_EQ(run.status, 0) << run.output;
 }

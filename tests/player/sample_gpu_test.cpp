@@ -70,7 +70,7 @@ TEST(SampleDemoCaptureTest, SampleTurnsTintsFadesAndRepeats)
 		                                     {"show.demo.ini", "-cap", work.file(std::string(folder) + "/frame.png"), "-capfps", "10"});
 		ASSERT_EQ(0, run.status) << run.output;
 	}
-	// The demo lasts 4000 ms (its end part's time after a restarted clock of 2000): 40 frames at 10 per second.
+	// The demo lasts 4000 ms (its end part's time): 40 frames at 10 per second.
 	const auto first = treeOf(work.path / "first");
 	ASSERT_EQ(40u, first.size());
 	EXPECT_TRUE(first.count(frameName(0)) && first.count(frameName(39)));
@@ -98,7 +98,7 @@ TEST(SampleDemoCaptureTest, SampleTurnsTintsFadesAndRepeats)
 	for (int d : {6, 7, 8})
 		EXPECT_GE(channel(frames[d][corner], 8), 128u) << frameName(d) << std::hex << " " << frames[d][corner];
 
-	// The outro fades to black by 1500 ms of its restarted clock: the last frames are dark throughout.
+	// The outro fades to black by 3500 ms: the last frames are dark throughout.
 	for (int d = 36; d < 40; ++d)
 	{
 		irr::u32 brightest = 0;

@@ -30,7 +30,7 @@ TEST(SampleDemoTest, DemoSceneSetupAndMeshRead)
 	EXPECT_STREQ(demo->parts[0].filename, "spin.rscn");
 	EXPECT_EQ(demo->parts[0].shaderCount, 1);
 	EXPECT_EQ(demo->parts[1].faderCount, 1);
-	EXPECT_EQ(demo->parts[2].time, 2000);
+	EXPECT_EQ(demo->parts[2].time, 4000);
 
 	SRySceneDesc* scene = ryLoadSceneFile((Sample + "/scenes/spin.rscn").c_str());
 	ASSERT_NE(scene, nullptr) << ryGetSceneFileError();
@@ -54,4 +54,23 @@ TEST(SampleDemoTest, DemoSceneSetupAndMeshRead)
 	EXPECT_EQ(vertices, 24u);
 	EXPECT_FLOAT_EQ(mesh->getBoundingBox().MaxEdge.X, 1.0f);
 	device->drop();
+}
+
+TEST(SampleDemoTest, PlayedInRealTimeTheOutroFadesToTheEnd)
+{
+	// Played in a window the demo's time is the music's position: the outro must run its fade and
+	// end with the tone, not at the first frame after the switch.
+	rySetDir("");
+	CRecordingPlayerEngine engine;
+	SInstalledEngine installed(&engine);
+	engine.onRun = [&](int frame) {
+		engine.now = frame * 50;
+		engine.musicPositions[1] = engine.now;
+	};
+	engine.recordAnimate = false;
+	ASSERT_EQ(ryPlayDemo((Sample + "/show.demo.ini").c_str(), -1), 0);
+	EXPECT_EQ(engine.callsStarting("fadeOut"), (std::vector<std::string>{"fadeOut 1000 0x000000"}));
+	// 50 ms a frame: the frames from 50 to 3950 ms are drawn, the one at 4000 ends the demo.
+	EXPECT_EQ(engine.callsStarting("sync").size(), 79u);
+	rySetDir("");
 }

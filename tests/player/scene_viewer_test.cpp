@@ -2,8 +2,11 @@
 // calls), its screenshots and its overlay.
 #include "PlayerTestSupport.h"
 #include "RecordingPlayerEngine.h"
+#include "RyFile.h"
 #include "RyRunModes.h"
 #include "RySceneViewerClock.h"
+
+#include <irrlicht.h>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,70 @@ TEST(SceneViewerTest, ScreenshotFrameHasNoOverlay)
 	EXPECT_EQ(engine.calls.back(), "deleteScene 1");
 }
 
+TEST(SceneViewerTest, ScreenshotBesideTheSceneFolderNamedFromTheStartFolder)
+{
+	// On the engine library's file layer, entering the scene's folder moves the process's folder:
+	// a scene named relative to where the program started still has its screenshot in the
+	// folder above its own.
+	STempFolder folder;
+	folder.write("scenes/a.rscn", "not read by the stand-in engine");
+	const std::filesystem::path started = std::filesystem::current_path();
+	std::filesystem::current_path(folder.path);
+	irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+	ASSERT_NE(device, nullptr);
+	rfile_setup_irrstd(device->getFileSystem());
+	CRecordingPlayerEngine engine;
+	SInstalledEngine installed(&engine);
+	engine.animationEnd = 10000;
+	engine.runsLeft = 1;
+	engine.keys.insert(0x53); // 'S'
+	SRyViewerOptions options;
+	options.flags = RY_VIEWER_RUN | RY_VIEWER_PAUSED | RY_VIEWER_NOIDLEINACTIVE;
+	testing::internal::CaptureStdout();
+	const int result = ryRunSceneViewer("scenes/a.rscn", &options);
+	testing::internal::GetCapturedStdout();
+	const std::filesystem::path during = std::filesystem::current_path();
+	rfile_setup_stdio();
+	device->drop();
+	std::filesystem::current_path(started);
+	EXPECT_EQ(result, 0);
+	EXPECT_EQ(during, folder.path / "scenes") << "the file layer entered the scene folder";
+	EXPECT_EQ(engine.callsStarting("screenShot"),
+	          (std::vector<std::string>{"screenShot " + folder.path.string() + "/scenes/../screenshot_0000.png"}));
+}
+
+TEST(SceneViewerTest, StartFrameWithinTheAnimation)
+{
+	// "-framestart" at 30 frames per second over an animation of 10 s, paused: the first frame
+	// shows the start time, limited to 0 .. the end however far outside the value lies.
+	const struct
+	{
+		irr::s32 startFrame;
+		const char* firstAnimate;
+	} cases[] = {
+		{150, "animateScene 1 5000"},
+		{2000000000, "animateScene 1 10000"},
+		{-2000000000, "animateScene 1 0"},
+	};
+	STempFolder folder;
+	folder.write("a.rscn", "not read by the stand-in engine");
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.startFrame);
+		CRecordingPlayerEngine engine;
+		SInstalledEngine installed(&engine);
+		engine.animationEnd = 10000;
+		engine.runsLeft = 1;
+		SRyViewerOptions options;
+		options.flags = RY_VIEWER_RUN | RY_VIEWER_PAUSED | RY_VIEWER_FRAMESTART | RY_VIEWER_NOIDLEINACTIVE;
+		options.startFrame = c.startFrame;
+		testing::internal::CaptureStdout();
+		ASSERT_EQ(ryRunSceneViewer(folder.file("a.rscn").c_str(), &options), 0);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(engine.callsStarting("animateScene"), (std::vector<std::string>{c.firstAnimate}));
+	}
+}
+
 TEST(ObjectViewerTest, RadiusZeroAndAnimation)
 {
 	CRecordingPlayerEngine engine;
@@ -194,6 +261,15 @@ TEST(ObjectViewerTest, RadiusZeroAndAnimation)
 		"positionCamera 0 0 -30", "setObjectFrame 1 0", "sync", "positionCamera 0 0 -30.5", "setObjectFrame 1 15", "sync",
 		"deleteObject 1"};
 	EXPECT_EQ(engine.calls, expected);
+
+	// A mesh claiming 2^29 frames: a loop of 2^29 x 1000 / 30 ms, not one wrapped to 0.
+	CRecordingPlayerEngine huge;
+	SInstalledEngine hugeInstalled(&huge);
+	huge.frames = 536870912;
+	huge.runsLeft = 1;
+	huge.onRun = [&](int) { huge.now = 2500; };
+	ASSERT_EQ(ryRunObjectViewer("mesh.x"), 0);
+	EXPECT_EQ(huge.callsStarting("setObjectFrame"), (std::vector<std::string>{"setObjectFrame 1 75"}));
 
 	CRecordingPlayerEngine missing;
 	missing.objectLoads = false;
