@@ -19,6 +19,7 @@ SRy2DCommand Commands[RY_2D_QUEUE_COMMANDS];
 u32 CommandCount = 0;
 c8 Texts[RY_2D_QUEUE_TEXTS][RY_2D_QUEUE_TEXT_SIZE];
 u32 TextCount = 0;
+wchar_t WideText[RY_2D_QUEUE_TEXT_SIZE];
 
 //! The next free command, cleared, or null when the queue is full.
 SRy2DCommand* nextCommand(s32 kind)
@@ -157,6 +158,16 @@ int ryQueue2DImageWithEffect(video::ITexture* texture, int x, int y, int width, 
 	return 0;
 }
 
+void ryWidenText(const char* text, wchar_t* wide, size_t size)
+{
+	if (!wide || size == 0)
+		return;
+	size_t i = 0;
+	for (; text && text[i] && i + 1 < size; ++i)
+		wide[i] = wchar_t(static_cast<unsigned char>(text[i]));
+	wide[i] = 0;
+}
+
 void ryDraw2DQueue()
 {
 	SRyEngineContext* context = ryGetEngineContext();
@@ -170,8 +181,11 @@ void ryDraw2DQueue()
 		{
 			gui::IGUIFont* font = command.Font ? command.Font : context->font;
 			if (font && command.Text && command.Text[0])
-				font->draw(core::stringw(command.Text), core::rect<s32>(command.X1, command.Y1, 512, 60),
+			{
+				ryWidenText(command.Text, WideText, RY_2D_QUEUE_TEXT_SIZE);
+				font->draw(core::stringw(WideText), core::rect<s32>(command.X1, command.Y1, 512, 60),
 					video::SColor(command.Colour), false, false);
+			}
 			break;
 		}
 		case ERY2D_IMAGE:
