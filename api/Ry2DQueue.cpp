@@ -96,66 +96,50 @@ int ryQueue2DText(gui::IGUIFont* font, int x, int y, const char* text, u32 colou
 	return 0;
 }
 
-int ryQueue2DImage(video::ITexture* texture, int x, int y, int width, int height, int useAlpha, u32 colour)
-{
-	SRy2DCommand* command = nextCommand(ERY2D_IMAGE);
-	if (!command)
-		return -1;
-	command->Texture = texture;
-	command->X1 = x;
-	command->Y1 = y;
-	command->X2 = width;
-	command->Y2 = height;
-	command->UseAlpha = useAlpha;
-	command->Colour = colour;
-	return 0;
-}
-
 namespace
 {
-int queueCorners(s32 kind, int x1, int y1, int x2, int y2, u32 colour, int effectId)
+//! Images and image quads keep (x, y, width, height) in the corner fields.
+int queueCommand(s32 kind, video::ITexture* texture, int x1, int y1, int x2, int y2, int useAlpha, u32 colour,
+	int effectId)
 {
 	SRy2DCommand* command = nextCommand(kind);
 	if (!command)
 		return -1;
+	command->Texture = texture;
 	command->X1 = x1;
 	command->Y1 = y1;
 	command->X2 = x2;
 	command->Y2 = y2;
+	command->UseAlpha = useAlpha;
 	command->Colour = colour;
 	command->EffectId = effectId;
 	return 0;
 }
 } // namespace
 
+int ryQueue2DImage(video::ITexture* texture, int x, int y, int width, int height, int useAlpha, u32 colour)
+{
+	return queueCommand(ERY2D_IMAGE, texture, x, y, width, height, useAlpha, colour, 0);
+}
+
 int ryQueue2DLine(int x1, int y1, int x2, int y2, u32 colour)
 {
-	return queueCorners(ERY2D_LINE, x1, y1, x2, y2, colour, 0);
+	return queueCommand(ERY2D_LINE, nullptr, x1, y1, x2, y2, 0, colour, 0);
 }
 
 int ryQueue2DBox(int x1, int y1, int x2, int y2, u32 colour)
 {
-	return queueCorners(ERY2D_BOX, x1, y1, x2, y2, colour, 0);
+	return queueCommand(ERY2D_BOX, nullptr, x1, y1, x2, y2, 0, colour, 0);
 }
 
 int ryQueue2DBoxWithEffect(int x1, int y1, int x2, int y2, u32 colour, int effectId)
 {
-	return queueCorners(ERY2D_BOX_WITH_EFFECT, x1, y1, x2, y2, colour, effectId);
+	return queueCommand(ERY2D_BOX_WITH_EFFECT, nullptr, x1, y1, x2, y2, 0, colour, effectId);
 }
 
 int ryQueue2DImageWithEffect(video::ITexture* texture, int x, int y, int width, int height, u32 colour, int effectId)
 {
-	SRy2DCommand* command = nextCommand(ERY2D_IMAGE_WITH_EFFECT);
-	if (!command)
-		return -1;
-	command->Texture = texture;
-	command->X1 = x;
-	command->Y1 = y;
-	command->X2 = width;
-	command->Y2 = height;
-	command->Colour = colour;
-	command->EffectId = effectId;
-	return 0;
+	return queueCommand(ERY2D_IMAGE_WITH_EFFECT, texture, x, y, width, height, 0, colour, effectId);
 }
 
 void ryWidenText(const char* text, wchar_t* wide, size_t size)
