@@ -64,7 +64,10 @@ int drawQuad(video::ITexture* texture, bool withImage, u32 colour, int x1, int y
 
 	video::SMaterial& material = quad->getMaterial();
 	effect->getPassMaterial(0, 0, material, true);
-	quad->getMaterialExt() = SRyNodeExtMaterial{ RY_NODE_EXT_MATERIAL_MAGIC, effect, 0, 0, nullptr, 0 };
+	// The head alone: technique 0, pass 0, no node, material 0.
+	SRyNodeExtMaterial& record = quad->getMaterialExt();
+	record = SRyNodeExtMaterial();
+	record.Effect = effect;
 	material.MaterialExt = &quad->getMaterialExt();
 	video::IVideoDriver* driver = ryGetEngineContext()->driver;
 	if (driver)
