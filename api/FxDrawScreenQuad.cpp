@@ -4,7 +4,7 @@
 
 using namespace irr;
 
-FxDrawScreenQuad::FxDrawScreenQuad() : MaterialExt{ RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, nullptr, 0 }
+FxDrawScreenQuad::FxDrawScreenQuad()
 {
 	const video::SColor black(0);
 	const core::vector3df normal(0, 0, 1);

@@ -1,6 +1,6 @@
-// The one screen quad through which effect-driven rectangles are drawn: two triangles covering
-// the whole target in normalised device coordinates, the top left corner at texture (0, 0), and
-// a material that the effect fills before each draw.
+// A screen quad: two triangles covering the whole target in normalised device coordinates, the
+// top left corner at texture (0, 0), and a material that its user fills before each draw. Effect-
+// driven rectangles share the process's one (ryGetScreenQuad); the loading screen keeps its own.
 #ifndef FX_DRAW_SCREEN_QUAD_H_INCLUDED
 #define FX_DRAW_SCREEN_QUAD_H_INCLUDED
 

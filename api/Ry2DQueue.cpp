@@ -19,6 +19,7 @@ SRy2DCommand Commands[RY_2D_QUEUE_COMMANDS];
 u32 CommandCount = 0;
 c8 Texts[RY_2D_QUEUE_TEXTS][RY_2D_QUEUE_TEXT_SIZE];
 u32 TextCount = 0;
+wchar_t WideText[RY_2D_QUEUE_TEXT_SIZE];
 
 //! The next free command, cleared, or null when the queue is full.
 SRy2DCommand* nextCommand(s32 kind)
@@ -63,7 +64,10 @@ int drawQuad(video::ITexture* texture, bool withImage, u32 colour, int x1, int y
 
 	video::SMaterial& material = quad->getMaterial();
 	effect->getPassMaterial(0, 0, material, true);
-	quad->getMaterialExt() = SRyNodeExtMaterial{ RY_NODE_EXT_MATERIAL_MAGIC, effect, 0, 0, nullptr, 0 };
+	// The head alone: technique 0, pass 0, no node, material 0.
+	SRyNodeExtMaterial& record = quad->getMaterialExt();
+	record = SRyNodeExtMaterial();
+	record.Effect = effect;
 	material.MaterialExt = &quad->getMaterialExt();
 	video::IVideoDriver* driver = ryGetEngineContext()->driver;
 	if (driver)
@@ -95,66 +99,60 @@ int ryQueue2DText(gui::IGUIFont* font, int x, int y, const char* text, u32 colou
 	return 0;
 }
 
-int ryQueue2DImage(video::ITexture* texture, int x, int y, int width, int height, int useAlpha, u32 colour)
-{
-	SRy2DCommand* command = nextCommand(ERY2D_IMAGE);
-	if (!command)
-		return -1;
-	command->Texture = texture;
-	command->X1 = x;
-	command->Y1 = y;
-	command->X2 = width;
-	command->Y2 = height;
-	command->UseAlpha = useAlpha;
-	command->Colour = colour;
-	return 0;
-}
-
 namespace
 {
-int queueCorners(s32 kind, int x1, int y1, int x2, int y2, u32 colour, int effectId)
+//! Images and image quads keep (x, y, width, height) in the corner fields.
+int queueCommand(s32 kind, video::ITexture* texture, int x1, int y1, int x2, int y2, int useAlpha, u32 colour,
+	int effectId)
 {
 	SRy2DCommand* command = nextCommand(kind);
 	if (!command)
 		return -1;
+	command->Texture = texture;
 	command->X1 = x1;
 	command->Y1 = y1;
 	command->X2 = x2;
 	command->Y2 = y2;
+	command->UseAlpha = useAlpha;
 	command->Colour = colour;
 	command->EffectId = effectId;
 	return 0;
 }
 } // namespace
 
+int ryQueue2DImage(video::ITexture* texture, int x, int y, int width, int height, int useAlpha, u32 colour)
+{
+	return queueCommand(ERY2D_IMAGE, texture, x, y, width, height, useAlpha, colour, 0);
+}
+
 int ryQueue2DLine(int x1, int y1, int x2, int y2, u32 colour)
 {
-	return queueCorners(ERY2D_LINE, x1, y1, x2, y2, colour, 0);
+	return queueCommand(ERY2D_LINE, nullptr, x1, y1, x2, y2, 0, colour, 0);
 }
 
 int ryQueue2DBox(int x1, int y1, int x2, int y2, u32 colour)
 {
-	return queueCorners(ERY2D_BOX, x1, y1, x2, y2, colour, 0);
+	return queueCommand(ERY2D_BOX, nullptr, x1, y1, x2, y2, 0, colour, 0);
 }
 
 int ryQueue2DBoxWithEffect(int x1, int y1, int x2, int y2, u32 colour, int effectId)
 {
-	return queueCorners(ERY2D_BOX_WITH_EFFECT, x1, y1, x2, y2, colour, effectId);
+	return queueCommand(ERY2D_BOX_WITH_EFFECT, nullptr, x1, y1, x2, y2, 0, colour, effectId);
 }
 
 int ryQueue2DImageWithEffect(video::ITexture* texture, int x, int y, int width, int height, u32 colour, int effectId)
 {
-	SRy2DCommand* command = nextCommand(ERY2D_IMAGE_WITH_EFFECT);
-	if (!command)
-		return -1;
-	command->Texture = texture;
-	command->X1 = x;
-	command->Y1 = y;
-	command->X2 = width;
-	command->Y2 = height;
-	command->Colour = colour;
-	command->EffectId = effectId;
-	return 0;
+	return queueCommand(ERY2D_IMAGE_WITH_EFFECT, texture, x, y, width, height, 0, colour, effectId);
+}
+
+void ryWidenText(const char* text, wchar_t* wide, size_t size)
+{
+	if (!wide || size == 0)
+		return;
+	size_t i = 0;
+	for (; text && text[i] && i + 1 < size; ++i)
+		wide[i] = wchar_t(static_cast<unsigned char>(text[i]));
+	wide[i] = 0;
 }
 
 void ryDraw2DQueue()
@@ -170,8 +168,11 @@ void ryDraw2DQueue()
 		{
 			gui::IGUIFont* font = command.Font ? command.Font : context->font;
 			if (font && command.Text && command.Text[0])
-				font->draw(core::stringw(command.Text), core::rect<s32>(command.X1, command.Y1, 512, 60),
+			{
+				ryWidenText(command.Text, WideText, RY_2D_QUEUE_TEXT_SIZE);
+				font->draw(core::stringw(WideText), core::rect<s32>(command.X1, command.Y1, 512, 60),
 					video::SColor(command.Colour), false, false);
+			}
 			break;
 		}
 		case ERY2D_IMAGE:

@@ -6,6 +6,8 @@
 
 #include <irrTypes.h>
 
+#include <cstddef>
+
 namespace irr
 {
 namespace video { class ITexture; }
@@ -52,6 +54,10 @@ int ryQueue2DBox(int x1, int y1, int x2, int y2, irr::u32 colour);
 int ryQueue2DBoxWithEffect(int x1, int y1, int x2, int y2, irr::u32 colour, int effectId);
 int ryQueue2DImageWithEffect(irr::video::ITexture* texture, int x, int y, int width, int height,
 	irr::u32 colour, int effectId);
+
+//! Widens a single-byte text for the fonts, each byte read unsigned (so Latin-1 letters keep
+//! their codes), cut to size - 1 characters and always closed.
+void ryWidenText(const char* text, wchar_t* wide, size_t size);
 
 //! Draws every queued command in order on the engine's driver, then empties the queue.
 void ryDraw2DQueue();

@@ -62,12 +62,13 @@ private:
 	bool Raised = false;
 };
 
-//! The constant's record, or null with "Unknown constant '%s'" (code 2).
-const SParameter* constantOf(IRyEffect* effect, const char* name)
+//! The parameter's record, or null with "Unknown constant '%s'" or "Unknown texture '%s'"
+//! (kind "constant" or "texture", code 2).
+const SParameter* parameterOf(IRyEffect* effect, const char* name, const char* kind)
 {
 	const SParameter* parameter = name ? effect->getParameterByName(nullptr, name) : nullptr;
 	if (!parameter)
-		rySetLastError(2, "Unknown constant '%s'", name ? name : "");
+		rySetLastError(2, "Unknown %s '%s'", kind, name ? name : "");
 	return parameter;
 }
 
@@ -77,6 +78,12 @@ void reportSetFailure(bool ok, const char* name)
 		rySetLastError(2, "failed to set value for constant '%s'", name);
 }
 
+//! Sets the texture (null clears the parameter); "failed to set texture '%s'" (code 2) when refused.
+void setTextureParameter(IRyEffect* effect, const SParameter* parameter, video::ITexture* texture, const char* name)
+{
+	if (!effect->setParameterTexture(parameter, texture, false))
+		rySetLastError(2, "failed to set texture '%s'", name);
+}
 } // namespace
 
 int ryLoadEffectFile(const char* file, int effectId, int baseMaterial, const SRyEffectMacro* macros)
@@ -129,7 +136,7 @@ void ryDeleteEffect(int effectId)
 void rySetEffectConstantBoolean(int effectId, const char* name, bool value)
 {
 	IRyEffect* effect = getEffect(effectId);
-	const SParameter* parameter = effect ? constantOf(effect, name) : nullptr;
+	const SParameter* parameter = effect ? parameterOf(effect, name, "constant") : nullptr;
 	if (parameter)
 		reportSetFailure(effect->setParameterBool(parameter, value), name);
 }
@@ -137,7 +144,7 @@ void rySetEffectConstantBoolean(int effectId, const char* name, bool value)
 void rySetEffectConstantInteger(int effectId, const char* name, int value)
 {
 	IRyEffect* effect = getEffect(effectId);
-	const SParameter* parameter = effect ? constantOf(effect, name) : nullptr;
+	const SParameter* parameter = effect ? parameterOf(effect, name, "constant") : nullptr;
 	if (parameter)
 		reportSetFailure(effect->setParameterInt(parameter, value), name);
 }
@@ -145,7 +152,7 @@ void rySetEffectConstantInteger(int effectId, const char* name, int value)
 void rySetEffectConstantFloat(int effectId, const char* name, f32 value)
 {
 	IRyEffect* effect = getEffect(effectId);
-	const SParameter* parameter = effect ? constantOf(effect, name) : nullptr;
+	const SParameter* parameter = effect ? parameterOf(effect, name, "constant") : nullptr;
 	if (parameter)
 		reportSetFailure(effect->setParameterFloat(parameter, value), name);
 }
@@ -153,7 +160,7 @@ void rySetEffectConstantFloat(int effectId, const char* name, f32 value)
 void rySetEffectConstantFloatN(int effectId, const char* name, const f32* values, u32 count)
 {
 	IRyEffect* effect = getEffect(effectId);
-	const SParameter* parameter = effect ? constantOf(effect, name) : nullptr;
+	const SParameter* parameter = effect ? parameterOf(effect, name, "constant") : nullptr;
 	if (parameter)
 		reportSetFailure(values && effect->setParameterFloatArray(parameter, values, count), name);
 }
@@ -161,38 +168,26 @@ void rySetEffectConstantFloatN(int effectId, const char* name, const f32* values
 void rySetEffectTexture(int effectId, const char* name, const char* file)
 {
 	IRyEffect* effect = getEffect(effectId);
-	if (!effect)
-		return;
-	const SParameter* parameter = name ? effect->getParameterByName(nullptr, name) : nullptr;
+	const SParameter* parameter = effect ? parameterOf(effect, name, "texture") : nullptr;
 	if (!parameter)
-	{
-		rySetLastError(2, "Unknown texture '%s'", name ? name : "");
 		return;
-	}
 	SRyParameterDesc desc{};
 	effect->getParameterDesc(parameter, &desc);
 	IRyTextureManager* textures = ryApiTextureManager();
 	video::ITexture* texture = textures && file ? textures->getTextureByType(file, s32(desc.Type)) : nullptr;
 	if (!texture)
 		rySetLastError(3, "failed to load texture '%s' ", file ? file : "");
-	if (!effect->setParameterTexture(parameter, texture, false))
-		rySetLastError(2, "failed to set texture '%s'", name);
+	setTextureParameter(effect, parameter, texture, name);
 }
 
 void rySetEffectTextureImage(int effectId, const char* name, int imageId)
 {
 	IRyEffect* effect = getEffect(effectId);
-	if (!effect)
-		return;
-	const SParameter* parameter = name ? effect->getParameterByName(nullptr, name) : nullptr;
+	const SParameter* parameter = effect ? parameterOf(effect, name, "texture") : nullptr;
 	if (!parameter)
-	{
-		rySetLastError(2, "Unknown texture '%s'", name ? name : "");
 		return;
-	}
 	video::ITexture* texture = ryGetImage(imageId);
 	if (!texture)
 		rySetLastError(3, "Image %d does not exist", imageId);
-	if (!effect->setParameterTexture(parameter, texture, false))
-		rySetLastError(2, "failed to set texture '%s'", name);
+	setTextureParameter(effect, parameter, texture, name);
 }

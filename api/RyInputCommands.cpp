@@ -104,28 +104,30 @@ int ryMouseAxisInWindow(int global, int windowStart, int extent)
 	return offset;
 }
 
-int ryMouseX()
+namespace
+{
+//! The cursor along one axis of the engine window, or the last event's position without one.
+int mouseAxis(bool vertical)
 {
 	SDL_Window* window = engineWindow();
 	if (!window)
-		return ryGetEventReceiver()->mouseX;
+		return vertical ? ryGetEventReceiver()->mouseY : ryGetEventReceiver()->mouseX;
 	int x = 0, y = 0, left = 0, top = 0, width = 0, height = 0;
 	SDL_GetGlobalMouseState(&x, &y);
 	SDL_GetWindowPosition(window, &left, &top);
 	SDL_GetWindowSize(window, &width, &height);
-	return ryMouseAxisInWindow(x, left, width);
+	return vertical ? ryMouseAxisInWindow(y, top, height) : ryMouseAxisInWindow(x, left, width);
+}
+} // namespace
+
+int ryMouseX()
+{
+	return mouseAxis(false);
 }
 
 int ryMouseY()
 {
-	SDL_Window* window = engineWindow();
-	if (!window)
-		return ryGetEventReceiver()->mouseY;
-	int x = 0, y = 0, left = 0, top = 0, width = 0, height = 0;
-	SDL_GetGlobalMouseState(&x, &y);
-	SDL_GetWindowPosition(window, &left, &top);
-	SDL_GetWindowSize(window, &width, &height);
-	return ryMouseAxisInWindow(y, top, height);
+	return mouseAxis(true);
 }
 
 int ryMouseZ()

@@ -1,4 +1,5 @@
 #include "RyLoadingScreen.h"
+#include "FxDrawScreenQuad.h"
 #include "RyEngineContext.h"
 #include "RyFile.h"
 #include "RyFileSystem.h"
@@ -9,8 +10,6 @@
 #include <IMaterialRendererServices.h>
 #include <IShaderConstantSetCallBack.h>
 #include <IVideoDriver.h>
-#include <S3DVertex.h>
-#include <SMaterial.h>
 
 #include <cstdio>
 
@@ -39,42 +38,10 @@ public:
 	f32 progress = 0.f;
 };
 
-// Two triangles over the whole screen in normalised device coordinates, the top left corner
-// at texture coordinate (0, 0).
-class ScreenQuad
-{
-public:
-	ScreenQuad()
-	{
-		const video::SColor black(0);
-		const core::vector3df normal(0.f, 0.f, 1.f);
-		Vertices[0] = video::S3DVertex(core::vector3df(-1.f, -1.f, 0.f), normal, black, core::vector2df(0.f, 1.f));
-		Vertices[1] = video::S3DVertex(core::vector3df(-1.f, 1.f, 0.f), normal, black, core::vector2df(0.f, 0.f));
-		Vertices[2] = video::S3DVertex(core::vector3df(1.f, 1.f, 0.f), normal, black, core::vector2df(1.f, 0.f));
-		Vertices[3] = video::S3DVertex(core::vector3df(1.f, -1.f, 0.f), normal, black, core::vector2df(1.f, 1.f));
-		Vertices[4] = video::S3DVertex(core::vector3df(-1.f, -1.f, 0.f), normal, black, core::vector2df(0.f, 1.f));
-		Vertices[5] = video::S3DVertex(core::vector3df(1.f, 1.f, 0.f), normal, black, core::vector2df(1.f, 0.f));
-	}
-	virtual ~ScreenQuad() = default;
-
-	virtual void render(video::IVideoDriver* driver)
-	{
-		static const u16 indices[6] = { 0, 1, 2, 3, 4, 5 };
-		driver->setMaterial(Material);
-		driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-		driver->drawVertexPrimitiveList(Vertices, 6, indices, 2, video::EVT_STANDARD, scene::EPT_TRIANGLES,
-			video::EIT_16BIT);
-	}
-	virtual video::SMaterial& getMaterial() { return Material; }
-
-private:
-	video::S3DVertex Vertices[6];
-	video::SMaterial Material;
-};
-
 // The callback and the quad live for the process; the rest belongs to the running driver.
 ryLoadShaderCallBack* CallBack = nullptr;
-ScreenQuad* Quad = nullptr;
+//! The loading screen's own quad: its material is the loading shader's, not the 2D pass's.
+FxDrawScreenQuad* Quad = nullptr;
 //! Not grabbed: the texture stays with the driver.
 video::ITexture* LoadingImage = nullptr;
 //! 0 not made yet, -1 making it failed, else the material type.
@@ -156,7 +123,7 @@ int ryLoadLoadingShader()
 	if (!CallBack)
 		CallBack = new ryLoadShaderCallBack();
 	if (!Quad)
-		Quad = new ScreenQuad();
+		Quad = new FxDrawScreenQuad();
 
 	s32 type = -1;
 	if (ryFileExist("loading.hlsl"))

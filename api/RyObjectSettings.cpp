@@ -42,6 +42,15 @@ IRySceneNodeExt* getExt(int objectId, scene::ISceneNode** nodeOut = nullptr)
 	return ext;
 }
 
+//! The cube map of a used ID, or null with "CubeMap ID %d does not exist. %s" (code 2).
+IRyCubeMap* cubeMapOf(int cubeMapId)
+{
+	IRyCubeMap* cubeMap = ryGetCubeMap(cubeMapId);
+	if (!cubeMap)
+		ryRegistryGet(ryGetEngineContext()->cubeMaps, cubeMapId, "CubeMap", 2);
+	return cubeMap;
+}
+
 //! Culling by bounding box for single instances; instanced draws spread beyond the node's box.
 void cullForInstances(scene::ISceneNode* node, u32 instanceCount)
 {
@@ -54,12 +63,8 @@ void rySetObjectUseCubeMap(int objectId, int cubeMapId)
 	IRySceneNodeExt* ext = getExt(objectId);
 	if (!ext)
 		return;
-	if (!ryCubeMapExist(cubeMapId))
-	{
-		ryRegistryGet(ryGetEngineContext()->cubeMaps, cubeMapId, "CubeMap", 2);
-		return;
-	}
-	ext->setCubeMap(ryGetCubeMap(cubeMapId));
+	if (IRyCubeMap* cubeMap = cubeMapOf(cubeMapId))
+		ext->setCubeMap(cubeMap);
 }
 
 void rySetObjectRenderCubeMap(int objectId, int cubeMapId)
@@ -72,12 +77,8 @@ void rySetObjectRenderCubeMap(int objectId, int cubeMapId)
 		ext->setCubeMap2(nullptr);
 		return;
 	}
-	if (!ryCubeMapExist(cubeMapId))
-	{
-		ryRegistryGet(ryGetEngineContext()->cubeMaps, cubeMapId, "CubeMap", 2);
-		return;
-	}
-	ext->setCubeMap2(ryGetCubeMap(cubeMapId));
+	if (IRyCubeMap* cubeMap = cubeMapOf(cubeMapId))
+		ext->setCubeMap2(cubeMap);
 }
 
 void rySetObjectCubeMapAABBEnabled(int objectId, bool enabled)

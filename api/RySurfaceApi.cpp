@@ -25,6 +25,9 @@
 
 using namespace irr;
 
+// A scene's surface block is read channel by channel up to the surface's channel count.
+static_assert(int(ERYLW_CHANNEL_COUNT) == RY_SCENE_SURFACE_CHANNELS, "scene blocks hold one record per channel");
+
 namespace
 {
 //! The object's node extension, or null with the error stored (code 1).

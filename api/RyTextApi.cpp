@@ -50,11 +50,8 @@ core::dimension2du measureText()
 	gui::IGUIFont* font = measuringFont();
 	if (!font)
 		return core::dimension2du(0, 0);
-	// Bytes widen one by one, as the "%hs" conversion of a single-byte text does.
-	size_t i = 0;
-	for (; TextBuffer[i] && i + 1 < RY_TEXT_BUFFER_SIZE; ++i)
-		WideText[i] = wchar_t(static_cast<unsigned char>(TextBuffer[i]));
-	WideText[i] = 0;
+	// Measured as the 2D pass draws it.
+	ryWidenText(TextBuffer, WideText, RY_TEXT_BUFFER_SIZE);
 	return font->getDimension(WideText);
 }
 } // namespace

@@ -120,6 +120,7 @@ public:
 		bool vcenter, const core::rect<s32>*) override
 	{
 		Texts.push_back(core::stringc(text).c_str());
+		WideTexts.push_back(text.c_str());
 		Positions.push_back(position);
 		Colours.push_back(colour.color);
 	}
@@ -131,6 +132,7 @@ public:
 	s32 getKerningHeight() const override { return 0; }
 	void setInvisibleCharacters(const wchar_t*) override {}
 	std::vector<std::string> Texts;
+	std::vector<std::wstring> WideTexts;
 	std::vector<core::rect<s32>> Positions;
 	std::vector<u32> Colours;
 };
@@ -260,6 +262,19 @@ TEST_F(Draw2DQueueTest, TextsAreCopiedWithTheirBoundAndEmptyOnesDrawNothing)
 	ASSERT_EQ(1u, ownFont.Texts.size());
 	EXPECT_EQ(std::string(511, 'x'), ownFont.Texts[0]);
 	EXPECT_EQ(0x80ffffffu, ownFont.Colours[0]);
+}
+
+TEST_F(Draw2DQueueTest, TextBytesAbove127ReachTheFontAsTheirLatin1Letters)
+{
+	// "caf\xe9 \xb0C": a byte read signed would become a negative character no font has.
+	EXPECT_EQ(0, ryQueue2DText(nullptr, 0, 0, "caf\xe9 \xb0" "C", 0xffffffff));
+	ryDraw2DQueue();
+	ASSERT_EQ(1u, EngineFont.WideTexts.size());
+	EXPECT_EQ(std::wstring(L"caf\u00e9 \u00b0C"), EngineFont.WideTexts[0]);
+
+	wchar_t cut[4];
+	ryWidenText("\xff\x80xyz", cut, 4);
+	EXPECT_EQ(std::wstring(L"\u00ff\u0080x"), cut);
 }
 
 TEST_F(Draw2DQueueTest, ReplaysInOrderWithImagesInTheirOwnSizeWhenAsked)
