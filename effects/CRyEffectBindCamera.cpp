@@ -179,7 +179,10 @@ void CRyEffectBindCamera::setViewPosition(video::IMaterialRendererServices* serv
 	const u8*)
 {
 	updateCache();
-	rySendByName(services, constant, constant.Name, ViewPosition, 4);
+	// A position is often declared float3: the services refuse more floats than the constant
+	// holds, which left it at the origin.
+	const int count = constant.Components >= 1 && constant.Components < 4 ? int(constant.Components) : 4;
+	rySendByName(services, constant, constant.Name, ViewPosition, count);
 }
 
 void CRyEffectBindCamera::setViewDeterminant(video::IMaterialRendererServices* services,

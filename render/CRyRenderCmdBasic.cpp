@@ -55,19 +55,8 @@ bool CRyRenderCmd_EndBlock::init(const SRyRenderCmdBindContext& bind, const SRyR
 bool CRyRenderCmd_Copy::init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command)
 {
 	initCommon(command, bind.Scope);
-	bool missing;
-	if (!bindFirstConnection(bind, command, command.Inputs, false, Input, missing))
-	{
-		if (missing)
-			logMissingInput(command);
+	if (!bindFirstConnection(bind, command, false, Input) || !bindFirstConnection(bind, command, true, Output))
 		return false;
-	}
-	if (!bindFirstConnection(bind, command, command.Outputs, true, Output, missing))
-	{
-		if (missing)
-			logMissingOutput(command);
-		return false;
-	}
 	return true;
 }
 

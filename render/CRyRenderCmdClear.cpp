@@ -20,13 +20,8 @@ u32 colourChannel(f32 value)
 bool CRyRenderCmd_Clear::init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command)
 {
 	initCommon(command, bind.Scope);
-	bool missing;
-	if (!bindFirstConnection(bind, command, command.Outputs, true, Output, missing))
-	{
-		if (missing)
-			logMissingOutput(command);
+	if (!bindFirstConnection(bind, command, true, Output))
 		return false;
-	}
 	for (u32 i = 0; i < command.Parameters.size(); ++i)
 	{
 		const SRyCommandParameter& parameter = command.Parameters[i];

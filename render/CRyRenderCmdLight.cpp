@@ -17,13 +17,8 @@ using namespace irr;
 bool CRyRenderCmd_LightPass::init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command)
 {
 	initCommon(command, bind.Scope);
-	bool missing;
-	if (!bindFirstConnection(bind, command, command.Outputs, true, Output, missing))
-	{
-		if (missing)
-			logMissingOutput(command);
+	if (!bindFirstConnection(bind, command, true, Output))
 		return false;
-	}
 	for (u32 i = 0; i < command.Parameters.size(); ++i)
 	{
 		if (command.Parameters[i].Name == "View")

@@ -66,8 +66,7 @@ bool bindOutputAfterInputs(const SRyRenderCmdBindContext& bind, const SRyRenderC
 		logMissingOutput(command);
 		return false;
 	}
-	bool missing;
-	return bindFirstConnection(bind, command, command.Outputs, true, output, missing);
+	return bindFirstConnection(bind, command, true, output);
 }
 
 video::ITexture* resolveIf(const SInput& input, bool has, SRyRenderCmdContext& context)
@@ -88,19 +87,8 @@ void copyInto(SRyRenderCmdContext& context, video::ITexture* result, video::ITex
 bool CRyRenderCmd_Gamma::init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command)
 {
 	initCommon(command, bind.Scope);
-	bool missing;
-	if (!bindFirstConnection(bind, command, command.Inputs, false, Input, missing))
-	{
-		if (missing)
-			logMissingInput(command);
+	if (!bindFirstConnection(bind, command, false, Input) || !bindFirstConnection(bind, command, true, Output))
 		return false;
-	}
-	if (!bindFirstConnection(bind, command, command.Outputs, true, Output, missing))
-	{
-		if (missing)
-			logMissingOutput(command);
-		return false;
-	}
 	for (u32 i = 0; i < command.Parameters.size(); ++i)
 		if (command.Parameters[i].Name == "When")
 			When = command.Parameters[i].Int;

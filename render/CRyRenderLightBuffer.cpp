@@ -106,21 +106,8 @@ CRyRenderLightBuffer::~CRyRenderLightBuffer()
 bool CRyRenderLightBuffer::load(IRyEffectManager* effects, const io::path& file)
 {
 	scene::ISceneManager* scene = Device ? Device->getSceneManager() : nullptr;
-	if (!Sphere)
-		Sphere = ryCreateLightSphereMesh(scene ? scene->getGeometryCreator() : nullptr);
-	if (!Sphere)
-	{
-		ryEngineLog(RY_LOG_ERROR, "CRyRenderLightBuffer: failed to create LightSphereMesh");
+	if (!ryEnsureLightVolumeMeshes(scene, Sphere, Cone, "CRyRenderLightBuffer"))
 		return false;
-	}
-	if (!Cone)
-		Cone = ryCreateLightConeMesh(scene ? scene->getGeometryCreator() : nullptr,
-			scene ? scene->getMeshManipulator() : nullptr);
-	if (!Cone)
-	{
-		ryEngineLog(RY_LOG_ERROR, "CRyRenderLightBuffer: failed to create LightConeMesh");
-		return false;
-	}
 	for (u32 i = 0; i < VARIANT_COUNT; ++i)
 	{
 		const SRyEffectMacro* macros = getVariantMacros(i);

@@ -76,21 +76,8 @@ CRyRenderLightVolumetric::~CRyRenderLightVolumetric()
 bool CRyRenderLightVolumetric::load(IRyEffectManager* effects, const io::path& spotFile, const io::path& pointFile)
 {
 	scene::ISceneManager* scene = Device ? Device->getSceneManager() : nullptr;
-	if (!Sphere)
-		Sphere = ryCreateLightSphereMesh(scene ? scene->getGeometryCreator() : nullptr);
-	if (!Sphere)
-	{
-		ryEngineLog(RY_LOG_ERROR, "CRyRenderLightVolumetric: failed to create LightSphereMesh");
+	if (!ryEnsureLightVolumeMeshes(scene, Sphere, Cone, "CRyRenderLightVolumetric"))
 		return false;
-	}
-	if (!Cone)
-		Cone = ryCreateLightConeMesh(scene ? scene->getGeometryCreator() : nullptr,
-			scene ? scene->getMeshManipulator() : nullptr);
-	if (!Cone)
-	{
-		ryEngineLog(RY_LOG_ERROR, "CRyRenderLightVolumetric: failed to create LightConeMesh");
-		return false;
-	}
 	IRyEffect* point = effects ? effects->createEffect(pointFile, -1, nullptr, nullptr) : nullptr;
 	if (!point)
 	{

@@ -122,7 +122,7 @@ bool CRyRendererCmds::render(video::ITexture* target)
 		++frameCounter;
 		const core::dimension2du& screen = driver->getScreenSize();
 		driver->setTransform(video::ETS_PROJECTION,
-			Context->getAntialias().getJitterMatrix(frameCounter, screen.Width, screen.Height) * projection);
+			Context->getAntialias().jitterProjection(projection, frameCounter, screen.Width, screen.Height));
 	}
 	Context->resetShadowTexBinds();
 	for (u32 i = 0; i < FlipFlops.size(); ++i)

@@ -67,7 +67,8 @@ private:
 	//! What conditions read; its address is compiled into them, so it never moves.
 	SRyCmdConditionScope Scope;
 	SLoopVariables LoopVariables;
-	//! Steps the antialias jitter of the frames this renderer draws to the display.
+	//! Steps the antialias jitter of the frames this renderer draws to the display: its own
+	//! sequence, apart from the light pre-pass renderer's program-wide counter.
 	static irr::u32 JitterFrame;
 };
 

@@ -12,19 +12,17 @@
 
 using namespace irr;
 
-bool bindFirstConnection(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command,
-	const core::array<SRyCommandConnect>& connects, bool isOutput, SRyCmdConnection& out, bool& missing)
+bool bindFirstConnection(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command, bool isOutput,
+	SRyCmdConnection& out)
 {
-	missing = connects.empty();
-	if (missing)
+	const core::array<SRyCommandConnect>& connects = isOutput ? command.Outputs : command.Inputs;
+	if (connects.empty())
+	{
+		ryLog(RY_LOG_ERROR, "Missing %s for command '%s' ", isOutput ? "output" : "input", command.Name.c_str());
 		return false;
+	}
 	out.Slot = 0;
 	return bindConnection(*bind.FlipFlops, bind.Driver, command.Name.c_str(), connects[0], isOutput, out);
-}
-
-void logMissingInput(const SRyRenderCommand& command)
-{
-	ryLog(RY_LOG_ERROR, "Missing input for command '%s' ", command.Name.c_str());
 }
 
 void logMissingOutput(const SRyRenderCommand& command)

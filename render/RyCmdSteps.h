@@ -12,13 +12,12 @@
 struct SRyRenderCommand;
 struct SRyCommandConnect;
 
-//! Binds the first of connects with the given slot; false without one (nothing logged: each
-//! kind has its own message) or when binding fails (logged). missing tells the two apart.
-bool bindFirstConnection(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command,
-	const irr::core::array<SRyCommandConnect>& connects, bool isOutput, SRyCmdConnection& out, bool& missing);
+//! Binds the command's first input (or output) with slot 0; false, logged, when it has none
+//! ("Missing input/output for command '%s' ") or when binding fails.
+bool bindFirstConnection(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command, bool isOutput,
+	SRyCmdConnection& out);
 
-//! Logs "Missing input/output for command '%s' " for the command.
-void logMissingInput(const SRyRenderCommand& command);
+//! Logs "Missing output for command '%s' " for the command.
 void logMissingOutput(const SRyRenderCommand& command);
 
 //! Both are one flip-flop entry.

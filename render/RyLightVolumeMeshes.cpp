@@ -1,9 +1,12 @@
 #include "RyLightVolumeMeshes.h"
 
+#include "RyLog.h"
+
 #include <IGeometryCreator.h>
 #include <IMesh.h>
 #include <IMeshBuffer.h>
 #include <IMeshManipulator.h>
+#include <ISceneManager.h>
 #include <SMesh.h>
 
 using namespace irr;
@@ -34,4 +37,25 @@ scene::IMesh* ryCreateLightConeMesh(const scene::IGeometryCreator* creator, scen
 	if (scene::SMesh* mesh = dynamic_cast<scene::SMesh*>(cone))
 		mesh->recalculateBoundingBox();
 	return cone;
+}
+
+bool ryEnsureLightVolumeMeshes(scene::ISceneManager* scene, scene::IMesh*& sphere, scene::IMesh*& cone,
+	const char* owner)
+{
+	if (!sphere)
+		sphere = ryCreateLightSphereMesh(scene ? scene->getGeometryCreator() : nullptr);
+	if (!sphere)
+	{
+		ryEngineLog(RY_LOG_ERROR, "%s: failed to create LightSphereMesh", owner);
+		return false;
+	}
+	if (!cone)
+		cone = ryCreateLightConeMesh(scene ? scene->getGeometryCreator() : nullptr,
+			scene ? scene->getMeshManipulator() : nullptr);
+	if (!cone)
+	{
+		ryEngineLog(RY_LOG_ERROR, "%s: failed to create LightConeMesh", owner);
+		return false;
+	}
+	return true;
 }

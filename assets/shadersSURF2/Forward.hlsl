@@ -80,23 +80,8 @@ float ryFalloff(SRyLightParams light, float d)
 	return 1.0;
 }
 
-#if defined(USE_TECH_SHADOW)
-float4 ps_main(SRySurfaceOut input) : SV_Target
-{
-	return float4(input.ShadowDepth, input.ShadowDepth, input.ShadowDepth, 1.0);
-}
-#else
-struct SRyTargets
-{
-	float4 Colour : SV_Target0;
-#ifdef USE_OUTDEPTH
-	float4 Depth : SV_Target1;
-#ifdef USE_OUTVELOCITY
-	float4 Velocity : SV_Target2;
-#endif
-#endif
-};
-
+// "shadow" takes the shared pixel stage.
+#if !defined(USE_TECH_SHADOW)
 SRyTargets ps_main(SRySurfaceOut input)
 {
 	SRyTargets output;
@@ -145,12 +130,7 @@ SRyTargets ps_main(SRySurfaceOut input)
 	float opacity = s.Opacity;
 	output.Colour = float4(colour, opacity);
 #endif
-#ifdef USE_OUTDEPTH
-	output.Depth = ryOutDepth(input, opacity);
-#ifdef USE_OUTVELOCITY
-	output.Velocity = ryOutVelocity(input, opacity);
-#endif
-#endif
+	ryWriteDepthVelocity(output, input, opacity);
 	return output;
 }
 #endif

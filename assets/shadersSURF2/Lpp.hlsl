@@ -49,23 +49,8 @@
 
 #include "RySurfaceLightwave.fxh"
 
-#if defined(USE_TECH_SHADOW)
-float4 ps_main(SRySurfaceOut input) : SV_Target
-{
-	return float4(input.ShadowDepth, input.ShadowDepth, input.ShadowDepth, 1.0);
-}
-#else
-struct SRyTargets
-{
-	float4 Colour : SV_Target0;
-#ifdef USE_OUTDEPTH
-	float4 Depth : SV_Target1;
-#ifdef USE_OUTVELOCITY
-	float4 Velocity : SV_Target2;
-#endif
-#endif
-};
-
+// "shadow" takes the shared pixel stage.
+#if !defined(USE_TECH_SHADOW)
 SRyTargets ps_main(SRySurfaceOut input)
 {
 	SRyTargets output;
@@ -79,12 +64,7 @@ SRyTargets ps_main(SRySurfaceOut input)
 	colour = lerp(colour, ryReflection(input, normal, s.Glossiness), s.Reflectivity);
 	output.Colour = float4(colour, LW_GlowValue);
 #endif
-#ifdef USE_OUTDEPTH
-	output.Depth = ryOutDepth(input, 1.0);
-#ifdef USE_OUTVELOCITY
-	output.Velocity = ryOutVelocity(input, 1.0);
-#endif
-#endif
+	ryWriteDepthVelocity(output, input, 1.0);
 	return output;
 }
 #endif

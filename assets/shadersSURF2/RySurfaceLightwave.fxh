@@ -349,4 +349,35 @@ float4 ryOutVelocity(SRySurfaceOut input, float alpha)
 	return float4(now - before, 0.0, alpha);
 }
 
+#if defined(USE_TECH_SHADOW)
+// "shadow": the shadow-map depth alone, the same for every surface.
+float4 ps_main(SRySurfaceOut input) : SV_Target
+{
+	return float4(input.ShadowDepth, input.ShadowDepth, input.ShadowDepth, 1.0);
+}
+#else
+// The outputs of the other techniques: the colour, then depth and velocity when asked for;
+// ryWriteDepthVelocity fills the last two with alpha deciding how much they replace.
+struct SRyTargets
+{
+	float4 Colour : SV_Target0;
+#ifdef USE_OUTDEPTH
+	float4 Depth : SV_Target1;
+#ifdef USE_OUTVELOCITY
+	float4 Velocity : SV_Target2;
+#endif
+#endif
+};
+
+void ryWriteDepthVelocity(inout SRyTargets output, SRySurfaceOut input, float alpha)
+{
+#ifdef USE_OUTDEPTH
+	output.Depth = ryOutDepth(input, alpha);
+#ifdef USE_OUTVELOCITY
+	output.Velocity = ryOutVelocity(input, alpha);
+#endif
+#endif
+}
+#endif
+
 #endif

@@ -459,6 +459,11 @@ TEST_F(EffectBindCameraTest, CacheFollowsViewAndProjection)
 	core::matrix4 inverse;
 	ASSERT_TRUE(view.getInverse(inverse));
 	EXPECT_EQ((std::vector<f32>{ inverse[12], inverse[13], inverse[14], 1.0f }), calls[0].Values);
+	// a float3 position gets three floats: the services refuse more than the constant holds
+	SConstant position3(4, ERY_PARAM_FLOAT3, "eye3", "ViewPosition");
+	calls = send(&bind, position3);
+	ASSERT_EQ(1u, calls.size());
+	EXPECT_EQ((std::vector<f32>{ inverse[12], inverse[13], inverse[14] }), calls[0].Values);
 	SConstant determinant(4, ERY_PARAM_FLOAT, "det", "ViewDeterminant");
 	calls = send(&bind, determinant);
 	ASSERT_EQ(1u, calls.size());

@@ -6,12 +6,14 @@
 #include "CRdD3D12Driver.h"
 #include "GpuTestSupport.h"
 #include "IRyManager.h"
+#include "IRyVideoDriverExt.h"
 #include "Ry2DQueue.h"
 #include "RyEngineContext.h"
 #include "RyEngineServices.h"
 #include "RyFrameCycle.h"
 #include "RyIdTable.h"
 #include "RyLog.h"
+#include "SRdTextureLockInfo.h"
 
 #include <CIrrDeviceNull.h>
 #include <CIrrDeviceStub.h>
@@ -120,6 +122,23 @@ protected:
 		std::vector<irr::u32> pixels(data, data + size_t(Width) * Height);
 		image->unlock();
 		image->drop();
+		return pixels;
+	}
+
+	//! An 8-bit colour texture's pixels as 0xAARRGGBB words, rows from the top.
+	std::vector<irr::u32> readTexture(irr::video::ITexture* texture)
+	{
+		irr::video::SRdTextureLockInfo info;
+		IRyVideoDriverExt* ext = Engine->getVideoDriverExt();
+		irr::video::SRdTextureLock* lock = ext->lockTexture(texture, irr::video::ETLM_READ_ONLY, 0, &info);
+		EXPECT_NE(nullptr, lock);
+		if (!lock)
+			return {};
+		std::vector<irr::u32> pixels;
+		for (irr::u32 y = 0; y < info.height; ++y)
+			for (irr::u32 x = 0; x < info.width; ++x)
+				pixels.push_back(static_cast<const irr::u32*>(info.data)[size_t(y) * info.rowPitch / 4 + x]);
+		ext->unlockTexture(lock);
 		return pixels;
 	}
 

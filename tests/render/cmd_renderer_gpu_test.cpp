@@ -135,23 +135,6 @@ protected:
 		return screenshot();
 	}
 
-	//! A colour texture's pixels as 0xAARRGGBB words, row by row.
-	std::vector<u32> readTexture(video::ITexture* texture)
-	{
-		video::SRdTextureLockInfo info;
-		IRyVideoDriverExt* ext = Engine->getVideoDriverExt();
-		video::SRdTextureLock* lock = ext->lockTexture(texture, video::ETLM_READ_ONLY, 0, &info);
-		EXPECT_NE(nullptr, lock);
-		if (!lock)
-			return {};
-		std::vector<u32> pixels;
-		for (u32 y = 0; y < info.height; ++y)
-			for (u32 x = 0; x < info.width; ++x)
-				pixels.push_back(static_cast<const u32*>(info.data)[size_t(y) * info.rowPitch / 4 + x]);
-		ext->unlockTexture(lock);
-		return pixels;
-	}
-
 	//! A 10 x 10 plane drawn with the renderer's contract surface under a camera looking down
 	//! from 10 units; the surface is dropped by the caller.
 	IRyEffect* contractScene()

@@ -107,22 +107,6 @@ protected:
 		ASSERT_EQ(0, ryIdTableAdd(ryGetEngineContext()->effects, 1, &Entry));
 	}
 
-	std::vector<u32> readBack(video::ITexture* texture)
-	{
-		video::SRdTextureLockInfo info;
-		IRyVideoDriverExt* ext = Engine->getVideoDriverExt();
-		video::SRdTextureLock* lock = ext->lockTexture(texture, video::ETLM_READ_ONLY, 0, &info);
-		EXPECT_NE(nullptr, lock);
-		if (!lock)
-			return {};
-		std::vector<u32> pixels;
-		for (u32 y = 0; y < info.height; ++y)
-			for (u32 x = 0; x < info.width; ++x)
-				pixels.push_back(static_cast<const u32*>(info.data)[size_t(y) * info.rowPitch / 4 + x]);
-		ext->unlockTexture(lock);
-		return pixels;
-	}
-
 	static u32 rgb(const std::vector<u32>& pixels, u32 x, u32 y)
 	{
 		return pixels.size() == size_t(ScreenWidth) * ScreenHeight ? pixels[size_t(y) * ScreenWidth + x] & 0x00FFFFFF : 0xDEADBEEF;
@@ -168,7 +152,7 @@ TEST_F(FrameCycleGpuTest, RenderIntoATextureThenTheDisplayInOneFrame)
 	EXPECT_FALSE(ryIsRendering());
 	EXPECT_EQ(1u, Engine->getRendererManager()->getLastFrameInfo()->getRenderCount());
 
-	const std::vector<u32> image = readBack(target);
+	const std::vector<u32> image = readTexture(target);
 	// The texture was cleared to the backdrop of its own render.
 	EXPECT_EQ(0xFF0000u, rgb(image, 44, 48)) << "red cube in the texture";
 	EXPECT_EQ(0x00FF00u, rgb(image, 84, 48)) << "green cube in the texture";

@@ -759,3 +759,19 @@ TEST_F(LightsPostGpuTest, VelocityBlendReadsTheHistoryWhereThePixelCameFrom)
 	EXPECT_NEAR(0.f, at(pixels, 8, 10).r, 0.02f) << "came from outside the picture: the current frame alone";
 	settings = SRyAntialiasSettings();
 }
+
+TEST_F(LightsPostGpuTest, ViewPositionReachesAThreeComponentConstant)
+{
+	// A position is most often declared float3; it must arrive, not stay at the origin.
+	IRyEffect* eye = fixtureEffect("ViewPositionColour.hlsl");
+	ASSERT_NE(nullptr, eye);
+	camera(core::vector3df(2, 4, 6), core::vector3df(0, 0, 0));
+	ITexture* target = texture("BackRTT[0]");
+	driver->setRenderTarget(target, ECBF_COLOR, SColor(0), 1.f, 0);
+	services->renderScreenQuad(eye, 0, 0, nullptr);
+	const SColorf pixel = at(read(target), 5, 5);
+	EXPECT_NEAR(0.2f, pixel.r, 0.01f);
+	EXPECT_NEAR(0.4f, pixel.g, 0.01f);
+	EXPECT_NEAR(0.6f, pixel.b, 0.01f);
+	eye->drop();
+}

@@ -14,9 +14,9 @@
 
 #include "../core/CapturingLogger.h"
 #include "../scene/RecordingRenderSupport.h"
+#include "TestNullDriver.h"
 
 #include <CIrrDeviceNull.h>
-#include <CNullDriver.h>
 #include <irrlicht.h>
 
 #include <gtest/gtest.h>
@@ -34,13 +34,8 @@ class LightTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SIrrlichtCreationParameters params;
-		params.WindowSize = core::dimension2du(64, 64);
-		CIrrDeviceNull* device = createDeviceNull(params);
-		ASSERT_NE(nullptr, device);
-		Device = device;
-		// The device takes the driver's reference and makes its scene manager over it.
-		ASSERT_TRUE(device->setExternalVideoDriver(new video::CNullDriver(Device->getFileSystem(), params.WindowSize)));
+		Device = createTestNullDevice(nullptr, core::dimension2du(64, 64));
+		ASSERT_NE(nullptr, Device);
 		Scene = Device->getSceneManager();
 		ASSERT_NE(nullptr, Scene);
 	}

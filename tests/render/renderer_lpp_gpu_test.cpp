@@ -84,23 +84,6 @@ protected:
 		ryAddActiveCameraEffect(int(id));
 	}
 
-	//! The 8-bit texture's pixels as 0x00RRGGBB words, rows from the top.
-	std::vector<u32> readTexture(video::ITexture* texture)
-	{
-		video::SRdTextureLockInfo info;
-		IRyVideoDriverExt* ext = Engine->getVideoDriverExt();
-		video::SRdTextureLock* lock = ext->lockTexture(texture, video::ETLM_READ_ONLY, 0, &info);
-		EXPECT_NE(nullptr, lock);
-		std::vector<u32> pixels;
-		if (!lock)
-			return pixels;
-		for (u32 y = 0; y < info.height; ++y)
-			for (u32 x = 0; x < info.width; ++x)
-				pixels.push_back(static_cast<const u32*>(info.data)[size_t(y) * info.rowPitch / 4 + x] & 0xFFFFFF);
-		ext->unlockTexture(lock);
-		return pixels;
-	}
-
 	void TearDown() override
 	{
 		ryClearActiveCameraEffects();
