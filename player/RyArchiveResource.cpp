@@ -136,7 +136,7 @@ bool appendResource(int fd, uint32_t id, const std::vector<uint8_t>& payload, ui
 // the whole file) behind the program: a large archive is never held in memory at once.
 bool appendArchiveFile(int fd, uint32_t id, int archive, uint64_t archiveSize, uint64_t offset)
 {
-	std::vector<uint8_t> piece(4u << 20);
+	std::vector<uint8_t> piece(size_t(std::min<uint64_t>(4u << 20, archiveSize)));
 	uLong crc = crc32(0L, Z_NULL, 0);
 	for (uint64_t done = 0; done < archiveSize;)
 	{
