@@ -127,6 +127,26 @@ TEST(ArchiveResourceTest, FootersWriteReadBackAndReplaceOneIdKeepingTheOther)
 	EXPECT_EQ(program.size() + 18 + 14 + 2 * RY_RESOURCE_FOOTER_SIZE, file.size());
 }
 
+TEST(ArchiveResourceTest, AProgramCarryingTheMostResourcesTakesNoOtherOne)
+{
+	STempFolder folder;
+	folder.write("prog", std::string(100, 'P'));
+	folder.write("archive", "payload");
+	const std::string prog = folder.file("prog");
+	for (int id = 1; id <= 64; ++id)
+		ASSERT_EQ(0, ryWriteArchiveResource(prog.c_str(), folder.file("archive").c_str(), id)) << id;
+	const std::string full = readBytes(prog);
+	// One more would make a chain that the reader refuses, losing every resource: refused, the
+	// program unchanged.
+	EXPECT_EQ(-1, ryWriteArchiveResource(prog.c_str(), folder.file("archive").c_str(), 500));
+	EXPECT_EQ(full, readBytes(prog));
+	// Replacing one of them still works and keeps the others.
+	folder.write("archive", "new payload");
+	ASSERT_EQ(0, ryWriteArchiveResource(prog.c_str(), folder.file("archive").c_str(), 7));
+	EXPECT_EQ(bytesOf("new payload"), loadResource(prog, 7));
+	EXPECT_EQ(bytesOf("payload"), loadResource(prog, 64));
+}
+
 TEST(ArchiveResourceTest, DatPathIsTheNameWithoutExtension)
 {
 	const struct
