@@ -68,6 +68,14 @@ std::vector<uint8_t> loadResource(const std::string& program, int id = RY_ARCHIV
 	return bytes;
 }
 
+// A refusal exits non-zero, which would hide a sanitizer's report in the same run: the refusal
+// must come without one.
+void expectNoSanitizerReport(const std::string& output)
+{
+	EXPECT_EQ(std::string::npos, output.find("Sanitizer")) << output;
+	EXPECT_EQ(std::string::npos, output.find("runtime error:")) << output;
+}
+
 // A copy of the program carrying the ZIP archive file as its archive.
 std::string programCarrying(const STempFolder& folder, const std::string& zipFile)
 {
@@ -301,6 +309,7 @@ TEST(PackerProgramTest, FoldersAndListsTakeTheirFilesAndRefuseEscapes)
 		run = runProgramIn(work.path, copy.program, c.args);
 		EXPECT_NE(0, run.status);
 		EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
+		expectNoSanitizerReport(run.output);
 		// The earlier target stays whole and no temporary is left.
 		EXPECT_EQ(before, treeOf(work.path));
 		EXPECT_EQ(programBefore, readBytes(copy.program));
@@ -345,6 +354,7 @@ TEST(PackerProgramTest, PackedSceneExtractsIntoFoldersByKindAndADemoDoesNot)
 	run = runProgramIn(demoTarget.path, work.file("demo"), {"-extract"});
 	EXPECT_NE(0, run.status);
 	EXPECT_NE(std::string::npos, run.output.find("only a packed scene")) << run.output;
+	expectNoSanitizerReport(run.output);
 	EXPECT_TRUE(fs::is_empty(demoTarget.path));
 
 	run = runProgramIn(work.path, copy.program, {"-dirdat", "scene", (copy.folder.path / "ryno").string()});
@@ -353,6 +363,7 @@ TEST(PackerProgramTest, PackedSceneExtractsIntoFoldersByKindAndADemoDoesNot)
 	run = runProgramIn(demoTarget.path, copy.program, {"-extract"});
 	EXPECT_NE(0, run.status);
 	EXPECT_NE(std::string::npos, run.output.find("Failed to open archive")) << run.output;
+	expectNoSanitizerReport(run.output);
 	EXPECT_TRUE(fs::is_empty(demoTarget.path));
 }
 
@@ -440,6 +451,7 @@ TEST(PackerProgramTest, HostileAndDamagedArchivesAreRefusedAndWriteNothingOutsid
 		const SProgramRun run = runProgramIn(work.path / "run", program, args);
 		EXPECT_NE(0, run.status) << run.output;
 		EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
+		expectNoSanitizerReport(run.output);
 		// Nothing outside the extraction folder.
 		auto after = treeOf(work.path);
 		for (auto it = after.begin(); it != after.end();)
@@ -461,6 +473,7 @@ TEST(PackerProgramTest, ExtractionFollowsNoLinkPlacedInItsFolder)
 	SProgramRun run = runProgramIn(work.path / "run", program, {"-extract"});
 	EXPECT_NE(0, run.status);
 	EXPECT_NE(std::string::npos, run.output.find("Failed to create directory")) << run.output;
+	expectNoSanitizerReport(run.output);
 	EXPECT_TRUE(fs::is_empty(work.path / "outside"));
 
 	// A link standing where a file goes is not written through either.
@@ -470,5 +483,6 @@ TEST(PackerProgramTest, ExtractionFollowsNoLinkPlacedInItsFolder)
 	run = runProgramIn(work.path / "run", program, {"-extract"});
 	EXPECT_NE(0, run.status);
 	EXPECT_NE(std::string::npos, run.output.find("Failed to write file")) << run.output;
+	expectNoSanitizerReport(run.output);
 	EXPECT_TRUE(fs::is_empty(work.path / "outside"));
 }
