@@ -16,6 +16,8 @@ namespace
 const char ResourceMagic[8] = {'R', 'Y', 'N', 'O', 'P', 'A', 'K', '1'};
 const uint32_t ScrambleKey = 0x5a3c96e1u;
 const char* const SelfPath = "/proc/self/exe";
+// More footers than a program ever carries: the chain is refused rather than read without end.
+const size_t MaxResources = 64;
 
 uint64_t readU64(const uint8_t* p)
 {
@@ -136,7 +138,7 @@ bool appendResource(int fd, uint32_t id, const std::vector<uint8_t>& payload, ui
 // the whole file) behind the program: a large archive is never held in memory at once.
 bool appendArchiveFile(int fd, uint32_t id, int archive, uint64_t archiveSize, uint64_t offset)
 {
-	std::vector<uint8_t> piece(4u << 20);
+	std::vector<uint8_t> piece(size_t(std::min<uint64_t>(4u << 20, archiveSize)));
 	uLong crc = crc32(0L, Z_NULL, 0);
 	for (uint64_t done = 0; done < archiveSize;)
 	{
@@ -192,7 +194,7 @@ bool ryReadResourceChain(int fd, std::vector<SRyResourceEntry>* entries, uint64_
 			*message = "a resource footer's size or offset runs past the file";
 			return false;
 		}
-		if (entries->size() >= 64)
+		if (entries->size() >= MaxResources)
 		{
 			*message = "too many resource footers";
 			return false;
@@ -238,6 +240,14 @@ int ryWriteArchiveResource(const char* executable, const char* archiveFile, int 
 	{
 		if (it->id == uint32_t(id))
 			continue;
+		// One more would give a chain that the reader refuses: the program would lose them all.
+		if (kept.size() + 1 >= MaxResources)
+		{
+			ryErrorBox("Failed to UpdateResource %s: it carries too many resources", executable);
+			close(fd);
+			close(archive);
+			return -1;
+		}
 		kept.emplace_back(it->id, std::vector<uint8_t>());
 		if (!readPayload(fd, *it, &kept.back().second, &message))
 		{

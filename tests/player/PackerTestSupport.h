@@ -10,10 +10,19 @@
 #include <map>
 #include <vector>
 
+//! The file's bytes in one read: copies of the program are hundreds of megabytes in a sanitizer
+//! build, which a byte-by-byte read takes minutes over.
 inline std::string readBytes(const std::filesystem::path& path)
 {
-	std::ifstream in(path, std::ios::binary);
-	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	std::ifstream in(path, std::ios::binary | std::ios::ate);
+	const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+	if (size <= 0)
+		return std::string();
+	std::string bytes(size_t(size), '\0');
+	in.seekg(0);
+	in.read(&bytes[0], std::streamsize(size));
+	bytes.resize(size_t(in.gcount()));
+	return bytes;
 }
 
 //! Every file below folder (relative name -> bytes).

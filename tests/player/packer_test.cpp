@@ -68,6 +68,14 @@ std::vector<uint8_t> loadResource(const std::string& program, int id = RY_ARCHIV
 	return bytes;
 }
 
+// A refusal exits non-zero, which would hide a sanitizer's report in the same run: the refusal
+// must come without one.
+void expectNoSanitizerReport(const std::string& output)
+{
+	EXPECT_EQ(std::string::npos, output.find("Sanitizer")) << output;
+	EXPECT_EQ(std::string::npos, output.find("runtime error:")) << output;
+}
+
 // A copy of the program carrying the ZIP archive file as its archive.
 std::string programCarrying(const STempFolder& folder, const std::string& zipFile)
 {
@@ -125,6 +133,26 @@ TEST(ArchiveResourceTest, FootersWriteReadBackAndReplaceOneIdKeepingTheOther)
 	const std::string file = readBytes(prog);
 	EXPECT_EQ(program, file.substr(0, program.size()));
 	EXPECT_EQ(program.size() + 18 + 14 + 2 * RY_RESOURCE_FOOTER_SIZE, file.size());
+}
+
+TEST(ArchiveResourceTest, AProgramCarryingTheMostResourcesTakesNoOtherOne)
+{
+	STempFolder folder;
+	folder.write("prog", std::string(100, 'P'));
+	folder.write("archive", "payload");
+	const std::string prog = folder.file("prog");
+	for (int id = 1; id <= 64; ++id)
+		ASSERT_EQ(0, ryWriteArchiveResource(prog.c_str(), folder.file("archive").c_str(), id)) << id;
+	const std::string full = readBytes(prog);
+	// One more would make a chain that the reader refuses, losing every resource: refused, the
+	// program unchanged.
+	EXPECT_EQ(-1, ryWriteArchiveResource(prog.c_str(), folder.file("archive").c_str(), 500));
+	EXPECT_EQ(full, readBytes(prog));
+	// Replacing one of them still works and keeps the others.
+	folder.write("archive", "new payload");
+	ASSERT_EQ(0, ryWriteArchiveResource(prog.c_str(), folder.file("archive").c_str(), 7));
+	EXPECT_EQ(bytesOf("new payload"), loadResource(prog, 7));
+	EXPECT_EQ(bytesOf("payload"), loadResource(prog, 64));
 }
 
 TEST(ArchiveResourceTest, DatPathIsTheNameWithoutExtension)
@@ -281,6 +309,7 @@ TEST(PackerProgramTest, FoldersAndListsTakeTheirFilesAndRefuseEscapes)
 		run = runProgramIn(work.path, copy.program, c.args);
 		EXPECT_NE(0, run.status);
 		EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
+		expectNoSanitizerReport(run.output);
 		// The earlier target stays whole and no temporary is left.
 		EXPECT_EQ(before, treeOf(work.path));
 		EXPECT_EQ(programBefore, readBytes(copy.program));
@@ -325,6 +354,7 @@ TEST(PackerProgramTest, PackedSceneExtractsIntoFoldersByKindAndADemoDoesNot)
 	run = runProgramIn(demoTarget.path, work.file("demo"), {"-extract"});
 	EXPECT_NE(0, run.status);
 	EXPECT_NE(std::string::npos, run.output.find("only a packed scene")) << run.output;
+	expectNoSanitizerReport(run.output);
 	EXPECT_TRUE(fs::is_empty(demoTarget.path));
 
 	run = runProgramIn(work.path, copy.program, {"-dirdat", "scene", (copy.folder.path / "ryno").string()});
@@ -333,6 +363,7 @@ TEST(PackerProgramTest, PackedSceneExtractsIntoFoldersByKindAndADemoDoesNot)
 	run = runProgramIn(demoTarget.path, copy.program, {"-extract"});
 	EXPECT_NE(0, run.status);
 	EXPECT_NE(std::string::npos, run.output.find("Failed to open archive")) << run.output;
+	expectNoSanitizerReport(run.output);
 	EXPECT_TRUE(fs::is_empty(demoTarget.path));
 }
 
@@ -420,6 +451,7 @@ TEST(PackerProgramTest, HostileAndDamagedArchivesAreRefusedAndWriteNothingOutsid
 		const SProgramRun run = runProgramIn(work.path / "run", program, args);
 		EXPECT_NE(0, run.status) << run.output;
 		EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
+		expectNoSanitizerReport(run.output);
 		// Nothing outside the extraction folder.
 		auto after = treeOf(work.path);
 		for (auto it = after.begin(); it != after.end();)
@@ -441,6 +473,7 @@ TEST(PackerProgramTest, ExtractionFollowsNoLinkPlacedInItsFolder)
 	SProgramRun run = runProgramIn(work.path / "run", program, {"-extract"});
 	EXPECT_NE(0, run.status);
 	EXPECT_NE(std::string::npos, run.output.find("Failed to create directory")) << run.output;
+	expectNoSanitizerReport(run.output);
 	EXPECT_TRUE(fs::is_empty(work.path / "outside"));
 
 	// A link standing where a file goes is not written through either.
@@ -450,5 +483,6 @@ TEST(PackerProgramTest, ExtractionFollowsNoLinkPlacedInItsFolder)
 	run = runProgramIn(work.path / "run", program, {"-extract"});
 	EXPECT_NE(0, run.status);
 	EXPECT_NE(std::string::npos, run.output.find("Failed to write file")) << run.output;
+	expectNoSanitizerReport(run.output);
 	EXPECT_TRUE(fs::is_empty(work.path / "outside"));
 }
