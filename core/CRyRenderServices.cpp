@@ -8,6 +8,7 @@
 #include "IRyVideoDriverExt.h"
 #include "RyLightShadow.h"
 #include "RyLog.h"
+#include "RyMipMapFlagScope.h"
 #include "SRyNodeExtMaterial.h"
 
 #include <ICameraSceneNode.h>
@@ -39,22 +40,6 @@ bool maskedOut(IRySceneNodeExt* ext, u32 excludeMask, u32 includeMask)
 	const u32 selection = ext->getSelectionMask();
 	return (includeMask != 0 && (includeMask & selection) == 0) || (excludeMask & selection) != 0;
 }
-
-//! Switches the driver's mip-map creation off for a scope.
-class CNoMipMaps
-{
-public:
-	explicit CNoMipMaps(video::IVideoDriver* driver) :
-		Driver(driver), Was(driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS))
-	{
-		Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
-	}
-	~CNoMipMaps() { Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, Was); }
-
-private:
-	video::IVideoDriver* Driver;
-	bool Was;
-};
 
 uintptr_t address(const void* pointer)
 {
@@ -619,7 +604,7 @@ bool CRyRenderServices::filterLevel(const char* who, IRyEffect* effect, video::I
 	}
 	video::ITexture* rt = nullptr;
 	{
-		CNoMipMaps noMips(Driver);
+		CRyMipMapFlagScope noMips(Driver, false);
 		rt = Driver->addRenderTargetTexture(core::dimension2du(target.width, target.height), "rt",
 			destination->getColorFormat());
 	}
@@ -769,7 +754,7 @@ bool CRyRenderServices::renderReflectionMapSeamlessCube(video::ITexture* destina
 	{
 		video::ITexture* temporary = nullptr;
 		{
-			CNoMipMaps noMips(Driver);
+			CRyMipMapFlagScope noMips(Driver, false);
 			temporary = Driver->addTextureCubemap(size, "tex", destination->getColorFormat());
 		}
 		if (!temporary)
