@@ -45,10 +45,6 @@ uintptr_t address(const void* pointer)
 {
 	return reinterpret_cast<uintptr_t>(pointer);
 }
-
-//! The quad's material-extension record: a member of the services rather than a stack record,
-//! so the driver's copy of the last material never points at memory that is gone.
-SRyNodeExtMaterial QuadExtTemplate = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, nullptr, 0 };
 }
 
 bool SRTCacheItem::operator<(const SRTCacheItem& other) const
@@ -102,7 +98,7 @@ void collectVisibleNodesWithExt(core::array<scene::ISceneNode*>& list, scene::IS
 CRyRenderServices::CRyRenderServices(IrrlichtDevice* device, IRyVideoDriverExt* ext, IRySceneDrawList* drawList,
 	CRyEffectTechLookup* lookup, bool* success) :
 	Device(device), Driver(device ? device->getVideoDriver() : nullptr), Ext(ext), DrawList(drawList),
-	Lookup(lookup), FaceTarget(nullptr), QuadExt(QuadExtTemplate), NextUse(0), CubeCamera(nullptr),
+	Lookup(lookup), FaceTarget(nullptr), NextUse(0), CubeCamera(nullptr),
 	EffectCubeMapToLatLong(nullptr), EffectFilterLatLong(nullptr), EffectFilterCube(nullptr),
 	EffectSeamlessCube(nullptr), EffectSphericalHarmonics(nullptr), Probes(nullptr)
 {
@@ -337,7 +333,7 @@ void CRyRenderServices::renderScreenQuadTextures(IRyEffect* effect, u32 techniqu
 			int(technique));
 		return;
 	}
-	QuadExt = QuadExtTemplate;
+	QuadExt = SRyNodeExtMaterial();
 	QuadExt.Effect = effect;
 	QuadExt.Technique = technique;
 	QuadExt.Pass = pass;
