@@ -356,7 +356,9 @@ TEST_F(ProbeRenderTest, TextureSpaceDrawsEachMaterialWithItsUvTechniqueOrTheUvEf
 	IRySceneNodeExt* ext = engine->getSceneNodeExt(node);
 	ext->setMaterialEffect(0, own, 0, 0);
 	ext->setMaterialEffect(1, without, 1, 0);
-	// Material 2 has no effect at all.
+	// Material 2 has no effect at all; it is drawn by the library's additive material.
+	node->getMaterial(2).MaterialType = video::EMT_TRANSPARENT_ADD_COLOR;
+	node->getMaterial(2).Wireframe = true;
 	CRyMeshSceneNode* bare = addNode(1); // no extension: not drawn
 	core::array<scene::ISceneNode*> visible;
 	visible.push_back(node);
@@ -386,6 +388,8 @@ TEST_F(ProbeRenderTest, TextureSpaceDrawsEachMaterialWithItsUvTechniqueOrTheUvEf
 	EXPECT_EQ(without, ext->getMaterialEffect(1));
 	EXPECT_EQ(1u, static_cast<const SRyNodeExtMaterial*>(node->getMaterial(1).MaterialExt)->Technique);
 	EXPECT_EQ(nullptr, ext->getMaterialEffect(2));
+	EXPECT_EQ(video::EMT_TRANSPARENT_ADD_COLOR, node->getMaterial(2).MaterialType);
+	EXPECT_TRUE(node->getMaterial(2).Wireframe);
 	EXPECT_EQ(overrideBefore.Enabled, driver->getOverrideMaterial().Enabled);
 	EXPECT_EQ(overrideBefore.EnableFlags, driver->getOverrideMaterial().EnableFlags);
 	EXPECT_EQ(passBefore, smgr->getCurrentRenderPass());
