@@ -1,6 +1,7 @@
 #include "CRyRenderProbes.h"
 
 #include "CRyEffectTechLookup.h"
+#include "CRyRenderServices.h"
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
 #include "IRyRenderer.h"
@@ -67,7 +68,7 @@ CRyRenderProbes::CRyRenderProbes(IrrlichtDevice* device, IRyVideoDriverExt* ext,
 CRyRenderProbes::~CRyRenderProbes()
 {
 	dropEffects();
-	releaseSavedEffects();
+	releaseSavedEffects(SavedEffects);
 	if (Camera)
 	{
 		Camera->remove();
@@ -75,15 +76,6 @@ CRyRenderProbes::~CRyRenderProbes()
 	}
 	if (Lookup)
 		Lookup->drop();
-}
-
-void CRyRenderProbes::releaseSavedEffects()
-{
-	// The saved entries hold their effects: none is kept past the node it was saved for.
-	for (u32 i = 0; i < SavedEffects.size(); ++i)
-		if (SavedEffects[i].Effect)
-			SavedEffects[i].Effect->drop();
-	SavedEffects.set_used(0);
 }
 
 void CRyRenderProbes::dropEffects()
@@ -263,23 +255,33 @@ bool CRyRenderProbes::renderFaceScene()
 {
 	const s32 probeRender = Lookup ? Lookup->findTechniqueId("probe_render") : -1;
 	const bool switching = probeRender != -1 && Nodes && !Nodes->empty();
+	// Each node's techniques are saved before the switch and put back after it: a material the
+	// scene draws with another technique than 0 keeps it.
+	if (switching && SavedNodeEffects.size() < Nodes->size())
+		SavedNodeEffects.resize(Nodes->size());
 	if (switching)
 		for (u32 n = 0; n < Nodes->size(); ++n)
 			if (IRySceneNodeExt* ext = ryFindSceneNodeExt((*Nodes)[n]))
+			{
+				ext->saveMaterialEffects(SavedNodeEffects[n]);
 				for (u32 i = 0; i < (*Nodes)[n]->getMaterialCount(); ++i)
 				{
 					const s32 technique = ext->getMaterialTechniqueById(i, u32(probeRender));
 					if (technique >= 0)
 						ext->setMaterialTechnique(i, u32(technique));
 				}
+			}
 
 	const bool rendered = Renderer->render(FaceTexture);
 
+	// Backwards, so a node listed twice ends as it was before its first save.
 	if (switching)
-		for (u32 n = 0; n < Nodes->size(); ++n)
+		for (u32 n = Nodes->size(); n-- > 0;)
 			if (IRySceneNodeExt* ext = ryFindSceneNodeExt((*Nodes)[n]))
-				for (u32 i = 0; i < (*Nodes)[n]->getMaterialCount(); ++i)
-					ext->setMaterialTechnique(i, 0);
+			{
+				ext->restoreMaterialEffects(SavedNodeEffects[n]);
+				releaseSavedEffects(SavedNodeEffects[n]);
+			}
 	return rendered;
 }
 
@@ -316,6 +318,11 @@ bool CRyRenderProbes::renderFaceUV()
 		if (!ext)
 			continue;
 		ext->saveMaterialEffects(SavedEffects);
+		// A material without an effect of its own draws with the uv effect; taking that off again
+		// leaves a plain solid material, so such a material is put back whole afterwards.
+		SavedMaterials.set_used(0);
+		for (u32 i = 0; i < node->getMaterialCount(); ++i)
+			SavedMaterials.push_back(node->getMaterial(i));
 		for (u32 i = 0; i < node->getMaterialCount(); ++i)
 		{
 			const s32 technique = ext->getMaterialTechniqueById(i, u32(UVTechniqueId));
@@ -326,7 +333,11 @@ bool CRyRenderProbes::renderFaceUV()
 		}
 		node->render();
 		ext->restoreMaterialEffects(SavedEffects);
-		releaseSavedEffects();
+		for (u32 i = 0; i < node->getMaterialCount() && i < SavedMaterials.size(); ++i)
+			if (!ext->getMaterialEffect(i))
+				node->getMaterial(i) = SavedMaterials[i];
+		// The saved entries hold their effects: none is kept past the node it was saved for.
+		releaseSavedEffects(SavedEffects);
 	}
 	scene->setCurrentRenderPass(savedPass);
 

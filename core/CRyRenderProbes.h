@@ -9,6 +9,8 @@
 #include "IRySceneNodeExt.h"
 #include "SRyNodeExtMaterial.h"
 
+#include <vector>
+
 namespace irr { namespace scene { class ICameraSceneNode; } namespace video { class IVideoDriver; } }
 class IRyEffect;
 
@@ -45,7 +47,6 @@ private:
 	//! The own camera, put back under the root when the scene was cleared since.
 	irr::scene::ICameraSceneNode* camera();
 	void dropEffects();
-	void releaseSavedEffects();
 
 	irr::IrrlichtDevice* Device;
 	irr::video::IVideoDriver* Driver;
@@ -58,6 +59,10 @@ private:
 	IRyEffect* UVEffect = nullptr;
 	irr::s32 UVTechniqueId = -1;
 	irr::core::array<SRyNodeExtSavedEffect> SavedEffects;
+	//! The materials of the node drawn in texture space, as they were before the draw.
+	irr::core::array<irr::video::SMaterial> SavedMaterials;
+	//! Per listed node, its material effects while the faces draw with "probe_render".
+	std::vector<irr::core::array<SRyNodeExtSavedEffect>> SavedNodeEffects;
 
 	// Per call.
 	irr::video::ITexture* ProbeTexture = nullptr;

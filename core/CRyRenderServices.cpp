@@ -8,6 +8,7 @@
 #include "IRyVideoDriverExt.h"
 #include "RyLightShadow.h"
 #include "RyLog.h"
+#include "RyMipMapFlagScope.h"
 #include "SRyNodeExtMaterial.h"
 
 #include <ICameraSceneNode.h>
@@ -40,30 +41,10 @@ bool maskedOut(IRySceneNodeExt* ext, u32 excludeMask, u32 includeMask)
 	return (includeMask != 0 && (includeMask & selection) == 0) || (excludeMask & selection) != 0;
 }
 
-//! Switches the driver's mip-map creation off for a scope.
-class CNoMipMaps
-{
-public:
-	explicit CNoMipMaps(video::IVideoDriver* driver) :
-		Driver(driver), Was(driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS))
-	{
-		Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
-	}
-	~CNoMipMaps() { Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, Was); }
-
-private:
-	video::IVideoDriver* Driver;
-	bool Was;
-};
-
 uintptr_t address(const void* pointer)
 {
 	return reinterpret_cast<uintptr_t>(pointer);
 }
-
-//! The quad's material-extension record: a member of the services rather than a stack record,
-//! so the driver's copy of the last material never points at memory that is gone.
-SRyNodeExtMaterial QuadExtTemplate = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, nullptr, 0 };
 }
 
 bool SRTCacheItem::operator<(const SRTCacheItem& other) const
@@ -117,7 +98,7 @@ void collectVisibleNodesWithExt(core::array<scene::ISceneNode*>& list, scene::IS
 CRyRenderServices::CRyRenderServices(IrrlichtDevice* device, IRyVideoDriverExt* ext, IRySceneDrawList* drawList,
 	CRyEffectTechLookup* lookup, bool* success) :
 	Device(device), Driver(device ? device->getVideoDriver() : nullptr), Ext(ext), DrawList(drawList),
-	Lookup(lookup), FaceTarget(nullptr), QuadExt(QuadExtTemplate), NextUse(0), CubeCamera(nullptr),
+	Lookup(lookup), FaceTarget(nullptr), NextUse(0), CubeCamera(nullptr),
 	EffectCubeMapToLatLong(nullptr), EffectFilterLatLong(nullptr), EffectFilterCube(nullptr),
 	EffectSeamlessCube(nullptr), EffectSphericalHarmonics(nullptr), Probes(nullptr)
 {
@@ -352,7 +333,7 @@ void CRyRenderServices::renderScreenQuadTextures(IRyEffect* effect, u32 techniqu
 			int(technique));
 		return;
 	}
-	QuadExt = QuadExtTemplate;
+	QuadExt = SRyNodeExtMaterial();
 	QuadExt.Effect = effect;
 	QuadExt.Technique = technique;
 	QuadExt.Pass = pass;
@@ -619,7 +600,7 @@ bool CRyRenderServices::filterLevel(const char* who, IRyEffect* effect, video::I
 	}
 	video::ITexture* rt = nullptr;
 	{
-		CNoMipMaps noMips(Driver);
+		CRyMipMapFlagScope noMips(Driver, false);
 		rt = Driver->addRenderTargetTexture(core::dimension2du(target.width, target.height), "rt",
 			destination->getColorFormat());
 	}
@@ -769,7 +750,7 @@ bool CRyRenderServices::renderReflectionMapSeamlessCube(video::ITexture* destina
 	{
 		video::ITexture* temporary = nullptr;
 		{
-			CNoMipMaps noMips(Driver);
+			CRyMipMapFlagScope noMips(Driver, false);
 			temporary = Driver->addTextureCubemap(size, "tex", destination->getColorFormat());
 		}
 		if (!temporary)

@@ -151,7 +151,7 @@ private:
 	IRyEffect* EffectSeamlessCube;
 	IRyEffect* EffectSphericalHarmonics;
 	IRyRenderProbes* Probes;
-	//! Not owned: the driver keeps them.
+	//! One reference each, so a texture the driver removes stays valid until the cache lets it go.
 	irr::core::array<irr::video::ITexture*> SharedDepth;
 };
 

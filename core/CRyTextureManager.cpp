@@ -4,6 +4,7 @@
 #include "IRyVideoDriverExt.h"
 #include "RyFloatToHalf.h"
 #include "RyLog.h"
+#include "RyMipMapFlagScope.h"
 #include "RySceneServices.h"
 #include "SRdTextureLockInfo.h"
 
@@ -29,22 +30,6 @@ namespace
 // Effect parameter types that pick the texture kind.
 const s32 ParameterSampler3D = 10;
 const s32 ParameterSamplerCube = 12;
-
-// Keeps the mip-map creation flag at a value for one driver call and puts it back after.
-class CMipMapFlagScope
-{
-public:
-	CMipMapFlagScope(IVideoDriver* driver, bool on) :
-		Driver(driver), Saved(driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS))
-	{
-		Driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, on);
-	}
-	~CMipMapFlagScope() { Driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, Saved); }
-
-private:
-	IVideoDriver* Driver;
-	bool Saved;
-};
 
 // The C runtime's generator, which the procedural textures were made with; the same pixels on
 // every platform.
@@ -149,7 +134,7 @@ void CRyTextureManager::warnMipMapMode(ITexture* texture, const io::path& name, 
 
 ITexture* CRyTextureManager::addTextureWithoutMipMaps(const io::path& name, IImage* image)
 {
-	CMipMapFlagScope flag(Driver, false);
+	CRyMipMapFlagScope flag(Driver, false);
 	return Driver->addTexture(name, image);
 }
 
@@ -157,7 +142,7 @@ ITexture* CRyTextureManager::getTexture(const io::path& name, bool mipMaps)
 {
 	ITexture* texture;
 	{
-		CMipMapFlagScope flag(Driver, mipMaps);
+		CRyMipMapFlagScope flag(Driver, mipMaps);
 		texture = Driver->getTexture(name);
 	}
 	warnMipMapMode(texture, name, mipMaps);
@@ -213,7 +198,7 @@ ITexture* CRyTextureManager::getTextureCube(const io::path& name, bool mipMaps)
 	}
 	ITexture* texture;
 	{
-		CMipMapFlagScope flag(Driver, mipMaps);
+		CRyMipMapFlagScope flag(Driver, mipMaps);
 		texture = Driver->addTextureCubemap(cubeName, faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
 	}
 	warnMipMapMode(texture, name, mipMaps);
@@ -372,7 +357,7 @@ ITexture* CRyTextureManager::createTextureCubeManualMipMap(u32 sideLength, ECOLO
 	Driver->disableFeature(EVDF_MIP_MAP_AUTO_UPDATE, true);
 	ITexture* texture;
 	{
-		CMipMapFlagScope flag(Driver, true);
+		CRyMipMapFlagScope flag(Driver, true);
 		texture = Driver->addTextureCubemap(sideLength, name, format);
 	}
 	if (autoUpdate)
@@ -389,7 +374,7 @@ ITexture* CRyTextureManager::createTexture2dManualMipMap(const core::dimension2d
 	Driver->disableFeature(EVDF_MIP_MAP_AUTO_UPDATE, true);
 	ITexture* texture;
 	{
-		CMipMapFlagScope flag(Driver, true);
+		CRyMipMapFlagScope flag(Driver, true);
 		texture = Driver->addTexture(size, name, format);
 	}
 	if (autoUpdate)
@@ -564,7 +549,7 @@ ITexture* CRyTextureManager::getRenderTargetTexture(const core::dimension2du& si
 	if (found >= 0)
 		return RenderTargets[found].Texture;
 	{
-		CMipMapFlagScope flag(Driver, false);
+		CRyMipMapFlagScope flag(Driver, false);
 		key.Texture = Driver->addRenderTargetTexture(size, "rt", format);
 	}
 	// A refused target stays cached as null so the same request is not retried every frame.

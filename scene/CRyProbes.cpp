@@ -4,6 +4,7 @@
 #include "IRyVideoDriverExt.h"
 #include "RyFloatToHalf.h"
 #include "RyLog.h"
+#include "RyMipMapFlagScope.h"
 
 #include <IVideoDriver.h>
 
@@ -28,19 +29,6 @@ void releaseTexture(video::IVideoDriver* driver, video::ITexture*& texture, cons
 		ryEngineLog(RY_LOG_WARN, warning, int(texture->getReferenceCount()));
 	texture = nullptr;
 }
-
-//! Puts the driver's mip-map creation flag back whatever way the textures' creation ends.
-struct SMipMapFlagOff
-{
-	explicit SMipMapFlagOff(video::IVideoDriver* driver)
-		: Driver(driver), Was(driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS))
-	{
-		Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
-	}
-	~SMipMapFlagOff() { Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, Was); }
-	video::IVideoDriver* Driver;
-	bool Was;
-};
 }
 
 CRyProbes::CRyProbes(const io::path& name, video::IVideoDriver* driver, const SRyEngineServices& services)
@@ -112,7 +100,7 @@ bool CRyProbes::create(u32 faceSize, u32 probeCount)
 
 bool CRyProbes::makeTextures()
 {
-	SMipMapFlagOff noMipMaps(VideoDriver);
+	CRyMipMapFlagScope noMipMaps(VideoDriver, false);
 	const core::dimension2du face(FaceSize, FaceSize);
 	const core::dimension2du atlas(6 * FaceSize, FaceSize * ProbeCount);
 	FaceTexture = VideoDriver->addRenderTargetTexture(face, (Name + Suffixes[0]).c_str(), video::ECF_A16B16G16R16F);

@@ -355,7 +355,7 @@ TEST_F(EffectBindSceneTest, SurfaceChannelsReachTheirConstants)
 	attach(node, nodeExt);
 	CRecordingExt ext(Device);
 	CRyEffectBindLightwave bind(Device, &ext);
-	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0 };
+	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0, nullptr, nullptr, {} };
 	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
 	EXPECT_TRUE(ext.BlendColours.empty()); // not a transparent pass
 
@@ -417,10 +417,10 @@ TEST_F(EffectBindSceneTest, SurfaceChannelsReachTheirConstants)
 	record.MaterialIndex = 1;
 	EXPECT_FALSE(bind.onSetMaterial(video::SMaterial(), &record, 0));
 	EXPECT_TRUE(Log.contains("Unexpected Surface type != ERYST_LIGHTWAVE at index 1"));
-	SRyNodeExtMaterial noNode = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, nullptr, 0 };
+	SRyNodeExtMaterial noNode = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, {} };
 	EXPECT_FALSE(bind.onSetMaterial(video::SMaterial(), &noNode, 0));
 	EXPECT_TRUE(Log.contains("CRyEffectBindLightwave::onSetMaterial : Missing matExt->Node"));
-	SRyNodeExtMaterial bare = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, Device->getSceneManager()->addEmptySceneNode(), 0 };
+	SRyNodeExtMaterial bare = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, Device->getSceneManager()->addEmptySceneNode(), 0, nullptr, nullptr, {} };
 	EXPECT_FALSE(bind.onSetMaterial(video::SMaterial(), &bare, 0));
 	EXPECT_TRUE(Log.contains("CRyEffectBindLightwave::onSetMaterial : Missing IRySceneNodeExt"));
 }
@@ -447,7 +447,7 @@ TEST_F(EffectBindSceneTest, ParticleSettingsReachTheirConstants)
 	attach(node, nodeExt);
 	CRecordingExt ext(Device);
 	CRyEffectBindLightwaveHV bind(Device, &ext);
-	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0 };
+	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0, nullptr, nullptr, {} };
 	Device->getSceneManager()->setCurrentRenderPass(scene::ESNRP_TRANSPARENT);
 	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
 	EXPECT_EQ((std::vector<u32>{ 127u }), ext.BlendColours);
@@ -689,7 +689,7 @@ TEST_F(EffectBindSceneStateTest, ProbesNearestToTheNodeWithTheirWeights)
 	scene::ISceneNode* node = Device->getSceneManager()->addEmptySceneNode(nullptr, -1);
 	node->setPosition(core::vector3df(2, 5, 0));
 	node->updateAbsolutePosition();
-	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0 };
+	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0, nullptr, nullptr, {} };
 	// No probe set: the pass sets none of its constants.
 	EXPECT_FALSE(bind.onSetMaterial(video::SMaterial(), &record, 0));
 
@@ -799,7 +799,7 @@ TEST_F(EffectBindSceneStateTest, NodePlacementMouseAndLastFrame)
 	scene::IMeshSceneNode* node = addObject(core::vector3df(0, 0, -1.125f));
 	scene::IMeshSceneNode* nested = addObject(core::vector3df(0, 0, 0), node);
 	CRyEffectBindNode bind(Device, nullptr);
-	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0 };
+	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, node, 0, nullptr, nullptr, {} };
 	ASSERT_TRUE(bind.onSetMaterial(video::SMaterial(), &record, 0));
 	const struct
 	{
@@ -872,7 +872,7 @@ TEST_F(EffectBindSceneStateTest, NodeExtensionValues)
 	lastFrame.Projection = numbered(-2.0f);
 	CRyEffectBindNodeExt bind(Device, nullptr, &lastFrame);
 	scene::ISceneNode* bare = Device->getSceneManager()->addEmptySceneNode();
-	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, bare, 0 };
+	SRyNodeExtMaterial record = { RY_NODE_EXT_MATERIAL_MAGIC, nullptr, 0, 0, bare, 0, nullptr, nullptr, {} };
 	EXPECT_FALSE(bind.onSetMaterial(video::SMaterial(), &record, 0));
 	EXPECT_TRUE(Log.contains("CRyEffectBindNodeExt::onSetMaterial : Missing IRySceneNodeExt"));
 

@@ -198,7 +198,7 @@ TEST_F(EffectManagerTest, LaterBindsAreAskedFirstAndTheGenericBindLast)
 	// "gain" has no semantic, so only the generic bind at the end of the list could answer it:
 	// the effect's value reaches the constant.
 	EXPECT_TRUE(effect->setParameterFloatByName("gain", 0.25f));
-	SRyNodeExtMaterial ext = { RY_NODE_EXT_MATERIAL_MAGIC, effect, 0, 0, nullptr, 0 };
+	SRyNodeExtMaterial ext = { RY_NODE_EXT_MATERIAL_MAGIC, effect, 0, 0, nullptr, 0, nullptr, nullptr, {} };
 	video::SMaterial material;
 	material.MaterialExt = &ext;
 	CRecordingServices services;

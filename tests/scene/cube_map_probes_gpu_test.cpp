@@ -178,7 +178,7 @@ TEST_F(CubeMapProbesGpuTest, SceneManagerMakesCubeMapsAndProbeSetsOverTheEngineS
 	EXPECT_TRUE(cube->isRendered());
 	EXPECT_EQ(3.0f, cube->getPosition()[2]);
 
-	// A create that fails leaves no object behind: a face of 0, and the same name again.
+	// A create that fails leaves no object behind.
 	EXPECT_EQ(nullptr, engine.createCubeMap("empty", 0, video::ECF_A16B16G16R16F, false, false));
 	EXPECT_TRUE(log.contains("failed to create cubemap texture")) << log.all();
 	cube->drop();

@@ -63,6 +63,9 @@ TEST_F(IndirectTextureGpuTest, DrawsItsTargetThenANewTarget)
 	EXPECT_EQ(0xFFFF0000u, drawn(proxy));
 	proxy->setTexture(blue);
 	EXPECT_EQ(0xFF0000FFu, drawn(proxy));
+	// Without a target there is nothing to draw: the cleared frame stays.
+	proxy->setTexture(nullptr);
+	EXPECT_EQ(0xFF000000u, drawn(proxy));
 	proxy->drop();
 }
 

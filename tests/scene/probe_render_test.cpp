@@ -313,11 +313,12 @@ TEST_F(ProbeRenderTest, ProbeRenderTechniquesAreSwitchedOnlyWhileTheRendererDraw
 {
 	makeProbes();
 	CRyEffect* lit = effect({ "main", "glow", "probe_render" });
-	CRyEffect* plain = effect({ "main" });
+	CRyEffect* plain = effect({ "main", "glow" });
 	CRyMeshSceneNode* node = addNode(3);
 	IRySceneNodeExt* ext = engine->getSceneNodeExt(node);
 	ext->setMaterialEffect(0, lit, 0, 0);
-	ext->setMaterialEffect(1, plain, 0, 0);
+	// Material 1 draws with its second technique: it has no "probe_render" and keeps it.
+	ext->setMaterialEffect(1, plain, 1, 0);
 	core::array<scene::ISceneNode*> visible;
 	visible.push_back(node);
 	visible.push_back(smgr->addEmptySceneNode()); // no extension: left out
@@ -327,14 +328,23 @@ TEST_F(ProbeRenderTest, ProbeRenderTechniquesAreSwitchedOnlyWhileTheRendererDraw
 	renderer.Watched.push_back(node);
 	// Material 2 has no effect, and no record of one.
 	const std::vector<s32> before = CRecordingRenderer::techniquesOf(node);
-	ASSERT_EQ((std::vector<s32>{ 0, 0, -1 }), before);
+	ASSERT_EQ((std::vector<s32>{ 0, 1, -1 }), before);
 	ASSERT_TRUE(probes->renderProbes(probeTexture, faceTexture, &positions, &renderer, visible));
 	ASSERT_EQ(18u, renderer.Techniques.size());
 	for (u32 face = 0; face < 6; ++face)
-		EXPECT_EQ((std::vector<s32>{ 2, 0, -1 }),
+		EXPECT_EQ((std::vector<s32>{ 2, 1, -1 }),
 			std::vector<s32>(renderer.Techniques.begin() + face * 3, renderer.Techniques.begin() + face * 3 + 3));
+	// Every material draws with the technique it had before, not with technique 0.
 	EXPECT_EQ(before, CRecordingRenderer::techniquesOf(node));
 	EXPECT_EQ(lit, ext->getMaterialEffect(0));
+	EXPECT_EQ(plain, ext->getMaterialEffect(1));
+	EXPECT_EQ(2, plain->getReferenceCount()) << "the saved records let their effects go";
+
+	// A material on another technique keeps it also when the renderer fails on a face.
+	ext->setMaterialTechnique(0, 1);
+	renderer.FailAt = renderer.Calls;
+	EXPECT_FALSE(probes->renderProbes(probeTexture, faceTexture, &positions, &renderer, visible));
+	EXPECT_EQ((std::vector<s32>{ 1, 1, -1 }), CRecordingRenderer::techniquesOf(node));
 }
 
 TEST_F(ProbeRenderTest, TextureSpaceDrawsEachMaterialWithItsUvTechniqueOrTheUvEffect)
@@ -346,7 +356,9 @@ TEST_F(ProbeRenderTest, TextureSpaceDrawsEachMaterialWithItsUvTechniqueOrTheUvEf
 	IRySceneNodeExt* ext = engine->getSceneNodeExt(node);
 	ext->setMaterialEffect(0, own, 0, 0);
 	ext->setMaterialEffect(1, without, 1, 0);
-	// Material 2 has no effect at all.
+	// Material 2 has no effect at all; it is drawn by the library's additive material.
+	node->getMaterial(2).MaterialType = video::EMT_TRANSPARENT_ADD_COLOR;
+	node->getMaterial(2).Wireframe = true;
 	CRyMeshSceneNode* bare = addNode(1); // no extension: not drawn
 	core::array<scene::ISceneNode*> visible;
 	visible.push_back(node);
@@ -376,6 +388,8 @@ TEST_F(ProbeRenderTest, TextureSpaceDrawsEachMaterialWithItsUvTechniqueOrTheUvEf
 	EXPECT_EQ(without, ext->getMaterialEffect(1));
 	EXPECT_EQ(1u, static_cast<const SRyNodeExtMaterial*>(node->getMaterial(1).MaterialExt)->Technique);
 	EXPECT_EQ(nullptr, ext->getMaterialEffect(2));
+	EXPECT_EQ(video::EMT_TRANSPARENT_ADD_COLOR, node->getMaterial(2).MaterialType);
+	EXPECT_TRUE(node->getMaterial(2).Wireframe);
 	EXPECT_EQ(overrideBefore.Enabled, driver->getOverrideMaterial().Enabled);
 	EXPECT_EQ(overrideBefore.EnableFlags, driver->getOverrideMaterial().EnableFlags);
 	EXPECT_EQ(passBefore, smgr->getCurrentRenderPass());

@@ -94,7 +94,7 @@ TEST_F(SceneManagerTest, MeshFilesBecomeTheNodeTheirContentAsksFor)
 		}
 		if (row.Type == scene::ESNT_ANIMATED_MESH)
 		{
-				EXPECT_EQ(0.f, static_cast<scene::IAnimatedMeshSceneNode*>(node)->getAnimationSpeed());
+			EXPECT_EQ(0.f, static_cast<scene::IAnimatedMeshSceneNode*>(node)->getAnimationSpeed());
 		}
 	}
 	EXPECT_EQ(nullptr, engine->addMDDMeshSceneNode((Dir + "plain.x").c_str(), (Dir + "none.rmdd").c_str()));

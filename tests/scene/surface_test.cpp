@@ -276,7 +276,7 @@ TEST_F(SurfaceTest, ApplyToMaterialPicksTypeColoursAndLayers)
 		EXPECT_EQ(row.Layer1 < 0 ? nullptr : textures[row.Layer1], m.TextureLayer[1].Texture) << row.Case;
 		if (row.Type == 20 || row.Type == 22)
 		{
-				EXPECT_FLOAT_EQ(2.f * 0.035f, m.MaterialTypeParam) << row.Case;
+			EXPECT_FLOAT_EQ(2.f * 0.035f, m.MaterialTypeParam) << row.Case;
 		}
 		// Vertex colouring is on by default, so every type follows the diffuse colour.
 		EXPECT_EQ(video::ECM_DIFFUSE, m.ColorMaterial) << row.Case;
@@ -353,7 +353,7 @@ TEST_F(SurfaceTest, SetFromMaterialOverTheLibraryTypes)
 			: row.Type == video::EMT_REFLECTION_2_LAYER ? 11 : s32(row.Type);
 		if (row.Type != video::EMT_TRANSPARENT_REFLECTION_2_LAYER)
 		{
-				EXPECT_EQ(expected, s32(back.MaterialType)) << row.Type;
+			EXPECT_EQ(expected, s32(back.MaterialType)) << row.Type;
 		}
 		surface->drop();
 	}
