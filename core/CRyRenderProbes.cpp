@@ -318,11 +318,6 @@ bool CRyRenderProbes::renderFaceUV()
 		if (!ext)
 			continue;
 		ext->saveMaterialEffects(SavedEffects);
-		// A material without an effect of its own draws with the uv effect; taking that off again
-		// leaves a plain solid material, so such a material is put back whole afterwards.
-		SavedMaterials.set_used(0);
-		for (u32 i = 0; i < node->getMaterialCount(); ++i)
-			SavedMaterials.push_back(node->getMaterial(i));
 		for (u32 i = 0; i < node->getMaterialCount(); ++i)
 		{
 			const s32 technique = ext->getMaterialTechniqueById(i, u32(UVTechniqueId));
@@ -333,9 +328,6 @@ bool CRyRenderProbes::renderFaceUV()
 		}
 		node->render();
 		ext->restoreMaterialEffects(SavedEffects);
-		for (u32 i = 0; i < node->getMaterialCount() && i < SavedMaterials.size(); ++i)
-			if (!ext->getMaterialEffect(i))
-				node->getMaterial(i) = SavedMaterials[i];
 		// The saved entries hold their effects: none is kept past the node it was saved for.
 		releaseSavedEffects(SavedEffects);
 	}

@@ -59,8 +59,6 @@ private:
 	IRyEffect* UVEffect = nullptr;
 	irr::s32 UVTechniqueId = -1;
 	irr::core::array<SRyNodeExtSavedEffect> SavedEffects;
-	//! The materials of the node drawn in texture space, as they were before the draw.
-	irr::core::array<irr::video::SMaterial> SavedMaterials;
 	//! Per listed node, its material effects while the faces draw with "probe_render".
 	std::vector<irr::core::array<SRyNodeExtSavedEffect>> SavedNodeEffects;
 

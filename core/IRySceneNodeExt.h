@@ -7,6 +7,7 @@
 
 #include <ISceneNode.h>
 #include <ISceneNodeAnimator.h>
+#include <SMaterial.h>
 #include <irrArray.h>
 
 class IRyEffect;
@@ -23,6 +24,10 @@ struct SRyNodeExtSavedEffect
 	IRyEffect* Effect = nullptr;
 	irr::u32 Technique = 0;
 	irr::u32 Pass = 0;
+	//! A material without an effect is kept whole: taking off an effect put on it in between
+	//! leaves a plain solid material, and the restore gives it back as it was.
+	bool HasMaterial = false;
+	irr::video::SMaterial Material;
 };
 
 //! Material-index operations do nothing (or answer null, 0 or false) for an index the extension

@@ -301,6 +301,11 @@ void CRySceneNodeExt::saveMaterialEffects(core::array<SRyNodeExtSavedEffect>& sa
 		entry.Pass = Materials[i].Pass;
 		if (entry.Effect)
 			entry.Effect->grab();
+		else if (const video::SMaterial* material = nodeMaterial(i))
+		{
+			entry.HasMaterial = true;
+			entry.Material = *material;
+		}
 		saved.push_back(entry);
 	}
 }
@@ -311,7 +316,15 @@ void CRySceneNodeExt::restoreMaterialEffects(const core::array<SRyNodeExtSavedEf
 	{
 		const SRyNodeExtSavedEffect& entry = saved[i];
 		if (entry.Effect != Materials[i].OwnedEffect)
+		{
 			setMaterialEffect(i, entry.Effect, entry.Technique, entry.Pass);
+			video::SMaterial* material = nodeMaterial(i);
+			if (!entry.Effect && entry.HasMaterial && material)
+			{
+				*material = entry.Material;
+				material->MaterialExt = &Materials[i];
+			}
+		}
 		else if (entry.Effect && (entry.Technique != Materials[i].Technique || entry.Pass != Materials[i].Pass))
 			setMaterialTechniquePass(i, entry.Technique, entry.Pass);
 	}

@@ -404,6 +404,14 @@ TEST_F(LightsPostGpuTest, BoxShadowsThePlaneBehindIt)
 	nodes.push_back(plane(12.f));
 	scene::IMesh* cube = scene->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
 	nodes.push_back(surfaceNode(cube, core::vector3df(0, 4, 0), true));
+	// A caster without an effect of its own draws into the map with the fallback effect, and
+	// keeps its own material afterwards (its shadow falls off the plane).
+	scene::IMeshSceneNode* additive = scene->addMeshSceneNode(cube, nullptr, -1, core::vector3df(-3, 4, -5));
+	additive->updateAbsolutePosition();
+	additive->getMaterial(0).MaterialType = EMT_TRANSPARENT_ADD_COLOR;
+	additive->getMaterial(0).ZWriteEnable = false;
+	E->Engine->getSceneManager()->getSceneNodeExt(additive)->setCastShadows(true);
+	nodes.push_back(additive);
 	cube->drop();
 	core::array<scene::ISceneNode*> lights;
 	scene::ILightSceneNode* spot = light(ELT_SPOT, core::vector3df(-3, 8, 0), core::vector3df(90, 0, 0), 30.f);
@@ -421,6 +429,8 @@ TEST_F(LightsPostGpuTest, BoxShadowsThePlaneBehindIt)
 	const core::vector2di open = pixelOf(core::vector3df(3.f, 0, 3.f));
 	EXPECT_GT(at(lit, open.X, open.Y).r, 0.2f);
 	EXPECT_LT(at(lit, shadowed.X, shadowed.Y).r, at(lit, open.X, open.Y).r * 0.3f);
+	EXPECT_EQ(EMT_TRANSPARENT_ADD_COLOR, additive->getMaterial(0).MaterialType);
+	EXPECT_FALSE(additive->getMaterial(0).ZWriteEnable);
 	for (u32 i = 0; i < E->Ctx->getShadowTexBinds().size(); ++i)
 		E->Ctx->getShadowTexBinds()[i].Holder = nullptr;
 }

@@ -324,6 +324,30 @@ TEST_F(SceneNodesTest, GrabBeforeDropForEffectSurfaceAndProbes)
 	EXPECT_EQ(1, fx->getReferenceCount());
 }
 
+TEST_F(SceneNodesTest, RestoreGivesAMaterialWithoutAnEffectBackWhole)
+{
+	// Renderers put a stand-in effect on such a material for one draw (a shadow map's fallback,
+	// a probe's uv effect); taking it off must not leave the material plain solid.
+	CRyMeshSceneNode* node = addMeshNode({0, 0, 0});
+	IRySceneNodeExt* ext = engine->getSceneNodeExt(node);
+	video::SMaterial& material = node->getMaterial(0);
+	material.MaterialType = video::EMT_TRANSPARENT_ADD_COLOR;
+	material.MaterialTypeParam = 0.25f;
+	material.BackfaceCulling = false;
+	material.ZWriteEnable = false;
+	core::array<SRyNodeExtSavedEffect> saved;
+	ext->saveMaterialEffects(saved);
+	CRyEffect* fx = effect(false);
+	ext->setMaterialEffect(0, fx, 0, 0);
+	ext->restoreMaterialEffects(saved);
+	EXPECT_EQ(nullptr, ext->getMaterialEffect(0));
+	EXPECT_EQ(video::EMT_TRANSPARENT_ADD_COLOR, material.MaterialType);
+	EXPECT_EQ(0.25f, material.MaterialTypeParam);
+	EXPECT_FALSE(material.BackfaceCulling);
+	EXPECT_FALSE(material.ZWriteEnable);
+	EXPECT_NE(nullptr, material.MaterialExt) << "the material still points at its record";
+}
+
 TEST_F(SceneNodesTest, ShrunkMaterialCountLeavesTheIdentityMaterialAlone)
 {
 	CRyMeshSceneNode* node = addMeshNode({0, 0, 0});
