@@ -1,6 +1,7 @@
 #include "RyCmdTextures.h"
 
 #include "IRyVideoDriverExt.h"
+#include "RyMipMapFlagScope.h"
 #include "RyLog.h"
 #include "SRyRendererCmdsDesc.h"
 
@@ -28,18 +29,6 @@ video::ITexture* addTarget(video::IVideoDriver* driver, IRyVideoDriverExt* ext, 
 	return driver->addRenderTargetTexture(size, name, format);
 }
 
-// Restores the mip-map creation flag whatever way the creation ends.
-struct SMipFlagScope
-{
-	SMipFlagScope(video::IVideoDriver* driver, bool on)
-		: Driver(driver), Saved(driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS))
-	{
-		Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, on);
-	}
-	~SMipFlagScope() { Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, Saved); }
-	video::IVideoDriver* Driver;
-	bool Saved;
-};
 }
 
 video::ECOLOR_FORMAT ryCmdTextureFormat(video::IVideoDriver* driver, s32 code)
@@ -133,7 +122,7 @@ bool ryCreateCmdTexture(video::IVideoDriver* driver, IRyVideoDriverExt* ext, con
 		return false;
 	}
 
-	SMipFlagScope mipFlag(driver, mipMaps);
+	CRyMipMapFlagScope mipFlag(driver, mipMaps);
 	video::ITexture* colour = addTarget(driver, ext, withExt, size, name, format, samples);
 	if (!colour)
 	{
