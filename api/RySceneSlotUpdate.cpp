@@ -96,6 +96,14 @@ bool anyObjectVisible(const SRySceneSlot* slot, int count)
 	return false;
 }
 
+bool anyLightVisible(const SRySceneSlot* slot, int count)
+{
+	for (int i = 0; i < count; ++i)
+		if (ryLightVisible(slot->lightBase + i))
+			return true;
+	return false;
+}
+
 } // namespace
 
 int ryUpdateScene(const char* path, int id, int noBake)
@@ -130,10 +138,18 @@ int ryUpdateScene(const char* path, int id, int noBake)
 		rySetSceneFrameRate(d->framesPerSecond);
 		if (plan.remakeAllLights)
 		{
+			// A light is made shown; those of a hidden slot must stay dark, or they would light
+			// whatever scene is shown. A shown slot whose objects are all hidden for now still has
+			// lights on, which tells it from a hidden one.
+			const bool lightsShown = shown || anyLightVisible(slot, oldDesc->lightCount);
 			for (int i = 0; i < oldDesc->lightCount; ++i)
 				ryDeleteLight(slot->lightBase + i);
 			for (int i = 0; i < d->lightCount; ++i)
+			{
 				makeLight(slot, i);
+				if (!lightsShown)
+					ryHideLight(slot->lightBase + i);
+			}
 		}
 		else
 			for (int i = 0; i < d->lightCount; ++i)

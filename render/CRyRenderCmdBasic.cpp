@@ -181,6 +181,11 @@ SRyCmdNodeList* nodeList(const SRyCmdNodeLists& lists, s32 code)
 }
 }
 
+CRyRenderCmd_RenderObjects::~CRyRenderCmd_RenderObjects()
+{
+	ryKeepCommandViewNode(ViewNode, nullptr);
+}
+
 bool CRyRenderCmd_RenderObjects::init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command)
 {
 	initCommon(command, bind.Scope);
@@ -243,7 +248,7 @@ bool CRyRenderCmd_RenderObjects::init(const SRyRenderCmdBindContext& bind, const
 		else if (name == "View")
 			View = parameter.Int;
 		else if (name == "ViewNode")
-			ViewNode = parameter.Light;
+			ryKeepCommandViewNode(ViewNode, parameter.Light);
 		else if (name == "UseStartEnd")
 			UseStartEnd = parameter.Int;
 		else if (name == "StartTime")
@@ -272,7 +277,8 @@ void CRyRenderCmd_RenderObjects::execute(SRyRenderCmdContext& context)
 			outputCount = Outputs[i].Slot + 1;
 	}
 	setupCommandOutput(context, OutputTextures, outputCount);
-	setupCommandView(context.Driver, context.SceneManager, View, ViewNode, SavedView);
+	setupCommandView(context.Driver, context.SceneManager, View, ryCommandViewNodeInScene(ViewNode, Name.c_str()),
+		SavedView);
 	// The override goes to the driver with only the switches this command sets (the render
 	// services would take every field of a plain material); they switch it off after the draw.
 	if (OverrideMaterial.Enabled)

@@ -83,6 +83,7 @@ class CRyRenderCmd_RenderObjects : public CRyRenderCmd
 public:
 	static const irr::u32 MaxOutputs = 5;
 	CRyRenderCmd_RenderObjects() : CRyRenderCmd(ERCK_COMMAND) {}
+	~CRyRenderCmd_RenderObjects() override;
 	bool init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command) override;
 	void execute(SRyRenderCmdContext& context) override;
 
@@ -97,7 +98,8 @@ public:
 	irr::s32 ShowSet = 0;
 	irr::s32 SeparateAlpha = 0;
 	irr::s32 View = 0;
-	irr::scene::ILightSceneNode* ViewNode = nullptr; // borrowed
+	//! Grabbed; let go of when the light leaves the scene.
+	irr::scene::ILightSceneNode* ViewNode = nullptr;
 	irr::s32 UseStartEnd = 0;
 	irr::f32 StartTime = 0.f;
 	irr::f32 EndTime = 0.f;
@@ -184,12 +186,14 @@ class CRyRenderCmd_LightPass : public CRyRenderCmd
 {
 public:
 	CRyRenderCmd_LightPass() : CRyRenderCmd(ERCK_COMMAND) {}
+	~CRyRenderCmd_LightPass() override;
 	bool init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command) override;
 	void execute(SRyRenderCmdContext& context) override;
 
 	SOutput Output;
 	irr::s32 View = 0;
-	irr::scene::ILightSceneNode* ViewNode = nullptr; // borrowed
+	//! Grabbed; let go of when the light leaves the scene.
+	irr::scene::ILightSceneNode* ViewNode = nullptr;
 
 protected:
 	irr::core::array<irr::video::ITexture*> TargetTextures;

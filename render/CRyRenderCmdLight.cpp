@@ -14,6 +14,11 @@
 
 using namespace irr;
 
+CRyRenderCmd_LightPass::~CRyRenderCmd_LightPass()
+{
+	ryKeepCommandViewNode(ViewNode, nullptr);
+}
+
 bool CRyRenderCmd_LightPass::init(const SRyRenderCmdBindContext& bind, const SRyRenderCommand& command)
 {
 	initCommon(command, bind.Scope);
@@ -24,7 +29,7 @@ bool CRyRenderCmd_LightPass::init(const SRyRenderCmdBindContext& bind, const SRy
 		if (command.Parameters[i].Name == "View")
 			View = command.Parameters[i].Int;
 		else if (command.Parameters[i].Name == "ViewNode")
-			ViewNode = command.Parameters[i].Light;
+			ryKeepCommandViewNode(ViewNode, command.Parameters[i].Light);
 	}
 	TargetTextures.reallocate(1);
 	return true;
@@ -33,7 +38,8 @@ bool CRyRenderCmd_LightPass::init(const SRyRenderCmdBindContext& bind, const SRy
 void CRyRenderCmd_LightPass::execute(SRyRenderCmdContext& context)
 {
 	video::ITexture* output = resolveTexture(Output, context);
-	setupCommandView(context.Driver, context.SceneManager, View, ViewNode, SavedView);
+	setupCommandView(context.Driver, context.SceneManager, View, ryCommandViewNodeInScene(ViewNode, Name.c_str()),
+		SavedView);
 	if (Output.IsDisplay || !output)
 		ryLog(RY_LOG_ERROR, "Light pass: cannot render to display");
 	else
@@ -54,7 +60,8 @@ void CRyRenderCmd_LightPass::execute(SRyRenderCmdContext& context)
 void CRyRenderCmd_LightVolumetric::execute(SRyRenderCmdContext& context)
 {
 	video::ITexture* output = resolveTexture(Output, context);
-	setupCommandView(context.Driver, context.SceneManager, View, ViewNode, SavedView);
+	setupCommandView(context.Driver, context.SceneManager, View, ryCommandViewNodeInScene(ViewNode, Name.c_str()),
+		SavedView);
 	context.Context->getLightVolumetric()->render(output, *context.Nodes.Lights, context.Context->getShadowTexBinds(),
 		SavedView.Mirrored);
 	restoreCommandView(context.Driver, SavedView);

@@ -1,6 +1,9 @@
 #include "RyCmdView.h"
 
 #include "RyLightShadow.h"
+#include "RyLog.h"
+
+#include <ILightSceneNode.h>
 
 #include <IVideoDriver.h>
 
@@ -47,4 +50,24 @@ void restoreCommandView(video::IVideoDriver* driver, SRyCmdSavedView& saved)
 	driver->setTransform(video::ETS_VIEW, saved.View);
 	driver->setTransform(video::ETS_PROJECTION, saved.Projection);
 	saved.Saved = false;
+}
+
+void ryKeepCommandViewNode(scene::ILightSceneNode*& kept, scene::ILightSceneNode* node)
+{
+	if (node)
+		node->grab();
+	if (kept)
+		kept->drop();
+	kept = node;
+}
+
+scene::ILightSceneNode* ryCommandViewNodeInScene(scene::ILightSceneNode*& kept, const char* commandName)
+{
+	// A light in a scene always has a parent (the scene's root at least); removing it clears that.
+	if (kept && !kept->getParent())
+	{
+		ryLog(RY_LOG_WARN, "Command '%s': its view light has left the scene", commandName);
+		ryKeepCommandViewNode(kept, nullptr);
+	}
+	return kept;
 }

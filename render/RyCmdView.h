@@ -29,4 +29,11 @@ void setupCommandView(irr::video::IVideoDriver* driver, irr::scene::ISceneManage
 //! Puts back what setupCommandView changed.
 void restoreCommandView(irr::video::IVideoDriver* driver, SRyCmdSavedView& saved);
 
+//! Keeps node (may be null) as a command's light view: grabs it and drops the one kept before.
+//! The light can be deleted while the renderer lives, so a command never only borrows it.
+void ryKeepCommandViewNode(irr::scene::ILightSceneNode*& kept, irr::scene::ILightSceneNode* node);
+//! The kept light while it is in a scene. Once it has left (its light deleted, the scene cleared)
+//! it is dropped with one log line naming the command, and the command draws as without a light.
+irr::scene::ILightSceneNode* ryCommandViewNodeInScene(irr::scene::ILightSceneNode*& kept, const char* commandName);
+
 #endif

@@ -628,4 +628,50 @@ TEST_F(SceneSlotsTest, DegenerateTimelinesAnswerFiniteValues)
 	frame();
 }
 
+// Lights remade by a live update (their count changed) take the slot's visibility, as objects do:
+// those of a hidden slot would otherwise light whatever scene is shown.
+TEST_F(SceneSlotsTest, LightsRemadeByALiveUpdateFollowTheSlotsVisibility)
+{
+	struct Case
+	{
+		const char* what;
+		bool showSlot;
+		bool hideObjects;
+		bool lit;
+	};
+	const Case cases[] = {
+		{ "hidden slot", false, false, false },
+		{ "shown slot", true, false, true },
+		{ "shown slot whose objects are hidden for now", true, true, true },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string path = writeScene("lights.lws.ini", SceneSpec());
+		SRySceneIdBases b = bases(1);
+		ASSERT_EQ(0, ryLoadScene(0, path.c_str(), "lights", &b)) << lastError();
+		if (c.showSlot)
+			ryShowScene(0);
+		if (c.hideObjects)
+			ryHideObject(1);
+		ASSERT_EQ(c.showSlot, ryLightVisible(0));
+
+		// A second light: the count differs, so every light is deleted and made again.
+		std::stringstream text;
+		text << std::ifstream(path).rdbuf();
+		std::string scene = text.str();
+		const std::string lights = "{ Lights\n";
+		ASSERT_NE(std::string::npos, scene.find(lights));
+		scene.insert(scene.find(lights) + lights.size(),
+			"{ Light\nname STR Second\ntype I4 1\nposition FP 0 5 5\ncolor FP 1 1 1\nintensity FP 1\n}\n");
+		std::ofstream(path) << scene;
+		ASSERT_EQ(0, ryUpdateScene(path.c_str(), 0, 1)) << lastError();
+		ASSERT_EQ(2, rySceneTotalLights(0));
+		ASSERT_TRUE(ryLightExist(0) && ryLightExist(1));
+		EXPECT_EQ(c.lit, ryLightVisible(0));
+		EXPECT_EQ(c.lit, ryLightVisible(1));
+		ryDeleteScene(0);
+	}
+}
+
 } // namespace

@@ -53,6 +53,15 @@ inline SRyCommandParameter cmdEffect(const char* name, IRyEffect* effect)
 	return p;
 }
 
+inline SRyCommandParameter cmdLight(const char* name, irr::scene::ILightSceneNode* light)
+{
+	SRyCommandParameter p;
+	p.Name = name;
+	p.Type = ERCPT_LIGHT;
+	p.Light = light;
+	return p;
+}
+
 typedef std::initializer_list<std::pair<const char*, const char*>> SCmdConnects;
 
 inline SRyRenderCommand makeCmd(const char* name, const char* word, SCmdConnects inputs = {},

@@ -295,6 +295,44 @@ TEST_F(CmdRendererGpu, MirroredViewFlipsThePictureAndRestoresTheMatrices)
 		renderer->drop();
 	}
 }
+TEST_F(CmdRendererGpu, LightViewDrawsFromTheLightUntilTheLightIsRemoved)
+{
+	scene::ISceneManager* scene = Device->getSceneManager();
+	scene::ICameraSceneNode* camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 0, -6), core::vector3df(0, 0, 0));
+	ASSERT_TRUE(camera);
+	camera->setAspectRatio(float(Width) / Height);
+	scene::IMeshSceneNode* cube = scene->addCubeSceneNode(2.f);
+	ASSERT_TRUE(cube);
+	cube->setMaterialFlag(video::EMF_LIGHTING, false);
+	cube->setMaterialFlag(video::EMF_BACK_FACE_CULLING, false);
+	// Behind the cube and facing away from it: its view shows nothing.
+	scene::ILightSceneNode* light = scene->addLightSceneNode(nullptr, core::vector3df(0, 0, 10));
+	ASSERT_TRUE(light);
+	light->updateAbsolutePosition();
+
+	SRyRendererCmdsDesc desc;
+	desc.Commands.push_back(makeCmd("Clear", "Clear", {}, { { "Out", "Display" } },
+		{ cmdInt("ClearTarget", 1), cmdInt("ClearZBuffer", 1) }));
+	desc.Commands.push_back(makeCmd("From the light", "Render Objects", {}, { { "Color0", "Display" } },
+		{ cmdInt("RenderList", 1), cmdInt("View", 2), cmdLight("ViewNode", light) }));
+	IRyRenderer* renderer = build(desc);
+	ASSERT_TRUE(renderer);
+	auto litPixels = [](const std::vector<u32>& pixels) {
+		u32 n = 0;
+		for (u32 p : pixels)
+			n += (p & 0x00FFFFFFu) != 0 ? 1 : 0;
+		return n;
+	};
+	EXPECT_EQ(0u, litPixels(frame(renderer))) << "drawn from the light, which looks away";
+
+	// The scene lets go of the light (as deleting it does) while the renderer lives: the command
+	// must not use the freed node but draw as with no light, from the camera.
+	light->remove();
+	EXPECT_GT(litPixels(frame(renderer)), 0u) << "drawn from the camera once the light is gone";
+	EXPECT_GT(litPixels(frame(renderer)), 0u) << "and on the frames after";
+	renderer->drop();
+}
+
 TEST_F(CmdRendererGpu, GammaAndAPostHookInAList)
 {
 	// runs at the hook "tint": full blue; the chain's final effect must not run there
