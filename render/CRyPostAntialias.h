@@ -31,6 +31,8 @@ public:
 	bool load(CRyPostSMAA* smaa, IRyEffectManager* effects, const irr::io::path& blendFile);
 	//! False only when neither the morphological pass nor blending is asked for.
 	bool isActive() const { return Settings.Smaa != 0 || Settings.Blending != 0; }
+	//! True when `render` copies its result into the history texture (given one).
+	bool writesHistory() const { return Settings.Blending != 0; }
 	//! Antialiases source and answers the texture holding the result; the result is also
 	//! copied into the history texture when a temporal blend ran (and to the back buffer when
 	//! to the display).

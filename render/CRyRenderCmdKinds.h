@@ -4,6 +4,7 @@
 
 #include "CRyRenderCmd.h"
 #include "RyCmdView.h"
+#include "SRyAntialiasHistory.h"
 
 #include <ISceneManager.h>
 #include <IVideoDriver.h>
@@ -162,6 +163,8 @@ public:
 	SOutput Output;
 	irr::s32 When = 0;
 	irr::s32 SourceColorSpace = 0;
+	//! The frame whose result this command's history input holds.
+	SRyAntialiasHistory HistoryFrame;
 };
 
 class CRyRenderCmd_PostProc : public CRyRenderCmd

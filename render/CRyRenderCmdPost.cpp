@@ -8,6 +8,7 @@
 #include "CRyPostEffect.h"
 #include "CRyPostGlow.h"
 #include "CRyRendererCtxAdv.h"
+#include "IRyLastFrameInfo.h"
 #include "IRyRenderServices.h"
 #include "RyCmdSteps.h"
 #include "RyLog.h"
@@ -233,8 +234,14 @@ void CRyRenderCmd_Antialias::execute(SRyRenderCmdContext& context)
 				"CRyRenderCmd_Antialias command '%s' : Failed. Use flipflop texture([]) as input when output is Display",
 				Name.c_str());
 	}
+	// A history the frame before did not write is stale or undefined: the blend then takes the
+	// current frame alone, as after a camera cut.
+	const u32 frameCount = context.LastFrameInfo ? context.LastFrameInfo->getRenderCount() : 0;
+	const bool transition = context.CameraTransition || !HistoryFrame.follows(frameCount);
 	video::ITexture* result = antialias->render(context.Driver, context.DriverExt, context.RenderServices, target, source,
-		work, history, velocity, Output.IsDisplay, gammaFirst, context.CameraTransition);
+		work, history, velocity, Output.IsDisplay, gammaFirst, transition);
+	if (history && antialias->writesHistory())
+		HistoryFrame.written(frameCount);
 	if (result == source && !Output.IsDisplay)
 	{
 		if (stepped)

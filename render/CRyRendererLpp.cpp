@@ -182,14 +182,12 @@ bool CRyRendererLpp::render(video::ITexture* target)
 	const bool glow = settings.GlowEnabled && !(settings.GlowIntensity == 0.f);
 	const bool toDisplay = target == nullptr;
 
+	IRyLastFrameInfo* last = Manager->getRendererManager()->getLastFrameInfo();
+	const u32 frameCount = last ? last->getRenderCount() : 0;
 	bool cameraTransition = false;
-	if (toDisplay)
-	{
-		IRyLastFrameInfo* last = Manager->getRendererManager()->getLastFrameInfo();
-		if (last)
-			cameraTransition = last->isCameraTransition(driver->getTransform(video::ETS_VIEW), TransitionDistance,
-				TransitionDegrees);
-	}
+	if (toDisplay && last)
+		cameraTransition = last->isCameraTransition(driver->getTransform(video::ETS_VIEW), TransitionDistance,
+			TransitionDegrees);
 
 	const core::matrix4 savedProjection = driver->getTransform(video::ETS_PROJECTION);
 	CRyPostAntialias& antialias = Context->getAntialias();
@@ -236,9 +234,17 @@ bool CRyRendererLpp::render(video::ITexture* target)
 	video::ITexture* p = chain.render(driver, services, other(back0, back1, k), k, nullptr, "prepost", false, false);
 
 	const bool antialiasActive = Context->getAntialiasOption() && antialias.isActive();
+	// A history the frame before did not write is stale or undefined: the blend then takes the
+	// current frame alone, as after a camera cut.
+	const bool blendTransition = cameraTransition || !HistoryFrame.follows(frameCount);
+	const bool historyWritten = antialias.writesHistory() && Textures[ET_BACK3];
 	if (antialiasActive && settings.AntialiasLocation == 2)
+	{
 		p = antialias.render(driver, ext, services, other(back0, back1, p), p, back2, Textures[ET_BACK3],
-			Textures[ET_VELOCITY], false, settings.GammaEnabled, cameraTransition);
+			Textures[ET_VELOCITY], false, settings.GammaEnabled, blendTransition);
+		if (historyWritten)
+			HistoryFrame.written(frameCount);
+	}
 
 	if (glow)
 		Context->getDownSample().renderTo(driver, Textures[ET_HALF2], p);
@@ -277,8 +283,12 @@ bool CRyRendererLpp::render(video::ITexture* target)
 		v = x;
 	}
 	if (endAntialias)
+	{
 		antialias.render(driver, ext, services, toDisplay ? back2 : target, v, other(back0, back1, v),
-			Textures[ET_BACK3], Textures[ET_VELOCITY], toDisplay, false, cameraTransition);
+			Textures[ET_BACK3], Textures[ET_VELOCITY], toDisplay, false, blendTransition);
+		if (historyWritten)
+			HistoryFrame.written(frameCount);
+	}
 	else if (!settings.GammaEnabled)
 	{
 		ryBindTargetNoClear(driver, target);

@@ -7,6 +7,7 @@
 #define C_RY_RENDERER_LPP_H_INCLUDED
 
 #include "IRyRenderer.h"
+#include "SRyAntialiasHistory.h"
 #include "SRyRendererShaderFiles.h"
 
 #include <ISceneManager.h>
@@ -95,6 +96,7 @@ private:
 	irr::core::array<irr::scene::ISceneNode*> ShadowCasters;
 	irr::video::SOverrideMaterial TransparentOverride;
 	irr::video::SOverrideMaterial SolidOverride;
+	SRyAntialiasHistory HistoryFrame;
 };
 
 #endif

@@ -474,3 +474,46 @@ float4 ps_main(SQuadOut input) : SV_Target
 	twoLayers->drop();
 }
 } // namespace
+
+TEST_F(CmdRendererGpu, FirstBlendedFrameOfAnAntialiasCommandTakesNothingOfAStaleHistory)
+{
+	// A context with the antialias loaded; the temporal blend alone, half of each frame.
+	context->drop();
+	SRyRendererShaderFiles files;
+	for (u32 i = 0; i < RY_RENDERER_SHADER_FILE_COUNT; ++i)
+		*ryRendererShaderFile(files, i) = io::path(RYNO_ASSETS "/shadersPP/") + RyRendererShaderFileNames[i];
+	files.AntialiasOption = 1;
+	context = renderers->createRendererCtxAdv(files);
+	ASSERT_NE(nullptr, context);
+	SRyAntialiasSettings& settings = *context->getAntialiasSettings();
+	settings.Smaa = 0;
+	settings.BlendWeight = 2;
+
+	SRyRendererCmdsDesc desc;
+	for (const char* name : { "Picture", "Work", "History", "Result" })
+		desc.Commands.push_back(makeCreateTexture("make", name, 4, 1, 0, 0, 0, 1));
+	desc.Commands.push_back(makeCmd("White #IF time < 0.15 || time > 0.35", "Clear", {}, { { "Out", "Picture" } },
+		{ cmdInt("ClearTarget", 1), cmdFloat3("ClearColor", 1.f, 1.f, 1.f) }));
+	desc.Commands.push_back(makeCmd("Black #IF time > 0.15 && time < 0.35", "Clear", {}, { { "Out", "Picture" } },
+		{ cmdInt("ClearTarget", 1), cmdFloat3("ClearColor", 0.f, 0.f, 0.f) }));
+	desc.Commands.push_back(makeCmd("AA", "Antialias",
+		{ { "Source", "Picture" }, { "Work", "Work" }, { "History", "History" } }, { { "Out", "Result" } }));
+	desc.Commands.push_back(makeCmd("Show", "Shader", { { "s0", "Result" } }, { { "Color0", "Display" } },
+		{ cmdEffect("Shader", copyEffect) }));
+	IRyRenderer* renderer = build(desc);
+	ASSERT_TRUE(renderer);
+	const size_t centre = Width * (Height / 2) + Width / 2;
+
+	// White blended into the history, then a black frame without blending.
+	settings.Blending = 1;
+	expectColour(0xFFFFFFFFu, frame(renderer, 0).at(centre), "first frame");
+	expectColour(0xFFFFFFFFu, frame(renderer, 100).at(centre), "white over white");
+	settings.Blending = 0;
+	expectColour(0xFF000000u, frame(renderer, 200).at(centre), "black, not blended");
+	// The history still shows white, two frames old: the first blended frame must not read it.
+	settings.Blending = 1;
+	expectColour(0xFF000000u, frame(renderer, 300).at(centre), "first blended frame after a pause");
+	expectColour(0xFF808080u, frame(renderer, 400).at(centre), "white over the black frame before", 3);
+	settings = SRyAntialiasSettings();
+	renderer->drop();
+}

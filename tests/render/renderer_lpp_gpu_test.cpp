@@ -5,6 +5,7 @@
 #include "CRyPostAntialias.h"
 #include "IRyRendererCtxAdv.h"
 #include "IRyRendererManager.h"
+#include "IRyRenderServices.h"
 #include "RyActiveCameraEffects.h"
 #include "RyEffectRegistry.h"
 #include "RyIdTable.h"
@@ -471,6 +472,77 @@ TEST_F(RendererLppGpuTest, MorphologicalAndTemporalAntialiasSoftensAHardEdge)
 	ryGetEngineContext()->antialias = 0;
 	EXPECT_LT(hard, 4u) << "without antialias the edge is a hard step";
 	EXPECT_GT(soft, 40u) << "antialias puts intermediate values along the edge (" << hard << " before)";
+}
+
+TEST_F(RendererLppGpuTest, FirstBlendedFrameTakesNothingOfAStaleHistory)
+{
+	ryGetEngineContext()->antialias = 1;
+	ASSERT_EQ(0, setupRenderers(Device, Engine));
+	rySetBackdropColor(0x000000);
+	scene::ISceneManager* scene = Device->getSceneManager();
+	Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 12, 0), core::vector3df(0, 0, 0));
+	Camera->setUpVector(core::vector3df(0, 0, 1));
+	scene::IMeshSceneNode* box = scene->addCubeSceneNode(6.f);
+	IRySurfaceLightwave* white = surface(1.f, 1.f, 1.f);
+	white->setChannelFloat(ERYLW_LUMINOSITY, 1.f);
+	white->setChannelFloat(ERYLW_DIFFUSE, 0.f);
+	ASSERT_TRUE(wear(box, white));
+	white->drop();
+	video::ITexture* history = Device->getVideoDriver()->findTexture("BackRTT[3]");
+	ASSERT_NE(nullptr, history);
+
+	// The temporal blend alone, half of each frame.
+	SRyEngineRenderSettings& settings = ryGetEngineContext()->renderSettings;
+	settings.antialiasMode = 0;
+	settings.antialiasJitter = 0;
+	settings.antialiasBlendWeight = 2;
+	const u32 centre[2] = { ScreenWidth / 2, ScreenHeight / 2 };
+	struct SCase
+	{
+		const char* name;
+		bool blendFirst; // the box blended into the history before blending stops
+	} cases[] = { { "the scene changed while blending was off", true },
+		{ "the history was never written since the textures were made", false } };
+	for (const SCase& c : cases)
+	{
+		box->setVisible(true);
+		settings.antialiasBlending = c.blendFirst ? 1 : 0;
+		syncFrame();
+		syncFrame();
+		settings.antialiasBlending = 0;
+		box->setVisible(false);
+		syncFrame();
+		const u32 off = at(screenshot(), centre[0], centre[1]);
+		if (!c.blendFirst)
+		{
+			// Stands for the undefined contents of a new texture: loud, and not the frame before.
+			video::IVideoDriver* driver = Device->getVideoDriver();
+			video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, core::dimension2du(4, 4));
+			image->fill(video::SColor(255, 255, 0, 255));
+			video::ITexture* loud = driver->addTexture("loud", image);
+			image->drop();
+			ASSERT_NE(nullptr, loud);
+			ASSERT_TRUE(driver->beginScene(video::ECBF_COLOR, video::SColor(0)));
+			driver->setRenderTarget(history, video::ECBF_COLOR, video::SColor(0), 1.f, 0);
+			Engine->getRenderServices()->drawTexture(loud);
+			ASSERT_TRUE(driver->endScene());
+			driver->removeTexture(loud);
+		}
+		settings.antialiasBlending = 1;
+		syncFrame();
+		const u32 first = at(screenshot(), centre[0], centre[1]);
+		EXPECT_LT(red(off), 4u) << c.name << ": the box is gone " << std::hex << off;
+		EXPECT_LT(red(first), 4u) << c.name << ": the first blended frame holds the history " << std::hex << first;
+		EXPECT_LT(blue(first), 4u) << c.name << std::hex << " " << first;
+		// From then on the frames blend: the box comes back at half.
+		box->setVisible(true);
+		syncFrame();
+		const u32 next = at(screenshot(), centre[0], centre[1]);
+		EXPECT_NEAR(128, int(red(next)), 4) << c.name << ": the next frame blends " << std::hex << next;
+	}
+	settings.antialiasBlending = 0;
+	settings.antialiasBlendWeight = 0;
+	ryGetEngineContext()->antialias = 0;
 }
 
 TEST_F(RendererLppGpuTest, TransparentSurfacesAreLitByTheSceneLightsThemselves)
