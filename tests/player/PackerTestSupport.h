@@ -9,13 +9,18 @@
 
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <sys/wait.h>
 #include <vector>
 
+// Read in one piece, not a character at a time: the files include copies of the program, and in
+// a sanitizer (debug) build a character-wise read of one took minutes.
 inline std::string readBytes(const std::filesystem::path& path)
 {
 	std::ifstream in(path, std::ios::binary);
-	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	std::ostringstream bytes;
+	bytes << in.rdbuf();
+	return bytes.str();
 }
 
 //! Every file below folder (relative name -> bytes).
