@@ -42,6 +42,23 @@ function(ryno_set_sanitizer_environment test)
   if(RYNO_SANITIZE OR RYNO_FUZZ)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${RYNO_SANITIZER_ENVIRONMENT})
   endif()
+  if(RYNO_SANITIZE)
+    # Deferred to the end of the test's folder, after any later set_tests_properties there; a
+    # deferred call reads its variables when it runs, so the name is written in now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _ryno_scale_sanitizer_timeout [[${test}]])")
+  endif()
+endfunction()
+
+# A sanitizer build is a debug build with every access checked: tests that run the built program
+# (hundreds of megabytes, copied, packed and read back) take several times their usual time, so
+# their limits grow by the same factor; the plain build keeps the limits it was measured with.
+set(RYNO_SANITIZER_TIMEOUT_SCALE 4)
+function(_ryno_scale_sanitizer_timeout test)
+  get_test_property(${test} TIMEOUT _timeout)
+  if(_timeout)
+    math(EXPR _timeout "${_timeout} * ${RYNO_SANITIZER_TIMEOUT_SCALE}")
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${_timeout})
+  endif()
 endfunction()
 
 # ryno_add_fuzz(NAME SOURCES ... [LIBS ...] SEEDS dir... [DEFINITIONS ...] [FUZZER_ARGS ...])

@@ -27,6 +27,18 @@ void* operator new(std::size_t size)
 		return p;
 	throw std::bad_alloc();
 }
+// The engine library creates its device with the nothrow form. It must come from here too: a
+// sanitizer runtime has its own, whose memory the free below would release as the wrong kind.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+	void* p = std::malloc(size ? size : 1);
+	if (p)
+	{
+		++Allocations;
+		++Live;
+	}
+	return p;
+}
 void operator delete(void* p) noexcept
 {
 	if (p)
