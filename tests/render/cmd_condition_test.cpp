@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "CRyCmdCondition.h"
 #include "SRyCmdConditionScope.h"
 #include "SRyCmdGate.h"
@@ -10,19 +11,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-// Counts allocations, so a test can show that evaluating a built condition allocates nothing.
-static std::atomic<long> AllocationCount(0);
-
-void* operator new(std::size_t size)
-{
-	++AllocationCount;
-	if (void* p = std::malloc(size ? size : 1))
-		return p;
-	throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -228,13 +216,13 @@ TEST(CmdCondition, EvaluatingABuiltConditionAllocatesNothing)
 	std::unique_ptr<CRyCmdCondition> condition =
 		compileOrFail("attime(5) || time>=2 && !baking || atframe(3) + fac(3) > 100", scope);
 	ASSERT_TRUE(condition);
-	const long before = AllocationCount.load();
+	const long before = testAllocationCount();
 	int met = 0;
 	for (irr::u32 ms = 0; ms < 10000; ms += 100)
 	{
 		scope.setFrame(framesAt(ms, ms + 100), false);
 		met += condition->isMet() ? 1 : 0;
 	}
-	EXPECT_EQ(before, AllocationCount.load());
+	EXPECT_EQ(before, testAllocationCount());
 	EXPECT_EQ(81, met); // the frames ending at 2 s or later; the one crossing 5 s is among them
 }

@@ -1,5 +1,6 @@
 // Building command lists (and refusing bad ones whole) and the per-frame walk over them.
 #include "CRyRenderCmdKinds.h"
+#include "AllocationCounter.h"
 #include "CmdTestSupport.h"
 #include "CRyNullVideoDriverExt.h"
 #include "RyCmdList.h"
@@ -13,44 +14,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Live allocations, so a refused list can show it left nothing behind and a frame that it
-// allocates nothing.
-static std::atomic<long> Allocations(0);
-static std::atomic<long> Live(0);
-
-void* operator new(std::size_t size)
-{
-	++Allocations;
-	++Live;
-	if (void* p = std::malloc(size ? size : 1))
-		return p;
-	throw std::bad_alloc();
-}
-// The engine library creates its device with the nothrow form. It must come from here too: a
-// sanitizer runtime has its own, whose memory the free below would release as the wrong kind.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-	void* p = std::malloc(size ? size : 1);
-	if (p)
-	{
-		++Allocations;
-		++Live;
-	}
-	return p;
-}
-void operator delete(void* p) noexcept
-{
-	if (p)
-	{
-		--Live;
-		std::free(p);
-	}
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-	operator delete(p);
-}
 
 using namespace irr;
 
@@ -276,10 +239,10 @@ TEST_F(CmdWalk, AFrameAllocatesNothing)
 	link();
 	Recorder.Recording = false;
 	frame(1000, 900);
-	const long before = Allocations.load();
+	const long before = testAllocationCount();
 	for (u32 ms = 0; ms < 3000; ms += 100)
 		frame(ms + 100, ms);
-	EXPECT_EQ(before, Allocations.load());
+	EXPECT_EQ(before, testAllocationCount());
 }
 
 // Bad lists: refused whole, with the command's message, leaving nothing behind.
@@ -337,7 +300,7 @@ TEST_F(CmdListBuild, AFrameOfABuiltListAllocatesNothing)
 	context.Scope = &Scope;
 	SRecorder loops;
 	loops.Recording = false;
-	const long before = Allocations.load();
+	const long before = testAllocationCount();
 	for (u32 ms = 0; ms < 2000; ms += 100)
 	{
 		SRyCmdFrameTimes times;
@@ -347,7 +310,7 @@ TEST_F(CmdListBuild, AFrameOfABuiltListAllocatesNothing)
 			FlipFlops[i].Current = 0;
 		ryWalkRenderCommands(commands, context, loops);
 	}
-	EXPECT_EQ(before, Allocations.load());
+	EXPECT_EQ(before, testAllocationCount());
 	EXPECT_EQ(14u * 2u * 3u + 20u * 2u, ext.Copies);
 	ryDestroyRenderCommands(commands);
 }
@@ -414,7 +377,7 @@ TEST_F(CmdListBuild, BadListsAreRefusedWhole)
 		for (int attempt = 0; attempt < 2; ++attempt)
 		{
 			// the first attempt warms up whatever the libraries keep once made
-			const long live = Live.load();
+			const long live = testLiveAllocations();
 			bool refused = false, emptied = false, named = false;
 			{
 				SRyCmdList commands;
@@ -429,7 +392,7 @@ TEST_F(CmdListBuild, BadListsAreRefusedWhole)
 			EXPECT_TRUE(emptied) << c.message;
 			EXPECT_TRUE(named) << c.message;
 			if (attempt == 1)
-				EXPECT_EQ(live, Live.load()) << c.message;
+				EXPECT_EQ(live, testLiveAllocations()) << c.message;
 		}
 	}
 }

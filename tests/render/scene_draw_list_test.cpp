@@ -1,6 +1,7 @@
 // The scene draw list on the library's null device: which pass takes a node, culling, the sort
 // orders (only distances and grouping: the heap sort keeps no order among equal keys), the
 // scene put back as it was, and the plain node walks.
+#include "AllocationCounter.h"
 #include "CRySceneDrawList.h"
 #include "StubSceneInterfaces.h"
 
@@ -15,27 +16,6 @@
 #include <vector>
 
 using namespace irr;
-
-// Every allocation of the process is counted while this is set.
-static std::atomic<bool> CountingAllocations(false);
-static std::atomic<int> Allocations(0);
-
-void* operator new(std::size_t size)
-{
-	if (CountingAllocations)
-		++Allocations;
-	if (void* p = std::malloc(size ? size : 1))
-		return p;
-	throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-	std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-	std::free(p);
-}
 
 namespace
 {
@@ -420,14 +400,13 @@ TEST_F(SceneDrawListTest, SteadySceneCollectsWithoutAllocatingOfItsOwn)
 	DrawList->collect();
 	for (int frame = 0; frame < 3; ++frame)
 	{
-		Allocations = 0;
-		CountingAllocations = true;
+		const long before = testAllocationCount();
 		DrawList->collect();
-		CountingAllocations = false;
+		const long made = testAllocationCount() - before;
 		// The draw list's own arrays keep their room from frame to frame. What remains are the
 		// light sort's array and the library's child-list links: moving each top-level node under
 		// the draw list and back adds one link each way.
-		EXPECT_EQ(int(2 * topLevel + 1), Allocations.load()) << "frame " << frame;
+		EXPECT_EQ(long(2 * topLevel + 1), made) << "frame " << frame;
 	}
 	EXPECT_EQ(2u, list(&CRySceneDrawList::getLightNodes).size());
 	EXPECT_EQ(4u, list(&CRySceneDrawList::getSolidNodes).size());
