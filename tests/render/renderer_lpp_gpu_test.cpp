@@ -59,6 +59,22 @@ protected:
 		return node;
 	}
 
+	//! A luminous white box of side 6 at the origin, turned by rotation, under a camera looking
+	//! straight down from 12: its edges are hard steps unless antialias softens them.
+	scene::IMeshSceneNode* luminousBoxUnderCamera(const core::vector3df& rotation)
+	{
+		scene::ISceneManager* scene = Device->getSceneManager();
+		Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 12, 0), core::vector3df(0, 0, 0));
+		Camera->setUpVector(core::vector3df(0, 0, 1));
+		scene::IMeshSceneNode* box = scene->addCubeSceneNode(6.f, nullptr, -1, core::vector3df(0, 0, 0), rotation);
+		IRySurfaceLightwave* white = surface(1.f, 1.f, 1.f);
+		white->setChannelFloat(ERYLW_LUMINOSITY, 1.f);
+		white->setChannelFloat(ERYLW_DIFFUSE, 0.f);
+		EXPECT_TRUE(wear(box, white));
+		white->drop();
+		return box;
+	}
+
 	//! The lit grey floor of the first test, the renderer set up.
 	void litFloor()
 	{
@@ -178,7 +194,9 @@ TEST_F(RendererLppGpuTest, MaterialEffectFileAndOutputMacrosByMaterialType)
 		EXPECT_STREQ("USE_OUTDEPTH", macros[0].Name);
 		EXPECT_EQ(nullptr, macros[0].Definition);
 		if (c.Count == 2)
+		{
 			EXPECT_STREQ("USE_OUTVELOCITY", macros[1].Name);
+		}
 		for (u32 i = c.Count; i < 4; ++i)
 			EXPECT_EQ(nullptr, macros[i].Name) << "entry " << i << " cleared";
 	}
@@ -440,17 +458,8 @@ TEST_F(RendererLppGpuTest, MorphologicalAndTemporalAntialiasSoftensAHardEdge)
 	ryGetEngineContext()->antialias = 1;
 	ASSERT_EQ(0, setupRenderers(Device, Engine));
 	rySetBackdropColor(0x000000);
-	scene::ISceneManager* scene = Device->getSceneManager();
-	Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 12, 0), core::vector3df(0, 0, 0));
-	Camera->setUpVector(core::vector3df(0, 0, 1));
-	// A luminous white box turned off the pixel grid: its edges are hard steps.
-	scene::IMeshSceneNode* box = scene->addCubeSceneNode(6.f, nullptr, -1, core::vector3df(0, 0, 0),
-		core::vector3df(0, 23, 0));
-	IRySurfaceLightwave* white = surface(1.f, 1.f, 1.f);
-	white->setChannelFloat(ERYLW_LUMINOSITY, 1.f);
-	white->setChannelFloat(ERYLW_DIFFUSE, 0.f);
-	ASSERT_TRUE(wear(box, white));
-	white->drop();
+	// Turned off the pixel grid, so its edges cross pixels.
+	ASSERT_NE(nullptr, luminousBoxUnderCamera(core::vector3df(0, 23, 0)));
 
 	SRyEngineRenderSettings& settings = ryGetEngineContext()->renderSettings;
 	settings.antialiasMode = 0;
@@ -479,15 +488,7 @@ TEST_F(RendererLppGpuTest, FirstBlendedFrameTakesNothingOfAStaleHistory)
 	ryGetEngineContext()->antialias = 1;
 	ASSERT_EQ(0, setupRenderers(Device, Engine));
 	rySetBackdropColor(0x000000);
-	scene::ISceneManager* scene = Device->getSceneManager();
-	Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 12, 0), core::vector3df(0, 0, 0));
-	Camera->setUpVector(core::vector3df(0, 0, 1));
-	scene::IMeshSceneNode* box = scene->addCubeSceneNode(6.f);
-	IRySurfaceLightwave* white = surface(1.f, 1.f, 1.f);
-	white->setChannelFloat(ERYLW_LUMINOSITY, 1.f);
-	white->setChannelFloat(ERYLW_DIFFUSE, 0.f);
-	ASSERT_TRUE(wear(box, white));
-	white->drop();
+	scene::IMeshSceneNode* box = luminousBoxUnderCamera(core::vector3df(0, 0, 0));
 	video::ITexture* history = Device->getVideoDriver()->findTexture("BackRTT[3]");
 	ASSERT_NE(nullptr, history);
 
