@@ -392,7 +392,9 @@ TEST_F(CmdListBuild, BadListsAreRefusedWhole)
 			EXPECT_TRUE(emptied) << c.message;
 			EXPECT_TRUE(named) << c.message;
 			if (attempt == 1)
+			{
 				EXPECT_EQ(live, testLiveAllocations()) << c.message;
+			}
 		}
 	}
 }

@@ -188,7 +188,9 @@ TEST(MorphSeries, SmallNormalChangesGiveNoRecordAndTangentsMove)
 		EXPECT_EQ(core::vector3df(1, 0, 2), mb->getPosition(1));
 		EXPECT_EQ(core::vector3df(0.1f, 0, 1), mb->getNormal(1));
 		if (type == video::EVT_TANGENTS)
+		{
 			EXPECT_EQ(core::vector3df(1, 0, 2), static_cast<const scene::SMeshBufferTangents*>(mb)->Vertices[2].Tangent);
+		}
 		target->drop();
 		for (u32 i = 0; i < meshes.size(); ++i)
 			meshes[i]->drop();

@@ -22,7 +22,6 @@ namespace video
 namespace
 {
 
-uint32_t roundUp16(uint32_t n) { return (n + 15u) & ~15u; }
 uint64_t roundUp16(uint64_t n) { return (n + 15u) & ~uint64_t(15); }
 
 // Direct3D's limits for one constant buffer: 4096 registers of 16 bytes. Code from a cache can
