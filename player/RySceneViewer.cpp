@@ -351,8 +351,10 @@ int ryRunSceneViewer(const char* path, const SRyViewerOptions* optionsIn)
 
 		if (!(options.flags & RY_VIEWER_NOIDLEINACTIVE))
 		{
-			// An inactive, paused viewer draws one frame in ten.
-			if (!screenshot && clock.paused() && !e->windowActive() && clock.pausedTime() == lastPausedTime)
+			// An inactive, paused viewer with nothing to redraw draws one frame in ten; a live update
+			// or a jump to an outside frame still shows at once.
+			if (!screenshot && !clock.redrawPending() && clock.paused() && !e->windowActive() &&
+			    clock.pausedTime() == lastPausedTime)
 			{
 				if (++IdleSkip < 10)
 				{

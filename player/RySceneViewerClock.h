@@ -47,6 +47,7 @@ public:
 	bool takeTimeChanged();
 	//! True when the next frame must animate although the time did not move (read clears it).
 	bool takeRedraw();
+	bool redrawPending() const { return Redraw; }
 	void requestRedraw() { Redraw = true; }
 
 private:

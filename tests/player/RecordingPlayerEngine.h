@@ -197,7 +197,8 @@ public:
 	void cameraCollisionOn(irr::f32, irr::f32, irr::f32) override {}
 	void cameraCollisionOff() override {}
 
-	bool windowActive() override { return true; }
+	bool active = true;
+	bool windowActive() override { return active; }
 	bool windowed() override { return true; }
 	void setWindowTopMost() override {}
 	int attachToLayoutWindow() override { return -1; }

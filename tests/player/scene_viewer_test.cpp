@@ -301,3 +301,33 @@ TEST(SceneViewerTest, OutsideFramesWithinTheSceneOnly)
 	EXPECT_EQ(engine.callsStarting("animateScene"),
 	          (std::vector<std::string>{"animateScene 1 0", "animateScene 1 334", "animateScene 1 1500"}));
 }
+
+TEST(SceneViewerTest, InactivePausedViewerDrawsOneTurnInTenButRedrawsAtOnce)
+{
+	// Paused in an inactive window, the viewer idles; its first frame needs drawing, so it is
+	// drawn on the first turn, and then one turn in ten.
+	STempFolder folder;
+	folder.write("a.rscn", "not read by the stand-in engine");
+	CRecordingPlayerEngine engine;
+	SInstalledEngine installed(&engine);
+	engine.animationEnd = 10000;
+	engine.active = false;
+	engine.runsLeft = 21;
+	engine.onRun = [&](int turn) { engine.calls.push_back("turn " + std::to_string(turn)); };
+	SRyViewerOptions options;
+	options.flags = RY_VIEWER_RUN | RY_VIEWER_PAUSED;
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(ryRunSceneViewer(folder.file("a.rscn").c_str(), &options), 0);
+	testing::internal::GetCapturedStdout();
+	std::vector<std::string> drawnTurns;
+	std::string turn;
+	for (const std::string& call : engine.calls)
+	{
+		if (call.compare(0, 5, "turn ") == 0)
+			turn = call;
+		else if (call == "sync")
+			drawnTurns.push_back(turn);
+	}
+	EXPECT_EQ(drawnTurns, (std::vector<std::string>{"turn 1", "turn 11", "turn 21"}));
+	EXPECT_EQ(engine.callsStarting("animateScene"), (std::vector<std::string>{"animateScene 1 0"}));
+}
