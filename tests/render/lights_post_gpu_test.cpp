@@ -192,6 +192,17 @@ protected:
 		return found;
 	}
 
+	//! The volumetric pass of one light alone over a cleared frame, read back.
+	std::vector<SColorf> volumetricFrame(scene::ILightSceneNode* light)
+	{
+		core::array<scene::ISceneNode*> lights;
+		lights.push_back(light);
+		ITexture* frame = texture("BackRTT[0]");
+		driver->setRenderTarget(frame, ECBF_COLOR, SColor(0), 1.f, 0);
+		E->Ctx->getLightVolumetric()->render(frame, lights, E->Ctx->getShadowTexBinds(), false);
+		return read(frame);
+	}
+
 	//! The texture's pixels, rows from the top; R32F as floats in the red channel.
 	std::vector<SColorf> read(ITexture* target)
 	{
@@ -446,12 +457,7 @@ TEST_F(LightsPostGpuTest, VolumetricSpotAddsLightAlongItsCone)
 	IRyLightSceneNodeExt* lightExt = ryGetLightSceneNodeExt(spot);
 	lightExt->getSettings().Volumetric = true;
 	lightExt->getSettings().VolumetricDensity = 4.f;
-	core::array<scene::ISceneNode*> lights;
-	lights.push_back(spot);
-	ITexture* frame = texture("BackRTT[0]");
-	driver->setRenderTarget(frame, ECBF_COLOR, SColor(0), 1.f, 0);
-	E->Ctx->getLightVolumetric()->render(frame, lights, E->Ctx->getShadowTexBinds(), false);
-	const std::vector<SColorf> pixels = read(frame);
+	const std::vector<SColorf> pixels = volumetricFrame(spot);
 	const core::vector2di inCone = pixelOf(core::vector3df(0, 3, 0));
 	const core::vector2di beside = pixelOf(core::vector3df(3, 3, 0));
 	EXPECT_GT(at(pixels, inCone.X, inCone.Y).r, 0.05f);
@@ -477,12 +483,7 @@ TEST_F(LightsPostGpuTest, VolumetricSpotTakesTheColourOfItsProjectionImage)
 	settings.VolumetricDensity = 4.f;
 	settings.VolumetricQuality = 2;
 	settings.ProjectionImage = red;
-	core::array<scene::ISceneNode*> lights;
-	lights.push_back(spot);
-	ITexture* frame = texture("BackRTT[0]");
-	driver->setRenderTarget(frame, ECBF_COLOR, SColor(0), 1.f, 0);
-	E->Ctx->getLightVolumetric()->render(frame, lights, E->Ctx->getShadowTexBinds(), false);
-	const std::vector<SColorf> pixels = read(frame);
+	const std::vector<SColorf> pixels = volumetricFrame(spot);
 	const core::vector2di inCone = pixelOf(core::vector3df(0, 3, 0));
 	EXPECT_GT(at(pixels, inCone.X, inCone.Y).r, 0.05f);
 	EXPECT_EQ(0.f, at(pixels, inCone.X, inCone.Y).g) << "white light through a red image is red";
@@ -501,12 +502,7 @@ TEST_F(LightsPostGpuTest, VolumetricPointLightGlowsAroundTheLightOnly)
 	lightExt->getSettings().VolumetricDensity = 4.f;
 	lightExt->getSettings().VolumetricClamp = true;
 	lightExt->getSettings().VolumetricClampMax = 0.5f;
-	core::array<scene::ISceneNode*> lights;
-	lights.push_back(point);
-	ITexture* frame = texture("BackRTT[0]");
-	driver->setRenderTarget(frame, ECBF_COLOR, SColor(0), 1.f, 0);
-	E->Ctx->getLightVolumetric()->render(frame, lights, E->Ctx->getShadowTexBinds(), false);
-	const std::vector<SColorf> pixels = read(frame);
+	const std::vector<SColorf> pixels = volumetricFrame(point);
 	const core::vector2di centre = pixelOf(core::vector3df(0, 3, 0));
 	const core::vector2di side = pixelOf(core::vector3df(1.5f, 3, 0));
 	const core::vector2di away = pixelOf(core::vector3df(3.5f, 3, 0));
