@@ -1,6 +1,7 @@
-// Fuzz target for the DDS loader, asked as the driver's multi-image loading asks it (all images
-// first, else one): every image it gives is locked and read whole. The other image loaders the
-// driver would probe are not this target's.
+// Fuzz target for one image loader of the library, the one taking files named RY_FUZZ_IMAGE_NAME
+// (built once per format), asked as the driver's multi-image loading asks it (all images first,
+// else one): every image it gives is locked and read whole. The other image loaders the driver
+// would probe are not this target's.
 #include "FuzzDevice.h"
 
 #include <irrlicht.h>
@@ -22,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	std::vector<uint8_t> bytes(data, data + size);
 	static uint8_t none = 0;
 	io::IReadFile* file = device()->getFileSystem()->createMemoryReadFile(
-		bytes.empty() ? &none : bytes.data(), s32(size), "fuzz.dds", false);
+		bytes.empty() ? &none : bytes.data(), s32(size), RY_FUZZ_IMAGE_NAME, false);
 	static video::IImageLoader* const loader = [] {
 		video::IVideoDriver* driver = device()->getVideoDriver();
 		for (u32 i = 0; i < driver->getImageLoaderCount(); ++i)
-			if (driver->getImageLoader(i)->isALoadableFileExtension("fuzz.dds"))
+			if (driver->getImageLoader(i)->isALoadableFileExtension(RY_FUZZ_IMAGE_NAME))
 				return driver->getImageLoader(i);
 		return static_cast<video::IImageLoader*>(nullptr);
 	}();
