@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ std::vector<u8> pcxHeader(u8 bits, u8 planes, u16 width, u16 height, u16 bytesPe
 	header[3] = bits;
 	put16(header, 8, (u16)(width - 1));
 	put16(header, 10, (u16)(height - 1));
-	std::memcpy(&header[16], colors16.data(), colors16.size());
+	std::copy(colors16.begin(), colors16.end(), header.begin() + 16);
 	header[65] = planes;
 	put16(header, 66, bytesPerLine);
 	put16(header, 68, 1);
