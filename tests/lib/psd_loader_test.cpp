@@ -152,6 +152,8 @@ std::vector<SPsdCase> psdCases()
 		{ "fewer than three color channels", psd(1, 2, 2, 0) + R, {} },
 		{ "no pixels", psd(3, 0, 2, 0), {} },
 		{ "sizes whose product overflows", psd(3, 0x10000, 0x10000, 0) + R + G + B, {} },
+		// Refused before the image's 3.6 GB are asked for and made opaque.
+		{ "image larger than the file", psd(3, 30000, 30000, 0) + R + G + B, {} },
 		{ "packed row short of its width",
 			psd(3, 2, 2, 1) + packed(PackedR + std::vector<std::vector<u8>>{ { 0x00, 0x20 }, { 0xFF, 0x21 } } +
 				PackedB),
@@ -196,11 +198,18 @@ TEST(PsdLoader, DamagedAndHostileFilesLoadOnlyWhatTheyHold)
 }
 
 // Every read is one the file may end inside: header, section lengths, compression, raw planes,
-// row counts and packed rows. No prefix of a valid file is an image.
+// row counts and packed rows. No prefix of a valid file is an image, and the content probe
+// claims only those that gave it the whole signature.
 TEST(PsdLoader, FilesCutShortAreRefused)
 {
 	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 	ASSERT_NE(nullptr, device);
+	video::IVideoDriver* driver = device->getVideoDriver();
+	video::IImageLoader* psdLoader = nullptr;
+	for (u32 i = 0; i < driver->getImageLoaderCount(); ++i)
+		if (driver->getImageLoader(i)->isALoadableFileExtension("any.psd"))
+			psdLoader = driver->getImageLoader(i);
+	ASSERT_NE(nullptr, psdLoader);
 	const std::vector<std::vector<u8>> wholeFiles = {
 		psd(4, 2, 2, 0, be32(1) + std::vector<u8>{ 5 } + be32(0) + be32(0)) + R + G + B + A,
 		psd(4, 2, 2, 1) + packed(PackedR + PackedG + PackedB + PackedA),
@@ -208,7 +217,7 @@ TEST(PsdLoader, FilesCutShortAreRefused)
 	for (const std::vector<u8>& whole : wholeFiles)
 	{
 		CStaleReadFile* full = new CStaleReadFile(whole, (u32)whole.size());
-		video::IImage* image = device->getVideoDriver()->createImageFromFile(full);
+		video::IImage* image = driver->createImageFromFile(full);
 		full->drop();
 		expectPixels(image, WithAlpha);
 		if (image)
@@ -218,7 +227,9 @@ TEST(PsdLoader, FilesCutShortAreRefused)
 		{
 			SCOPED_TRACE("cut at " + std::to_string(size) + " of " + std::to_string(whole.size()));
 			CStaleReadFile* file = new CStaleReadFile(whole, size);
-			image = device->getVideoDriver()->createImageFromFile(file);
+			EXPECT_EQ(size >= 4, psdLoader->isALoadableFileFormat(file));
+			file->seek(0, false);
+			image = driver->createImageFromFile(file);
 			file->drop();
 			EXPECT_EQ(nullptr, image);
 			if (image)
