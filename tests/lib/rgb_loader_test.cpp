@@ -88,6 +88,7 @@ const u32 Grey10 = 0xFF000010u;
 const u32 Grey50 = 0xFF000052u;
 const u32 Grey70 = 0xFF000073u;
 const u32 Grey80 = 0xFF000084u;
+const u32 GreyFF = 0xFF0000FFu;
 
 std::vector<SRgbCase> rgbCases()
 {
@@ -110,7 +111,7 @@ std::vector<SRgbCase> rgbCases()
 			{ 0xFF000000u, 0x004000FFu, 0x0080FF00u, 0x09FF0909u } },
 		{ "run-length grey, copied and repeated runs",
 			rleFile(2, 2, 1, { { 0x02, 0xFF, 0x00 }, { 0x82, 0x10, 0x80, 0x00 } }), 2, 2,
-			{ Grey10, Grey80, Blue, Blue } },
+			{ Grey10, Grey80, GreyFF, GreyFF } },
 		{ "runs past the end of the row are cut there",
 			rleFile(2, 2, 1, { { 0x05, 0x50, 0x00 }, { 0x84, 0x10, 0x80, 0x20, 0x30, 0x00 } }), 2, 2,
 			{ Grey10, Grey80, Grey50, Grey50 } },
