@@ -1,0 +1,171 @@
+// The SGI image loader takes only the bytes a file really gave it, writes only inside the rows
+// and images it made, and still opens every file it opened before.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+using namespace irr;
+
+namespace
+{
+std::vector<u8> operator+(std::vector<u8> a, const std::vector<u8>& b)
+{
+	a.insert(a.end(), b.begin(), b.end());
+	return a;
+}
+
+void putBe16(std::vector<u8>& bytes, size_t at, u16 value)
+{
+	bytes[at] = (u8)(value >> 8);
+	bytes[at + 1] = (u8)value;
+}
+
+std::vector<u8> be32(std::initializer_list<u32> values)
+{
+	std::vector<u8> bytes;
+	for (u32 v : values)
+		bytes.insert(bytes.end(), { (u8)(v >> 24), (u8)(v >> 16), (u8)(v >> 8), (u8)v });
+	return bytes;
+}
+
+// The 512-byte header of a one-byte-per-channel image; storage 1 is run-length data.
+std::vector<u8> sgiHeader(u8 storage, u16 width, u16 height, u16 channels)
+{
+	std::vector<u8> bytes(512, 0);
+	putBe16(bytes, 0, 0x1DA);
+	bytes[2] = storage;
+	bytes[3] = 1;
+	putBe16(bytes, 4, 3);
+	putBe16(bytes, 6, width);
+	putBe16(bytes, 8, height);
+	putBe16(bytes, 10, channels);
+	bytes[19] = 0xFF; // largest pixel value
+	return bytes;
+}
+
+// A run-length image whose tables give each row (row y of channel z at y + z * height) the next
+// of the blocks laid after them, with the block's own length.
+std::vector<u8> rleFile(u16 width, u16 height, u16 channels, const std::vector<std::vector<u8>>& rows)
+{
+	std::vector<u32> starts, lengths;
+	u32 at = 512 + 8 * (u32)rows.size();
+	std::vector<u8> data;
+	for (const std::vector<u8>& row : rows)
+	{
+		starts.push_back(at);
+		lengths.push_back((u32)row.size());
+		at += (u32)row.size();
+		data = data + row;
+	}
+	std::vector<u8> bytes = sgiHeader(1, width, height, channels);
+	for (u32 s : starts)
+		bytes = bytes + be32({ s });
+	for (u32 l : lengths)
+		bytes = bytes + be32({ l });
+	return bytes + data;
+}
+
+// Decoded colors, A8R8G8B8, image row by image row (the first is the file's last row); no
+// pixels when the file must be refused.
+struct SRgbCase
+{
+	const char* what;
+	std::vector<u8> bytes;
+	u32 width;
+	u32 height;
+	std::vector<u32> pixels;
+};
+
+const u32 Red = 0xFFFF0000u;
+const u32 Green = 0xFF00FF00u;
+const u32 Blue = 0xFF0000FFu;
+const u32 Grey9 = 0xFF090909u;
+const u32 Black = 0xFF000000u;
+// A grey level reaches the 16-bit image through the loader's palette, which puts it in blue.
+const u32 Grey10 = 0xFF000010u;
+const u32 Grey50 = 0xFF000052u;
+const u32 Grey70 = 0xFF000073u;
+const u32 Grey80 = 0xFF000084u;
+const u32 GreyFF = 0xFF0000FFu;
+
+std::vector<SRgbCase> rgbCases()
+{
+	// One channel after the other, each bottom row first.
+	const std::vector<u8> colourPlanes = { 0x00, 0x09, 0xFF, 0x00, 0x00, 0x09, 0x00, 0xFF,
+		0xFF, 0x09, 0x00, 0x00 };
+	const std::vector<u8> alphaPlane = { 0x80, 0xFF, 0x00, 0x40 };
+
+	// A row whose table claims far more data than any row needs; the file holds all it claims.
+	std::vector<u8> longRow = sgiHeader(1, 1, 1, 1) + be32({ 520, 4000 }) + std::vector<u8>{ 0x01, 0x80, 0x00 };
+	longRow.resize(520 + 4000, 0x7F);
+
+	return {
+		// Valid files, as the loader always read them.
+		{ "uncompressed colour", sgiHeader(0, 2, 2, 3) + colourPlanes, 2, 2, { Red, Green, Blue, Grey9 } },
+		// Red, green, blue and grey under alpha 0x00, 0x40, 0x80 and 0xFF come out with the
+		// loader's channel order for four channels on a little-endian machine (alpha from red,
+		// red from alpha, green from blue, blue from green): kept as it always was.
+		{ "uncompressed colour with alpha", sgiHeader(0, 2, 2, 4) + colourPlanes + alphaPlane, 2, 2,
+			{ 0xFF000000u, 0x004000FFu, 0x0080FF00u, 0x09FF0909u } },
+		{ "run-length grey, copied and repeated runs",
+			rleFile(2, 2, 1, { { 0x02, 0xFF, 0x00 }, { 0x82, 0x10, 0x80, 0x00 } }), 2, 2,
+			{ Grey10, Grey80, GreyFF, GreyFF } },
+		{ "runs past the end of the row are cut there",
+			rleFile(2, 2, 1, { { 0x05, 0x50, 0x00 }, { 0x84, 0x10, 0x80, 0x20, 0x30, 0x00 } }), 2, 2,
+			{ Grey10, Grey80, Grey50, Grey50 } },
+		{ "every row shares one run", [] {
+			std::vector<u8> bytes = sgiHeader(1, 2, 2, 3);
+			bytes = bytes + be32({ 560, 560, 560, 560, 560, 560 }) + be32({ 3, 3, 3, 3, 3, 3 });
+			return bytes + std::vector<u8>{ 0x02, 0x33, 0x00 };
+		}(), 2, 2, { 0xFF333333u, 0xFF333333u, 0xFF333333u, 0xFF333333u } },
+		{ "row length past what a row needs", longRow, 1, 1, { Grey80 } },
+
+		// Rows whose own data stops short of their width end black, not as the row read before.
+		{ "row ends with its end mark", rleFile(2, 2, 1, { { 0x82, 0x50, 0x80, 0x00 }, { 0x81, 0x70, 0x00 } }),
+			2, 2, { Grey70, Black, Grey50, Grey80 } },
+		{ "row's data ends inside a run",
+			rleFile(2, 2, 1, { { 0x01, 0x50, 0x01, 0x80, 0x00 }, { 0x81, 0x70 } }), 2, 2,
+			{ Grey70, Black, Grey50, Grey80 } },
+
+		// Files that end before their data, and sizes no file can hold.
+		{ "uncompressed data cut short", sgiHeader(0, 2, 2, 3) + std::vector<u8>(6, 0x40), 0, 0, {} },
+		{ "run-length tables cut short", sgiHeader(1, 2, 2, 1) + be32({ 528, 528 }), 0, 0, {} },
+		{ "row starts past the end of the file",
+			sgiHeader(1, 2, 1, 1) + be32({ 0x10000000u, 3 }) + std::vector<u8>{ 0x02, 0x40, 0x00 }, 0, 0, {} },
+		{ "file ends inside a row's data",
+			sgiHeader(1, 2, 1, 1) + be32({ 520, 4 }) + std::vector<u8>{ 0x82, 0x40 }, 0, 0, {} },
+		{ "sizes past the largest image", sgiHeader(0, 65535, 65535, 4), 0, 0, {} },
+		{ "channel count that would size tables of gigabytes", sgiHeader(1, 1, 65535, 65535), 0, 0, {} },
+	};
+}
+} // namespace
+
+TEST(RgbLoader, DamagedAndHostileFilesLoadOnlyWhatTheyHold)
+{
+	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
+	ASSERT_NE(nullptr, device);
+	for (SRgbCase c : rgbCases())
+	{
+		SCOPED_TRACE(c.what);
+		io::IReadFile* file = device->getFileSystem()->createMemoryReadFile(
+			c.bytes.data(), (s32)c.bytes.size(), "case.rgb", false);
+		video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
+		file->drop();
+		if (c.pixels.empty())
+		{
+			EXPECT_EQ(nullptr, image);
+		}
+		else
+		{
+			ASSERT_NE(nullptr, image);
+			ASSERT_EQ(core::dimension2du(c.width, c.height), image->getDimension());
+			for (u32 i = 0; i < c.pixels.size(); ++i)
+				EXPECT_EQ(c.pixels[i], image->getPixel(i % c.width, i / c.width).color) << "pixel " << i;
+		}
+		if (image)
+			image->drop();
+	}
+	device->drop();
+}
