@@ -83,12 +83,12 @@ const u32 Green = 0xFF00FF00u;
 const u32 Blue = 0xFF0000FFu;
 const u32 Grey9 = 0xFF090909u;
 const u32 Black = 0xFF000000u;
-// A grey level reaches the 16-bit image through the loader's palette, which puts it in blue.
-const u32 Grey10 = 0xFF000010u;
-const u32 Grey50 = 0xFF000052u;
-const u32 Grey70 = 0xFF000073u;
-const u32 Grey80 = 0xFF000084u;
-const u32 GreyFF = 0xFF0000FFu;
+// Grey levels reach a 16-bit image, five bits a channel: 0x50 comes back as 0x52.
+const u32 Grey10 = 0xFF101010u;
+const u32 Grey50 = 0xFF525252u;
+const u32 Grey70 = 0xFF737373u;
+const u32 Grey80 = 0xFF848484u;
+const u32 GreyFF = 0xFFFFFFFFu;
 
 std::vector<SRgbCase> rgbCases()
 {
@@ -102,13 +102,11 @@ std::vector<SRgbCase> rgbCases()
 	longRow.resize(520 + 4000, 0x7F);
 
 	return {
-		// Valid files, as the loader always read them.
+		// Valid files.
 		{ "uncompressed colour", sgiHeader(0, 2, 2, 3) + colourPlanes, 2, 2, { Red, Green, Blue, Grey9 } },
-		// Red, green, blue and grey under alpha 0x00, 0x40, 0x80 and 0xFF come out with the
-		// loader's channel order for four channels on a little-endian machine (alpha from red,
-		// red from alpha, green from blue, blue from green): kept as it always was.
+		// Red, green, blue and grey under alpha 0x00, 0x40, 0x80 and 0xFF.
 		{ "uncompressed colour with alpha", sgiHeader(0, 2, 2, 4) + colourPlanes + alphaPlane, 2, 2,
-			{ 0xFF000000u, 0x004000FFu, 0x0080FF00u, 0x09FF0909u } },
+			{ 0x00FF0000u, 0x4000FF00u, 0x800000FFu, 0xFF090909u } },
 		{ "run-length grey, copied and repeated runs",
 			rleFile(2, 2, 1, { { 0x02, 0xFF, 0x00 }, { 0x82, 0x10, 0x80, 0x00 } }), 2, 2,
 			{ Grey10, Grey80, GreyFF, GreyFF } },
