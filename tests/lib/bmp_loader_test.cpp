@@ -133,10 +133,11 @@ std::vector<SBmpCase> bmpCases()
 		{ "4-bit run-length: an absolute group, a run from an odd pixel",
 			bmp(4, 2, 4, 2, Palette, { 0, 3, 0x12, 0x30, 1, 0x40, 0, 0, 4, 0x21, 0, 1 }), 4, 2,
 			{ Green, Red, Green, Red, Red, Green, Blue, Yellow } },
-		// Pixels a delta or an early end skips are index 0, not what the heap held.
-		{ "8-bit run-length: a delta and an early end",
-			bmp(4, 2, 8, 1, Palette, { 0, 2, 2, 1, 2, 3, 0, 1 }), 4, 2,
-			{ Black, Black, Blue, Blue, Black, Black, Black, Black } },
+		// Pixels a delta or an early end skips are index 0, not what the heap held, and the end of
+		// line after a delta ends the row the delta moved to.
+		{ "8-bit run-length: a delta, an end of line and an early end",
+			bmp(4, 3, 8, 1, Palette, { 0, 2, 1, 1, 1, 3, 0, 0, 2, 2, 0, 1 }), 4, 3,
+			{ Green, Green, Black, Black, Black, Blue, Black, Black, Black, Black, Black, Black } },
 		// The file holds all the data its size field says: the rest of the image is index 0.
 		{ "run-length data without an end mark", bmp(4, 2, 8, 1, Palette, { 2, 1 }), 4, 2,
 			{ Black, Black, Black, Black, Red, Red, Black, Black } },
@@ -172,6 +173,8 @@ std::vector<SBmpCase> bmpCases()
 		// Headers no image may have.
 		{ "8-bit run-length data on a 24-bit image", bmp(4, 2, 24, 1, {}, { 0xFF, 1, 0xFF, 1, 0, 1 }), 0, 0,
 			{} },
+		// Two bytes may end any image; past 2^24 pixels the data's runs must be able to write it.
+		{ "run-length image far larger than its data", bmp(4096, 4097, 8, 1, Palette, { 0, 1 }), 0, 0, {} },
 		{ "a row wider than an s32 counts", bmp(0x2AAAAAAB, 1, 24, 0, {}, bytes(16, 0)), 0, 0, {} },
 	};
 }
