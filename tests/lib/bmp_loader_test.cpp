@@ -67,6 +67,26 @@ std::vector<u8> withOffset(std::vector<u8> file, u32 offset)
 	return file;
 }
 
+// The file with a longer info header, as newer writers make (124 bytes): its fields past the
+// first 40 bytes are filled with a value that no palette entry of the tests holds.
+std::vector<u8> withLongHeader(std::vector<u8> file, u32 headerSize)
+{
+	const u32 extra = headerSize - 40;
+	file.insert(file.begin() + 54, extra, 0x11);
+	auto add = [&file](size_t at, u32 value) {
+		u32 field = 0;
+		for (int i = 0; i < 4; ++i)
+			field |= (u32)file[at + i] << (8 * i);
+		field += value;
+		for (int i = 0; i < 4; ++i)
+			file[at + i] = (u8)(field >> (8 * i));
+	};
+	add(2, extra);
+	add(10, extra);
+	add(14, extra);
+	return file;
+}
+
 std::vector<u8> cut(std::vector<u8> file, size_t size)
 {
 	file.resize(size);
@@ -109,6 +129,8 @@ std::vector<SBmpCase> bmpCases()
 			{ Black, White, White, White, Black, White } },
 		{ "4-bit", bmp(3, 2, 4, 0, Palette, { 0x12, 0x30, 0, 0, 0x30, 0x10, 0, 0 }), 3, 2,
 			{ Blue, Black, Red, Red, Green, Blue } },
+		{ "8-bit after a 124-byte header", withLongHeader(bmp(3, 2, 8, 0, Palette, { 1, 2, 3, 0, 3, 3, 0, 0 }), 124),
+			3, 2, { Blue, Blue, Black, Red, Green, Blue } },
 		{ "8-bit", bmp(3, 2, 8, 0, Palette, { 1, 2, 3, 0, 3, 3, 0, 0 }), 3, 2,
 			{ Blue, Blue, Black, Red, Green, Blue } },
 		// Rows of an odd width end in two bytes of padding, one pixel of this depth.
