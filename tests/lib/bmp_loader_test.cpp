@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include "ImageFileTests.h"
+
 #include <cctype>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,24 +14,6 @@ using namespace irr;
 
 namespace
 {
-void put16(std::vector<u8>& out, u32 v)
-{
-	out.push_back((u8)v);
-	out.push_back((u8)(v >> 8));
-}
-
-void put32(std::vector<u8>& out, u32 v)
-{
-	put16(out, v & 0xFFFF);
-	put16(out, v >> 16);
-}
-
-std::vector<u8> operator+(std::vector<u8> a, const std::vector<u8>& b)
-{
-	a.insert(a.end(), b.begin(), b.end());
-	return a;
-}
-
 const u32 AutoSize = 0xFFFFFFFFu;
 
 // A whole file: the 54-byte header, the palette (0x00RRGGBB entries), then the pixel data.
@@ -40,30 +23,29 @@ std::vector<u8> bmp(s32 width, s32 height, u16 bpp, u32 compression, const std::
 {
 	const u32 offset = 54 + 4 * (u32)palette.size();
 	std::vector<u8> out;
-	put16(out, 0x4D42);
-	put32(out, offset + (u32)data.size());
-	put32(out, 0);
-	put32(out, offset);
-	put32(out, 40);
-	put32(out, (u32)width);
-	put32(out, (u32)height);
-	put16(out, 1);
-	put16(out, bpp);
-	put32(out, compression);
-	put32(out, dataSize == AutoSize ? (u32)data.size() : dataSize);
-	put32(out, 2835);
-	put32(out, 2835);
-	put32(out, (u32)palette.size());
-	put32(out, 0);
+	appendLe16(out, 0x4D42);
+	appendLe32(out, offset + (u32)data.size());
+	appendLe32(out, 0);
+	appendLe32(out, offset);
+	appendLe32(out, 40);
+	appendLe32(out, (u32)width);
+	appendLe32(out, (u32)height);
+	appendLe16(out, 1);
+	appendLe16(out, bpp);
+	appendLe32(out, compression);
+	appendLe32(out, dataSize == AutoSize ? (u32)data.size() : dataSize);
+	appendLe32(out, 2835);
+	appendLe32(out, 2835);
+	appendLe32(out, (u32)palette.size());
+	appendLe32(out, 0);
 	for (u32 entry : palette)
-		put32(out, entry);
+		appendLe32(out, entry);
 	return out + data;
 }
 
 std::vector<u8> withOffset(std::vector<u8> file, u32 offset)
 {
-	for (int i = 0; i < 4; ++i)
-		file[10 + i] = (u8)(offset >> (8 * i));
+	putLe32(file, 10, offset);
 	return file;
 }
 
@@ -93,33 +75,13 @@ std::vector<u8> cut(std::vector<u8> file, size_t size)
 	return file;
 }
 
-// Decoded colors as A8R8G8B8. Indexed and 16-bit images decode to A1R5G5B5, whose full channels
-// widen back to 0xFF exactly, and whose alpha is the 16-bit pixel's top bit.
-const u32 Black = 0xFF000000u;
-const u32 White = 0xFFFFFFFFu;
-const u32 Red = 0xFFFF0000u;
-const u32 Green = 0xFF00FF00u;
-const u32 Blue = 0xFF0000FFu;
-const u32 Yellow = 0xFFFFFF00u;
+// Indexed and 16-bit images decode to A1R5G5B5, whose full channels widen back to 0xFF exactly in
+// A8R8G8B8, and whose alpha is the 16-bit pixel's top bit.
 
 // Palette entries for Black, Red, Green, Blue, Yellow at indices 0 to 4.
 const std::vector<u32> Palette = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00 };
 
-struct SBmpCase
-{
-	const char* what;
-	std::vector<u8> bytes;
-	u32 width;
-	u32 height;
-	std::vector<u32> pixels; // top row first; empty when the file must be refused
-};
-
-void PrintTo(const SBmpCase& c, std::ostream* os)
-{
-	*os << c.what;
-}
-
-std::vector<SBmpCase> bmpCases()
+std::vector<ImageFileCase> bmpCases()
 {
 	using bytes = std::vector<u8>;
 	const bytes rle4Body = { 4, 0x12, 0, 0, 4, 0x30, 0, 1 };
@@ -201,7 +163,7 @@ std::vector<SBmpCase> bmpCases()
 	};
 }
 
-class BmpLoader : public testing::TestWithParam<SBmpCase>
+class BmpLoader : public testing::TestWithParam<ImageFileCase>
 {
 protected:
 	void SetUp() override
@@ -214,18 +176,10 @@ protected:
 		if (Device)
 			Device->drop();
 	}
-	video::IImage* load(std::vector<u8> bytes)
-	{
-		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
-			bytes.data(), (s32)bytes.size(), "case.bmp", false);
-		video::IImage* image = Device->getVideoDriver()->createImageFromFile(file);
-		file->drop();
-		return image;
-	}
 	IrrlichtDevice* Device = nullptr;
 };
 
-std::string caseName(const testing::TestParamInfo<SBmpCase>& info)
+std::string caseName(const testing::TestParamInfo<ImageFileCase>& info)
 {
 	std::string name;
 	for (const char* c = info.param.what; *c; ++c)
@@ -237,70 +191,18 @@ std::string caseName(const testing::TestParamInfo<SBmpCase>& info)
 
 TEST_P(BmpLoader, LoadsOnlyWhatTheFileHolds)
 {
-	const SBmpCase& c = GetParam();
-	video::IImage* image = load(c.bytes);
-	if (c.pixels.empty())
-	{
-		EXPECT_EQ(nullptr, image);
-	}
-	else
-	{
-		ASSERT_NE(nullptr, image);
-		ASSERT_EQ(core::dimension2du(c.width, c.height), image->getDimension());
-		for (u32 i = 0; i < c.pixels.size(); ++i)
-			EXPECT_EQ(c.pixels[i], image->getPixel(i % c.width, i / c.width).color) << "pixel " << i;
-	}
-	if (image)
-		image->drop();
+	expectLoadedImage(Device, GetParam(), "case.bmp");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpLoader, testing::ValuesIn(bmpCases()), caseName);
-
-namespace
-{
-// A file of its first 30 bytes alone. Its read leaves a whole valid header in the buffer, as
-// stale memory past a short read may: only the count returned says what is the file's.
-class CShortBmpFile : public io::IReadFile
-{
-public:
-	CShortBmpFile() : Header(bmp(2, 2, 24, 0, {}, std::vector<u8>(16, 0))) {}
-	s32 read(void* buffer, u32 sizeToRead) override
-	{
-		const u32 left = Pos < Size ? Size - Pos : 0;
-		const u32 given = sizeToRead < left ? sizeToRead : left;
-		std::memcpy(buffer, Header.data() + Pos, sizeToRead < Header.size() - Pos ? sizeToRead : Header.size() - Pos);
-		Pos += given;
-		return (s32)given;
-	}
-	bool seek(long finalPos, bool relativeMovement) override
-	{
-		const long target = relativeMovement ? (long)Pos + finalPos : finalPos;
-		if (target < 0 || target > (long)Size)
-			return false;
-		Pos = (u32)target;
-		return true;
-	}
-	long getSize() const override { return Size; }
-	long getPos() const override { return Pos; }
-	const io::path& getFileName() const override { return Name; }
-
-private:
-	const std::vector<u8> Header;
-	const u32 Size = 30;
-	u32 Pos = 0;
-	io::path Name = "short.bmp";
-};
-} // namespace
 
 TEST(BmpLoaderShortFile, FileShorterThanItsHeaderIsRefused)
 {
 	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 	ASSERT_NE(nullptr, device);
-	CShortBmpFile* file = new CShortBmpFile();
-	video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
-	EXPECT_EQ(nullptr, image);
-	if (image)
-		image->drop();
+	// A file of its first 30 bytes alone, whose read leaves a whole valid header in the buffer.
+	StaleShortReadFile* file = new StaleShortReadFile(bmp(2, 2, 24, 0, {}, std::vector<u8>(16, 0)), 30, "short.bmp");
+	expectFileRefused(device, file);
 	file->drop();
 	device->drop();
 }

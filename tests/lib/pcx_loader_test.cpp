@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include "ImageFileTests.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -12,18 +14,6 @@ using namespace irr;
 
 namespace
 {
-std::vector<u8> operator+(std::vector<u8> a, const std::vector<u8>& b)
-{
-	a.insert(a.end(), b.begin(), b.end());
-	return a;
-}
-
-void put16(std::vector<u8>& bytes, size_t at, u16 value)
-{
-	bytes[at] = (u8)(value & 0xFF);
-	bytes[at + 1] = (u8)(value >> 8);
-}
-
 // A 128-byte header, run-length encoded, the image from (0, 0) to (width - 1, height - 1).
 std::vector<u8> pcxHeader(u8 bits, u8 planes, u16 width, u16 height, u16 bytesPerLine,
 	const std::vector<u8>& colors16 = {})
@@ -33,12 +23,12 @@ std::vector<u8> pcxHeader(u8 bits, u8 planes, u16 width, u16 height, u16 bytesPe
 	header[1] = 5;
 	header[2] = 1;
 	header[3] = bits;
-	put16(header, 8, (u16)(width - 1));
-	put16(header, 10, (u16)(height - 1));
+	putLe16(header, 8, (u16)(width - 1));
+	putLe16(header, 10, (u16)(height - 1));
 	std::copy(colors16.begin(), colors16.end(), header.begin() + 16);
 	header[65] = planes;
-	put16(header, 66, bytesPerLine);
-	put16(header, 68, 1);
+	putLe16(header, 66, bytesPerLine);
+	putLe16(header, 68, 1);
 	return header;
 }
 
@@ -64,32 +54,13 @@ std::vector<u8> palette16()
 	return palette;
 }
 
-const u32 Black = 0xFF000000u;
-const u32 Red = 0xFFFF0000u;
-const u32 Green = 0xFF00FF00u;
-const u32 Blue = 0xFF0000FFu;
-const u32 Yellow = 0xFFFFFF00u;
-const u32 Cyan = 0xFF00FFFFu;
-const u32 White = 0xFFFFFFFFu;
-
-// Decoded colors, A8R8G8B8, row by row; none when the file must be refused.
-struct SPcxCase
-{
-	const char* name;
-	std::vector<u8> bytes;
-	u32 width;
-	u32 height;
-	std::vector<u32> pixels;
-};
-
-void PrintTo(const SPcxCase& c, std::ostream* os) { *os << c.name; }
-
-std::vector<SPcxCase> pcxCases()
+// The rows' descriptions are test names.
+std::vector<ImageFileCase> pcxCases()
 {
 	const std::vector<u8> rgbRedOverGreen = { 0xC2, 0xFF, 0xC2, 0x00, 0xC2, 0x00,
 		0xC2, 0x00, 0xC2, 0xFF, 0xC2, 0x00 };
 	std::vector<u8> zeroWidth = pcxHeader(8, 3, 2, 2, 2) + rgbRedOverGreen;
-	put16(zeroWidth, 4, 2); // from x 2 to x 1
+	putLe16(zeroWidth, 4, 2); // from x 2 to x 1
 	// Each line has four planes of two bytes; plane p holds bit p of a pixel's color index,
 	// here 1, 2, 3 over 5, 10, 15. The bits past the third pixel are set: padding, not pixels.
 	const std::vector<u8> planarBody = {
@@ -130,91 +101,29 @@ std::vector<SPcxCase> pcxCases()
 	};
 }
 
-class PcxLoader : public ::testing::TestWithParam<SPcxCase>
+class PcxLoader : public ::testing::TestWithParam<ImageFileCase>
 {
 };
-
-video::IImage* loadPcx(IrrlichtDevice* device, io::IReadFile* file)
-{
-	video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
-	file->drop();
-	return image;
-}
 } // namespace
 
 TEST_P(PcxLoader, LoadsOnlyWhatTheFileHolds)
 {
-	const SPcxCase& c = GetParam();
 	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 	ASSERT_NE(nullptr, device);
-	std::vector<u8> bytes = c.bytes;
-	video::IImage* image = loadPcx(device,
-		device->getFileSystem()->createMemoryReadFile(bytes.data(), (s32)bytes.size(), "case.pcx", false));
-	if (c.pixels.empty())
-	{
-		EXPECT_EQ(nullptr, image);
-	}
-	else
-	{
-		ASSERT_NE(nullptr, image);
-		EXPECT_EQ(core::dimension2du(c.width, c.height), image->getDimension());
-		for (u32 i = 0; i < c.pixels.size() && image->getDimension().Width == c.width; ++i)
-			EXPECT_EQ(c.pixels[i], image->getPixel(i % c.width, i / c.width).color)
-				<< "pixel " << i % c.width << ", " << i / c.width;
-	}
-	if (image)
-		image->drop();
+	expectLoadedImage(device, GetParam(), "case.pcx");
 	device->drop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PcxLoader, ::testing::ValuesIn(pcxCases()),
-	[](const ::testing::TestParamInfo<SPcxCase>& info) { return std::string(info.param.name); });
-
-namespace
-{
-// A file of the first four header bytes alone. Its reads leave a whole header in the buffer, as
-// stale memory past a short read may: only the count returned says what is the file's.
-class CShortPcxFile : public io::IReadFile
-{
-public:
-	s32 read(void* buffer, u32 sizeToRead) override
-	{
-		const u32 left = Pos < Size ? Size - Pos : 0;
-		const u32 given = sizeToRead < left ? sizeToRead : left;
-		if (Pos == 0 && sizeToRead >= Stale.size())
-			std::memcpy(buffer, Stale.data(), Stale.size());
-		else if (given)
-			std::memcpy(buffer, Stale.data() + Pos, given);
-		Pos += given;
-		return (s32)given;
-	}
-	bool seek(long finalPos, bool relativeMovement) override
-	{
-		const long target = relativeMovement ? (long)Pos + finalPos : finalPos;
-		if (target < 0 || target > (long)Size)
-			return false;
-		Pos = (u32)target;
-		return true;
-	}
-	long getSize() const override { return Size; }
-	long getPos() const override { return Pos; }
-	const io::path& getFileName() const override { return Name; }
-
-private:
-	const std::vector<u8> Stale = pcxHeader(1, 1, 2, 2, 2);
-	const u32 Size = 4;
-	u32 Pos = 0;
-	io::path Name = "short.pcx";
-};
-} // namespace
+	[](const ::testing::TestParamInfo<ImageFileCase>& info) { return std::string(info.param.what); });
 
 TEST(PcxLoaderShortFile, FileShorterThanItsHeaderIsRefused)
 {
 	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 	ASSERT_NE(nullptr, device);
-	video::IImage* image = loadPcx(device, new CShortPcxFile());
-	EXPECT_EQ(nullptr, image);
-	if (image)
-		image->drop();
+	// A file of the first four header bytes alone, whose reads leave a whole header in the buffer.
+	StaleShortReadFile* file = new StaleShortReadFile(pcxHeader(1, 1, 2, 2, 2), 4, "short.pcx");
+	expectFileRefused(device, file);
+	file->drop();
 	device->drop();
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include "ImageFileTests.h"
+
 #include <string>
 #include <vector>
 
@@ -11,12 +13,6 @@ using namespace irr;
 
 namespace
 {
-const u32 White = 0xFFFFFFFFu;
-const u32 Black = 0xFF000000u;
-const u32 Red = 0xFFFF0000u;
-const u32 Green = 0xFF00FF00u;
-const u32 Blue = 0xFF0000FFu;
-
 u32 grey(u8 level) { return 0xFF000000u | level << 16 | level << 8 | level; }
 
 // Decoded colors, A8R8G8B8, row by row; no pixels when the file must be refused.
@@ -88,26 +84,9 @@ void checkCases(const std::vector<SPpmCase>& cases)
 	for (const SPpmCase& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		std::vector<u8> bytes(c.bytes.begin(), c.bytes.end());
 		// Named as no image, so only the file's content can pick the loader.
-		io::IReadFile* file = device->getFileSystem()->createMemoryReadFile(
-			bytes.data(), (s32)bytes.size(), "case.bin", false);
-		video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
-		file->drop();
-		if (c.pixels.empty())
-		{
-			EXPECT_EQ(nullptr, image);
-		}
-		else
-		{
-			ASSERT_NE(nullptr, image);
-			ASSERT_EQ(core::dimension2du(c.width, c.height), image->getDimension());
-			for (u32 i = 0; i < c.pixels.size(); ++i)
-				EXPECT_EQ(c.pixels[i], image->getPixel(i % c.width, i / c.width).color)
-					<< "pixel " << i;
-		}
-		if (image)
-			image->drop();
+		expectLoadedImage(device, std::vector<u8>(c.bytes.begin(), c.bytes.end()), "case.bin", c.width, c.height,
+			c.pixels);
 	}
 	device->drop();
 }

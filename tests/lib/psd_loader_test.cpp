@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
-#include <algorithm>
-#include <cstring>
+#include "ImageFileTests.h"
+
 #include <string>
 #include <vector>
 
@@ -12,15 +12,6 @@ using namespace irr;
 
 namespace
 {
-std::vector<u8> operator+(std::vector<u8> a, const std::vector<u8>& b)
-{
-	a.insert(a.end(), b.begin(), b.end());
-	return a;
-}
-
-std::vector<u8> be16(u16 v) { return { (u8)(v >> 8), (u8)v }; }
-std::vector<u8> be32(u32 v) { return { (u8)(v >> 24), (u8)(v >> 16), (u8)(v >> 8), (u8)v }; }
-
 const std::vector<u8> NoSections(12, 0);
 
 // Header of an 8-bit RGB file, its three sections (color mode data, resources, layers) and the
@@ -59,50 +50,8 @@ const std::vector<std::vector<u8>> PackedB = { { 0x80, 0x01, 0x30, 0x31 }, { 0x0
 const std::vector<std::vector<u8>> PackedA = { { 0x01, 0x40, 0x41 }, { 0xFF, 0x42 } };
 const std::vector<std::vector<u8>> PackedExtra = { { 0xFF, 0xE0 }, { 0xFF, 0xE0 } };
 
-std::vector<std::vector<u8>> operator+(std::vector<std::vector<u8>> a,
-	const std::vector<std::vector<u8>>& b)
-{
-	a.insert(a.end(), b.begin(), b.end());
-	return a;
-}
-
 const std::vector<u32> Opaque = { 0xFF102030u, 0xFF112031u, 0xFF122132u, 0xFF132133u };
 const std::vector<u32> WithAlpha = { 0x40102030u, 0x41112031u, 0x42122132u, 0x42132133u };
-
-// A file that gives its reads only up to Size, yet leaves in the buffer what the whole file would
-// have put there, as stale memory past a short read may: only the count returned says what is
-// the file's.
-class CStaleReadFile : public io::IReadFile
-{
-public:
-	CStaleReadFile(const std::vector<u8>& whole, u32 size) : Whole(whole), Size(size) {}
-
-	s32 read(void* buffer, u32 sizeToRead) override
-	{
-		const u32 stale = Pos < Whole.size() ? std::min<u32>(sizeToRead, (u32)Whole.size() - Pos) : 0;
-		std::memcpy(buffer, Whole.data() + Pos, stale);
-		const u32 given = std::min<u32>(sizeToRead, Size - Pos);
-		Pos += given;
-		return (s32)given;
-	}
-	bool seek(long finalPos, bool relativeMovement) override
-	{
-		const long target = relativeMovement ? (long)Pos + finalPos : finalPos;
-		if (target < 0 || target > (long)Size)
-			return false;
-		Pos = (u32)target;
-		return true;
-	}
-	long getSize() const override { return Size; }
-	long getPos() const override { return Pos; }
-	const io::path& getFileName() const override { return Name; }
-
-private:
-	std::vector<u8> Whole;
-	u32 Size;
-	u32 Pos = 0;
-	io::path Name = "stale.psd";
-};
 
 // Decoded colors of a 2x2 image, A8R8G8B8, row by row; empty when the file must be refused.
 struct SPsdCase
@@ -167,32 +116,16 @@ std::vector<SPsdCase> psdCases()
 	};
 }
 
-void expectPixels(video::IImage* image, const std::vector<u32>& pixels)
-{
-	ASSERT_NE(nullptr, image);
-	ASSERT_EQ(core::dimension2du(2, 2), image->getDimension());
-	for (u32 i = 0; i < 4; ++i)
-		EXPECT_EQ(pixels[i], image->getPixel(i % 2, i / 2).color) << "pixel " << i;
-}
 } // namespace
 
 TEST(PsdLoader, DamagedAndHostileFilesLoadOnlyWhatTheyHold)
 {
 	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 	ASSERT_NE(nullptr, device);
-	for (SPsdCase c : psdCases())
+	for (const SPsdCase& c : psdCases())
 	{
 		SCOPED_TRACE(c.what);
-		io::IReadFile* file = device->getFileSystem()->createMemoryReadFile(
-			c.bytes.data(), (s32)c.bytes.size(), c.name, false);
-		video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
-		file->drop();
-		if (c.pixels.empty())
-			EXPECT_EQ(nullptr, image);
-		else
-			expectPixels(image, c.pixels);
-		if (image)
-			image->drop();
+		expectLoadedImage(device, c.bytes, c.name, 2, 2, c.pixels);
 	}
 	device->drop();
 }
@@ -216,24 +149,22 @@ TEST(PsdLoader, FilesCutShortAreRefused)
 	};
 	for (const std::vector<u8>& whole : wholeFiles)
 	{
-		CStaleReadFile* full = new CStaleReadFile(whole, (u32)whole.size());
+		StaleShortReadFile* full = new StaleShortReadFile(whole, (u32)whole.size(), "stale.psd");
 		video::IImage* image = driver->createImageFromFile(full);
 		full->drop();
-		expectPixels(image, WithAlpha);
+		expectImagePixels(image, 2, 2, WithAlpha);
 		if (image)
 			image->drop();
 
 		for (u32 size = 0; size < whole.size(); ++size)
 		{
 			SCOPED_TRACE("cut at " + std::to_string(size) + " of " + std::to_string(whole.size()));
-			CStaleReadFile* file = new CStaleReadFile(whole, size);
+			// Every read leaves in the buffer what the whole file would have put there.
+			StaleShortReadFile* file = new StaleShortReadFile(whole, size, "stale.psd");
 			EXPECT_EQ(size >= 4, psdLoader->isALoadableFileFormat(file));
 			file->seek(0, false);
-			image = driver->createImageFromFile(file);
+			expectFileRefused(device, file);
 			file->drop();
-			EXPECT_EQ(nullptr, image);
-			if (image)
-				image->drop();
 		}
 	}
 	device->drop();
@@ -265,18 +196,9 @@ TEST(PsdLoader, LongestRunsFillWideRows)
 		planes[c].push_back((u8)(0x70 + c));
 		rows.push_back(row);
 	}
-	std::vector<u8> bytes = psd(3, width, 2, 1) + packed(rows);
-	io::IReadFile* file = device->getFileSystem()->createMemoryReadFile(
-		bytes.data(), (s32)bytes.size(), "wide.psd", false);
-	video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
-	file->drop();
-	ASSERT_NE(nullptr, image);
-	ASSERT_EQ(core::dimension2du(width, 2), image->getDimension());
+	std::vector<u32> expected;
 	for (u32 i = 0; i < width * 2; ++i)
-	{
-		const u32 expected = 0xFF000000u | (u32)planes[0][i] << 16 | (u32)planes[1][i] << 8 | planes[2][i];
-		EXPECT_EQ(expected, image->getPixel(i % width, i / width).color) << "pixel " << i;
-	}
-	image->drop();
+		expected.push_back(0xFF000000u | (u32)planes[0][i] << 16 | (u32)planes[1][i] << 8 | planes[2][i]);
+	expectLoadedImage(device, psd(3, width, 2, 1) + packed(rows), "wide.psd", width, 2, expected);
 	device->drop();
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include "ImageFileTests.h"
+
 #include <string>
 #include <vector>
 
@@ -10,26 +12,6 @@ using namespace irr;
 
 namespace
 {
-std::vector<u8> operator+(std::vector<u8> a, const std::vector<u8>& b)
-{
-	a.insert(a.end(), b.begin(), b.end());
-	return a;
-}
-
-void putBe16(std::vector<u8>& bytes, size_t at, u16 value)
-{
-	bytes[at] = (u8)(value >> 8);
-	bytes[at + 1] = (u8)value;
-}
-
-std::vector<u8> be32(std::initializer_list<u32> values)
-{
-	std::vector<u8> bytes;
-	for (u32 v : values)
-		bytes.insert(bytes.end(), { (u8)(v >> 24), (u8)(v >> 16), (u8)(v >> 8), (u8)v });
-	return bytes;
-}
-
 // The 512-byte header of a one-byte-per-channel image; storage 1 is run-length data.
 std::vector<u8> sgiHeader(u8 storage, u16 width, u16 height, u16 channels)
 {
@@ -67,22 +49,7 @@ std::vector<u8> rleFile(u16 width, u16 height, u16 channels, const std::vector<s
 	return bytes + data;
 }
 
-// Decoded colors, A8R8G8B8, image row by image row (the first is the file's last row); no
-// pixels when the file must be refused.
-struct SRgbCase
-{
-	const char* what;
-	std::vector<u8> bytes;
-	u32 width;
-	u32 height;
-	std::vector<u32> pixels;
-};
-
-const u32 Red = 0xFFFF0000u;
-const u32 Green = 0xFF00FF00u;
-const u32 Blue = 0xFF0000FFu;
 const u32 Grey9 = 0xFF090909u;
-const u32 Black = 0xFF000000u;
 // Grey levels reach a 16-bit image, five bits a channel: 0x50 comes back as 0x52.
 const u32 Grey10 = 0xFF101010u;
 const u32 Grey50 = 0xFF525252u;
@@ -90,7 +57,8 @@ const u32 Grey70 = 0xFF737373u;
 const u32 Grey80 = 0xFF848484u;
 const u32 GreyFF = 0xFFFFFFFFu;
 
-std::vector<SRgbCase> rgbCases()
+// The rows' pixels run image row by image row: the first is the file's last row.
+std::vector<ImageFileCase> rgbCases()
 {
 	// One channel after the other, each bottom row first.
 	const std::vector<u8> colourPlanes = { 0x00, 0x09, 0xFF, 0x00, 0x00, 0x09, 0x00, 0xFF,
@@ -144,26 +112,10 @@ TEST(RgbLoader, DamagedAndHostileFilesLoadOnlyWhatTheyHold)
 {
 	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 	ASSERT_NE(nullptr, device);
-	for (SRgbCase c : rgbCases())
+	for (const ImageFileCase& c : rgbCases())
 	{
 		SCOPED_TRACE(c.what);
-		io::IReadFile* file = device->getFileSystem()->createMemoryReadFile(
-			c.bytes.data(), (s32)c.bytes.size(), "case.rgb", false);
-		video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
-		file->drop();
-		if (c.pixels.empty())
-		{
-			EXPECT_EQ(nullptr, image);
-		}
-		else
-		{
-			ASSERT_NE(nullptr, image);
-			ASSERT_EQ(core::dimension2du(c.width, c.height), image->getDimension());
-			for (u32 i = 0; i < c.pixels.size(); ++i)
-				EXPECT_EQ(c.pixels[i], image->getPixel(i % c.width, i / c.width).color) << "pixel " << i;
-		}
-		if (image)
-			image->drop();
+		expectLoadedImage(device, c, "case.rgb");
 	}
 	device->drop();
 }

@@ -3,59 +3,22 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
-#include <cstring>
+#include "ImageFileTests.h"
+
 #include <string>
 #include <vector>
 
 using namespace irr;
 
-namespace
-{
-// The header of a 2x2 grey 8-bit image, uncompressed.
-const u8 GreyHeader[18] = { 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 8, 0 };
-
-// A file of the first four header bytes alone. Its reads leave a whole header in the buffer, as
-// stale memory past a short read may: only the count returned says what is the file's.
-class CShortTgaFile : public io::IReadFile
-{
-public:
-	s32 read(void* buffer, u32 sizeToRead) override
-	{
-		const u32 left = Pos < Size ? Size - Pos : 0;
-		const u32 given = sizeToRead < left ? sizeToRead : left;
-		if (Pos == 0 && sizeToRead >= sizeof(GreyHeader))
-			std::memcpy(buffer, GreyHeader, sizeof(GreyHeader));
-		Pos += given;
-		return (s32)given;
-	}
-	bool seek(long finalPos, bool relativeMovement) override
-	{
-		const long target = relativeMovement ? (long)Pos + finalPos : finalPos;
-		if (target < 0 || target > (long)Size)
-			return false;
-		Pos = (u32)target;
-		return true;
-	}
-	long getSize() const override { return Size; }
-	long getPos() const override { return Pos; }
-	const io::path& getFileName() const override { return Name; }
-
-private:
-	const u32 Size = 4;
-	u32 Pos = 0;
-	io::path Name = "short.tga";
-};
-} // namespace
-
 TEST(TgaLoader, FileShorterThanItsHeaderIsRefused)
 {
 	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 	ASSERT_NE(nullptr, device);
-	CShortTgaFile* file = new CShortTgaFile();
-	video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
-	EXPECT_EQ(nullptr, image);
-	if (image)
-		image->drop();
+	// The header of a 2x2 grey 8-bit image, uncompressed. The file holds its first four bytes
+	// alone, yet its reads leave the whole header in the buffer.
+	const std::vector<u8> greyHeader = { 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 8, 0 };
+	StaleShortReadFile* file = new StaleShortReadFile(greyHeader, 4, "short.tga");
+	expectFileRefused(device, file);
 	file->drop();
 	device->drop();
 }
@@ -72,13 +35,7 @@ std::vector<u8> tgaHeader(u8 imageType, u16 width, u16 height, u8 depth, u16 map
 		(u8)(height >> 8), depth, 0x20 };
 }
 
-std::vector<u8> operator+(std::vector<u8> a, const std::vector<u8>& b)
-{
-	a.insert(a.end(), b.begin(), b.end());
-	return a;
-}
-
-// Decoded colors, A8R8G8B8, row by row; empty when the file must be refused.
+// Decoded colors of a 2x2 image, A8R8G8B8, row by row; empty when the file must be refused.
 struct STgaCase
 {
 	const char* what;
@@ -87,9 +44,6 @@ struct STgaCase
 };
 
 const u32 Teal = 0xFF302010u; // stored as B, G, R = 0x10, 0x20, 0x30
-const u32 Red = 0xFFFF0000u;
-const u32 Blue = 0xFF0000FFu;
-const u32 Black = 0xFF000000u;
 
 std::vector<STgaCase> tgaCases()
 {
@@ -124,26 +78,10 @@ TEST(TgaLoader, DamagedAndHostileFilesLoadOnlyWhatTheyHold)
 {
 	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
 	ASSERT_NE(nullptr, device);
-	for (STgaCase c : tgaCases())
+	for (const STgaCase& c : tgaCases())
 	{
 		SCOPED_TRACE(c.what);
-		io::IReadFile* file = device->getFileSystem()->createMemoryReadFile(
-			c.bytes.data(), (s32)c.bytes.size(), "case.tga", false);
-		video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
-		file->drop();
-		if (c.pixels.empty())
-		{
-			EXPECT_EQ(nullptr, image);
-		}
-		else
-		{
-			ASSERT_NE(nullptr, image);
-			ASSERT_EQ(core::dimension2du(2, 2), image->getDimension());
-			for (u32 i = 0; i < 4; ++i)
-				EXPECT_EQ(c.pixels[i], image->getPixel(i % 2, i / 2).color) << "pixel " << i;
-		}
-		if (image)
-			image->drop();
+		expectLoadedImage(device, c.bytes, "case.tga", 2, 2, c.pixels);
 	}
 	device->drop();
 }
