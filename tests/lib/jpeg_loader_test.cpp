@@ -15,8 +15,8 @@ using namespace irr;
 
 namespace
 {
-// A baseline JPEG of one colour, encoded here.
-std::vector<u8> solidJpeg(u32 width, u32 height, u8 r, u8 g, u8 b)
+// A JPEG of one colour, baseline or progressive, encoded here.
+std::vector<u8> solidJpeg(u32 width, u32 height, u8 r, u8 g, u8 b, bool progressive = false)
 {
 	jpeg_compress_struct info;
 	jpeg_error_mgr errors;
@@ -31,6 +31,8 @@ std::vector<u8> solidJpeg(u32 width, u32 height, u8 r, u8 g, u8 b)
 	info.in_color_space = JCS_RGB;
 	jpeg_set_defaults(&info);
 	jpeg_set_quality(&info, 95, TRUE);
+	if (progressive)
+		jpeg_simple_progression(&info);
 	jpeg_start_compress(&info, TRUE);
 	std::vector<u8> row(size_t(width) * 3);
 	for (u32 x = 0; x < width; ++x)
@@ -59,11 +61,12 @@ std::vector<u8> withUnknownMarkerBeforeEnd(std::vector<u8> bytes)
 	return bytes;
 }
 
-// The file with the frame's height and width set (the baseline start-of-frame marker 0xFFC0).
+// The file with the frame's height and width set (start-of-frame marker 0xFFC0, or 0xFFC2 when
+// progressive).
 std::vector<u8> withFrameSize(std::vector<u8> bytes, u16 width, u16 height)
 {
 	for (size_t i = 0; i + 8 < bytes.size(); ++i)
-		if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+		if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2))
 		{
 			bytes[i + 5] = u8(height >> 8);
 			bytes[i + 6] = u8(height);
@@ -97,6 +100,10 @@ TEST(JpegLoader, RowsOfAnyWidthAndFailuresLateInTheFile)
 		{ "rows of more than 65535 bytes", solidJpeg(22000, 2, Red, Green, Blue), 22000, 2 },
 		{ "unknown marker after the scan", withUnknownMarkerBeforeEnd(small), 0, 0 },
 		{ "a frame past the largest image", withFrameSize(small, 65500, 65500), 0, 0 },
+		{ "progressive", solidJpeg(16, 8, Red, Green, Blue, true), 16, 8 },
+		// 30000 x 30000 RGB pixels fit, but not with the six bytes a pixel its coefficients keep.
+		{ "a progressive frame whose coefficients pass the largest image",
+			withFrameSize(solidJpeg(16, 8, Red, Green, Blue, true), 30000, 30000), 0, 0 },
 	};
 	for (const SJpegCase& c : cases)
 	{
