@@ -5,6 +5,9 @@
 
 #include <irrlicht.h>
 
+#include <cstdint>
+#include <vector>
+
 inline irr::IrrlichtDevice* fuzzDevice()
 {
 	struct SHolder
@@ -18,6 +21,16 @@ inline irr::IrrlichtDevice* fuzzDevice()
 	};
 	static SHolder holder;
 	return holder.Device;
+}
+
+//! A file of the fuzz device reading bytes, which the caller keeps while the file is read. The
+//! bytes are a copy of the input, so a read past them is past a heap block the sanitizer watches;
+//! an empty input still gives the file a valid address.
+inline irr::io::IReadFile* fuzzMemoryFile(std::vector<uint8_t>& bytes, const char* name)
+{
+	static uint8_t none = 0;
+	return fuzzDevice()->getFileSystem()->createMemoryReadFile(
+		bytes.empty() ? &none : bytes.data(), irr::s32(bytes.size()), name, false);
 }
 
 #endif

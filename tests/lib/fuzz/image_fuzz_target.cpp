@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (size > 1u << 24)
 		return 0;
 	std::vector<uint8_t> bytes(data, data + size);
-	static uint8_t none = 0;
-	io::IReadFile* file = device()->getFileSystem()->createMemoryReadFile(
-		bytes.empty() ? &none : bytes.data(), s32(size), RY_FUZZ_IMAGE_NAME, false);
+	io::IReadFile* file = fuzzMemoryFile(bytes, RY_FUZZ_IMAGE_NAME);
 	static video::IImageLoader* const loader = [] {
 		video::IVideoDriver* driver = device()->getVideoDriver();
 		for (u32 i = 0; i < driver->getImageLoaderCount(); ++i)

@@ -19,9 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (size > 1u << 24)
 		return 0;
 	std::vector<uint8_t> bytes(data, data + size);
-	static uint8_t none = 0;
-	io::IReadFile* file = device()->getFileSystem()->createMemoryReadFile(
-		bytes.empty() ? &none : bytes.data(), s32(size), "fuzz.x", false);
+	io::IReadFile* file = fuzzMemoryFile(bytes, "fuzz.x");
 	scene::ISceneManager* scene = device()->getSceneManager();
 	scene::IAnimatedMesh* mesh = scene->getMesh(file);
 	file->drop();

@@ -11,11 +11,6 @@
 
 using namespace irr;
 
-namespace
-{
-io::IFileSystem* fileSystem() { return fuzzDevice()->getFileSystem(); }
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	static CFuzzLogger logger;
@@ -23,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		return 0;
 	const uint8_t steps = data[0];
 	std::vector<uint8_t> bytes(data + 1, data + size);
-	static uint8_t none = 0;
-	io::IReadFile* file = fileSystem()->createMemoryReadFile(
-		bytes.empty() ? &none : bytes.data(), s32(bytes.size()), "fuzz.iff", false);
+	io::IReadFile* file = fuzzMemoryFile(bytes, "fuzz.iff");
 	LWLoad reader;
 	reader.open(file);
 	file->drop();
