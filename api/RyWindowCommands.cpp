@@ -1,6 +1,7 @@
 #include "RyWindowCommands.h"
 #include "RyEngineContext.h"
 #include "RyLog.h"
+#include "RyStopSignal.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
@@ -73,10 +74,11 @@ int ryWindowMode()
 	return device && device->isFullscreen() ? 1 : 0;
 }
 
+// Scripts and the viewers loop on this: a stop signal ends them as closing the window does.
 int ryRun()
 {
 	irr::IrrlichtDevice* device = ryGetEngineContext()->device;
-	return device && device->run() ? 1 : 0;
+	return device && !ryStopRequested() && device->run() ? 1 : 0;
 }
 
 void rySetWindowTopMost()

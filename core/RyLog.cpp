@@ -2,6 +2,7 @@
 #include "RyDeviceWatch.h"
 #include "RyDisplay.h"
 #include "RyEngineHooks.h"
+#include "RyStopSignal.h"
 
 #include <ILogger.h>
 #include <IrrlichtDevice.h>
@@ -46,14 +47,18 @@ bool debugOutputWanted()
 
 bool canShowMessageBox()
 {
-	return MessageBoxesEnabled && ryHasDisplay();
+	// A program that is stopping waits for nobody.
+	return MessageBoxesEnabled && ryHasDisplay() && !ryStopRequested();
 }
 
 void showMessageBox(const char* text)
 {
 	ryEngineHideWindow();
 	// MB_TOPMOST has no counterpart here; a box without a parent window is the closest.
+	// The box runs in a child process of SDL's making: a stop signal must end it too.
+	ryBeginStoppableChild();
 	SDL_ShowSimpleMessageBox(0, "Ryno", text, 0);
+	ryEndStoppableChild();
 	ryEngineShowWindow();
 }
 } // namespace

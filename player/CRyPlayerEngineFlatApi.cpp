@@ -17,7 +17,6 @@
 #include "RyLoadingScreen.h"
 #include "RyLog.h"
 #include "RyMusic.h"
-#include "RyPlayerMain.h"
 #include "RyScreenCommands.h"
 #include "RyTimer.h"
 #include "RyWindowCommands.h"
@@ -114,7 +113,7 @@ public:
 	void colorBackdrop(irr::u32 colour) override { rySetBackdropColor(colour); }
 	void sync() override { rySync(); }
 	void renderDummy() override { ryRenderDummy(); }
-	int run() override { return !ryPlayerStopRequested() && ryRun(); }
+	int run() override { return ryRun(); }
 	bool escapeEverPressed() override { return ryEscapeKeyEverPressed() != 0; }
 	irr::s32 timer() override { return ryTimer(); }
 	void sleep(irr::s32 ms) override { rySleep(ms); }

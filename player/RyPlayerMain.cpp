@@ -9,10 +9,10 @@
 #include "RyPacker.h"
 #include "RyRunModes.h"
 #include "RySetupFile.h"
+#include "RyStopSignal.h"
 #include "RySysInit.h"
 #include "RyWindowCommands.h"
 
-#include <csignal>
 #include <string>
 #include <cstdio>
 #include <sys/stat.h>
@@ -22,22 +22,6 @@ namespace
 
 const int ExitFailed = 1;
 const int ExitStopped = 255;
-
-volatile std::sig_atomic_t StopRequested = 0;
-
-void onStopSignal(int)
-{
-	StopRequested = 1;
-}
-
-void installStopSignals()
-{
-	struct sigaction action = {};
-	action.sa_handler = onStopSignal;
-	sigemptyset(&action.sa_mask);
-	sigaction(SIGINT, &action, nullptr);
-	sigaction(SIGTERM, &action, nullptr);
-}
 
 bool isPlainFile(const char* path)
 {
@@ -123,21 +107,14 @@ int runPackCommand(const SRyCommandLine& line)
 	return ryPackList(line.source, line.target, dat);
 }
 
-} // namespace
-
-bool ryPlayerStopRequested()
-{
-	return StopRequested != 0;
-}
-
-int ryPlayerMain(int argc, char** argv)
+int runJob(int argc, char** argv)
 {
 	if (rySysInit(argc, argv) != 0)
 	{
 		std::printf("rySysInit Failed\n");
 		return ExitStopped;
 	}
-	installStopSignals();
+	ryInstallStopSignals();
 
 	SRyCommandLine line;
 	const bool archivePresent = ryArchivePresent(ryGetExePath()) != 0;
@@ -159,4 +136,16 @@ int ryPlayerMain(int argc, char** argv)
 		break;
 	}
 	return runFile(line);
+}
+
+} // namespace
+
+int ryPlayerMain(int argc, char** argv)
+{
+	const int status = runJob(argc, argv);
+	// A stopped program did not do its job: the caller learns which signal stopped it, as
+	// when the signal had ended the program.
+	if (const int signal = ryStopSignal())
+		return 128 + signal;
+	return status;
 }

@@ -4,10 +4,8 @@
 
 //! The program's exit status: 0 after a job done, 1 after a job that failed (nothing played, a
 //! failed capture, a broken scene checked), 255 when start-up, the file's name or format, the
-//! command line, a cancelled dialog or the engine set-up stopped it.
+//! command line, a cancelled dialog or the engine set-up stopped it; 128 + the signal's number
+//! when SIGINT or SIGTERM stopped it (its run loops end as when the window is closed).
 int ryPlayerMain(int argc, char** argv);
-
-//! True once SIGINT or SIGTERM arrived: the run loops end as when the window is closed.
-bool ryPlayerStopRequested();
 
 #endif

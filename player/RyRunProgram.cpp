@@ -1,5 +1,7 @@
 #include "RyRunProgram.h"
 
+#include "RyStopSignal.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <cstdlib>
@@ -58,6 +60,8 @@ int ryRunProgram(const std::vector<std::string>& args, std::string& output)
 		close(fds[0]);
 		return -1;
 	}
+	// A dialog waits for a person; a stop signal ends it (its output then ends too).
+	rySetStopChild(pid);
 	char buffer[1024];
 	for (;;)
 	{
@@ -78,7 +82,11 @@ int ryRunProgram(const std::vector<std::string>& args, std::string& output)
 	while (waitpid(pid, &status, 0) < 0)
 	{
 		if (errno != EINTR)
+		{
+			rySetStopChild(0);
 			return -1;
+		}
 	}
+	rySetStopChild(0);
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

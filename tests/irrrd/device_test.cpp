@@ -11,6 +11,7 @@
 #include "RyEventReceiver.h"
 
 #include <ICursorControl.h>
+#include <IImage.h>
 #include <IVideoDriver.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -263,6 +264,19 @@ TEST_F(DeviceTest, JoystickZeroArrivesOnceActivated)
 	SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
+// Closing the window ends the loop that sees it and every loop after it: a script with a second
+// run loop must not go on with its window closed.
+TEST_F(DeviceTest, TakenQuitEndsEveryLaterLoop)
+{
+	SDL_Event quit;
+	SDL_zero(quit);
+	quit.type = SDL_QUIT;
+	push(quit);
+	EXPECT_FALSE(device->run()) << "the loop that takes the quit";
+	for (int loop = 2; loop <= 3; ++loop)
+		EXPECT_FALSE(device->run()) << "loop " << loop;
+}
+
 TEST_F(DeviceTest, ClosedDeviceStopsRunningAndItsDriverStaysSafe)
 {
 	video::IVideoDriver* driver = device->getVideoDriver();
@@ -380,4 +394,66 @@ TEST_F(DeviceWindowTest, LostCaptureStartsTheClickCountAgain)
 	press(false);
 	EXPECT_FALSE(captured()) << "one release ends the capture of one counted press";
 	device->drop();
+}
+
+// Full screen takes the display mode closest to the chosen size and renders at that size, so
+// screenshots and captures have it too; a size beyond every mode falls back to the desktop's
+// size with a log line, and still renders at the chosen size.
+TEST_F(DeviceWindowTest, FullScreenRendersAtTheChosenSize)
+{
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+	struct SVideo
+	{
+		~SVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+	} video;
+	SDL_DisplayMode desktop;
+	ASSERT_EQ(0, SDL_GetDesktopDisplayMode(0, &desktop)) << SDL_GetError();
+
+	const struct
+	{
+		u32 width, height;
+		bool exclusive;
+	} cases[] = {
+		{64, 64, true},
+		{u32(desktop.w) + 16, u32(desktop.h) + 8, false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+		SIrrlichtCreationParameters params;
+		params.WindowSize = core::dimension2d<u32>(c.width, c.height);
+		params.Fullscreen = true;
+		testing::internal::CaptureStdout();
+		IrrlichtDevice* device = createDeviceD3D12(params);
+		const std::string log = testing::internal::GetCapturedStdout();
+		ASSERT_NE(nullptr, device);
+		DeviceManager* manager = static_cast<CRdD3D12Device*>(device)->getDeviceManager();
+		SDL_Window* window = manager->getWindow();
+		ASSERT_NE(nullptr, window);
+		EXPECT_TRUE(device->isFullscreen());
+		const Uint32 mode = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+		EXPECT_EQ(c.exclusive ? Uint32(SDL_WINDOW_FULLSCREEN) : Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP), mode);
+		const std::string fallback = "no display mode for " + std::to_string(c.width) + "x" + std::to_string(c.height)
+			+ ", full screen at the desktop's size";
+		EXPECT_EQ(!c.exclusive, log.find(fallback) != std::string::npos) << log;
+
+		video::IVideoDriver* driver = device->getVideoDriver();
+		const video::SColor colour(255, 40, 160, 220);
+		// Frames after the window settled: its size events must not resize the back buffers.
+		for (int frame = 0; frame < 3; ++frame)
+		{
+			device->run();
+			ASSERT_TRUE(driver->beginScene(video::ECBF_COLOR, colour));
+			ASSERT_TRUE(driver->endScene());
+		}
+		EXPECT_EQ(c.width, manager->getWidth());
+		EXPECT_EQ(c.height, manager->getHeight());
+		EXPECT_EQ(core::dimension2d<u32>(c.width, c.height), driver->getScreenSize());
+		video::IImage* shot = driver->createScreenShot();
+		ASSERT_NE(nullptr, shot);
+		EXPECT_EQ(core::dimension2d<u32>(c.width, c.height), shot->getDimension());
+		EXPECT_EQ(colour.color, shot->getPixel(c.width - 1, c.height - 1).color);
+		shot->drop();
+		device->drop();
+	}
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 using namespace irr;
@@ -200,6 +201,84 @@ TEST_F(InputTranslatorTest, KeysCarryModifiersAndTypedCharacters)
 			EXPECT_EQ(c.shift ? 1 : 0, receiver.state.keys[KEY_SHIFT]);
 		}
 	}
+}
+
+// The layout decides: the character comes from the text event SDL queues behind the press, the
+// key code from the layout's symbol for the key. Each row is a press as a layout sends it.
+TEST_F(InputTranslatorTest, TypedCharacterAndKeyCodeFollowTheLayout)
+{
+	struct SCase
+	{
+		const char* what;
+		SDL_Scancode scancode;
+		SDL_Keycode symbol;
+		Uint16 mod;
+		const char* text; //!< the text event behind the press, null for none
+		EKEY_CODE key;
+		bool control;
+		wchar_t typed;
+	};
+	const SCase cases[] = {
+		{"Shift+1", SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, "!", KEY_KEY_1, false, L'!'},
+		{"Shift+slash", SDL_SCANCODE_SLASH, SDLK_SLASH, KMOD_RSHIFT, "?", KEY_OEM_2, false, L'?'},
+		{"AltGr+Q on a German layout", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT | KMOD_LCTRL, "@", KEY_KEY_Q, false, L'@'},
+		{"AltGr+E", SDL_SCANCODE_E, SDLK_e, KMOD_MODE, "\xe2\x82\xac", KEY_KEY_E, false, wchar_t(0x20AC)},
+		{"A of a French layout, where US has Q", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, "a", KEY_KEY_A, false, L'a'},
+		{"Z of a German layout, where US has Y", SDL_SCANCODE_Y, SDLK_z, KMOD_LSHIFT, "Z", KEY_KEY_Z, false, L'Z'},
+		{"comma of a French layout, where US has M", SDL_SCANCODE_M, SDLK_COMMA, KMOD_NONE, ",", KEY_COMMA, false, L','},
+		{"first digit key of a French layout", SDL_SCANCODE_1, SDLK_AMPERSAND, KMOD_NONE, "&", KEY_KEY_1, false, L'&'},
+		{"o umlaut of a German layout", SDL_SCANCODE_SEMICOLON, SDL_Keycode(0xF6), KMOD_NONE, "\xc3\xb6", KEY_OEM_1, false, wchar_t(0xF6)},
+		// No text behind the press: control characters and the like as the key tells them.
+		{"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, nullptr, KEY_KEY_C, true, wchar_t(3)},
+		{"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, nullptr, KEY_LEFT, false, 0},
+	};
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_EVENTS)) << SDL_GetError();
+	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+	for (const SCase& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		SDL_Event press = keyEvent(true, c.scancode, c.mod);
+		press.key.keysym.sym = c.symbol;
+		SDL_Event release = press;
+		release.type = SDL_KEYUP;
+		release.key.state = SDL_RELEASED;
+		ASSERT_EQ(1, SDL_PushEvent(&press));
+		if (c.text)
+		{
+			SDL_Event text;
+			SDL_zero(text);
+			text.type = SDL_TEXTINPUT;
+			std::snprintf(text.text.text, sizeof(text.text.text), "%s", c.text);
+			ASSERT_EQ(1, SDL_PushEvent(&text));
+		}
+		ASSERT_EQ(1, SDL_PushEvent(&release));
+		// A press that follows must keep its own text.
+		SDL_Event next = keyEvent(true, SDL_SCANCODE_B);
+		ASSERT_EQ(1, SDL_PushEvent(&next));
+		SDL_Event text;
+		SDL_zero(text);
+		text.type = SDL_TEXTINPUT;
+		text.text.text[0] = 'b';
+		ASSERT_EQ(1, SDL_PushEvent(&text));
+
+		receiver.events.clear();
+		SDL_Event e;
+		while (SDL_PollEvent(&e))
+			translator.onMessage(e);
+		ASSERT_EQ(3u, receiver.events.size()) << "the text events make no events of their own";
+		for (int i = 0; i < 2; ++i)
+		{
+			const SEvent::SKeyInput& key = receiver.events[i].KeyInput;
+			EXPECT_EQ(c.key, key.Key);
+			EXPECT_EQ(i == 0, key.PressedDown);
+			EXPECT_EQ(c.control, key.Control);
+			EXPECT_EQ(c.typed, key.Char) << (i == 0 ? "press" : "release");
+		}
+		EXPECT_EQ(KEY_KEY_B, receiver.events[2].KeyInput.Key);
+		EXPECT_EQ(L'b', receiver.events[2].KeyInput.Char);
+		translator.onMessage(keyEvent(false, SDL_SCANCODE_B));
+	}
+	SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(InputTranslatorTest, SystemKeysAndOtherEventsMakeNoEvent)

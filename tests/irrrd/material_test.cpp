@@ -700,6 +700,65 @@ TEST_F(MaterialTest, CopyOfEqualSizesIsTexelExactWithTheScreenShaders)
 	}
 }
 
+// A scaled copy gives each destination pixel its nearest source texel, outside a scene as inside
+// one (where the 2-D image draw does it); the sizes keep every pixel centre off texel edges.
+TEST_F(MaterialTest, ScaledCopyDrawsOutsideAScene)
+{
+	IImage* image = driver->createImage(ECF_A8R8G8B8, core::dimension2d<u32>(5, 5));
+	for (u32 y = 0; y < 5; ++y)
+		for (u32 x = 0; x < 5; ++x)
+			image->setPixel(x, y, SColor(255, 40 + x * 50, 30 + y * 50, (x * 5 + y) * 10));
+	// One level: the 2-D draw in a scene would shrink from a smaller level otherwise.
+	const bool mipMaps = driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS);
+	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+	ITexture* source = driver->addTexture("scaled pattern", image);
+	driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, mipMaps);
+	image->drop();
+	ASSERT_NE(source, nullptr);
+	const core::dimension2d<u32> sizes[] = {{12, 8}, {2, 2}};
+	for (const core::dimension2d<u32>& size : sizes)
+	{
+		ITexture* destination = driver->addRenderTargetTexture(size, "scaled copy", ECF_A8R8G8B8, 0, 1);
+		ASSERT_NE(destination, nullptr);
+		for (bool inScene : { false, true })
+		{
+			SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height) + (inScene ? " in a scene" : " outside a scene"));
+			ASSERT_TRUE(driver->clearTexture(destination, SColor(255, 1, 2, 3)));
+			if (inScene)
+			{
+				ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
+			}
+			EXPECT_FALSE(driver->copyTexture(source, destination));
+			EXPECT_TRUE(driver->isDrawingToBackBuffer());
+			if (inScene)
+			{
+				ASSERT_TRUE(driver->endScene());
+			}
+
+			SRdTextureLockInfo info;
+			SRdTextureLock* lock = driver->lockTexture(destination, ETLM_READ_ONLY, 0, &info);
+			ASSERT_NE(lock, nullptr);
+			int wrong = 0;
+			for (u32 y = 0; y < size.Height; ++y)
+				for (u32 x = 0; x < size.Width; ++x)
+				{
+					const u32 sx = (2 * x + 1) * 5 / (2 * size.Width), sy = (2 * y + 1) * 5 / (2 * size.Height);
+					u32 texel;
+					std::memcpy(&texel, static_cast<const u8*>(info.data) + y * info.rowPitch + x * 4, 4);
+					wrong += texel != SColor(255, 40 + sx * 50, 30 + sy * 50, (sx * 5 + sy) * 10).color;
+				}
+			driver->unlockTexture(lock);
+			EXPECT_EQ(wrong, 0);
+		}
+		driver->removeTexture(destination);
+	}
+	// Outside a scene only a render target can take the copy; anything else is refused.
+	ITexture* plain = driver->addTexture(core::dimension2d<u32>(8, 8), "plain", ECF_A8R8G8B8);
+	ASSERT_NE(plain, nullptr);
+	EXPECT_FALSE(driver->copyTexture(source, plain));
+	EXPECT_TRUE(log.saw("CRdD3D12Driver::copyTexture: outside a scene only into a render target"));
+}
+
 namespace
 {
 class MatrixCallback : public IShaderConstantSetCallBack

@@ -184,7 +184,8 @@ bool CRdD3D12Device::run()
 	if (!Inner)
 		return false;
 	Inner->run();
-	if (!Manager || Closed)
+	// Once the quit was taken every later loop ends too, not only the one that took it.
+	if (!Manager || Closed || Manager->hasQuit())
 		return false;
 	// Frame numbers sent since the last turn join the queue before it is drained.
 	FrameMessages.poll();

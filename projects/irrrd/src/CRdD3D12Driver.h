@@ -307,9 +307,11 @@ public:
 	//! Point-sprite geometry shaders compiled so far; a signature seen before reuses its shader.
 	u32 getPointShadersCompiled() const { return PointShadersCompiled; }
 	//! The driver's own screen passes: a screen-filling strip of four vertices, the copy of a
-	//! texture at the pixel position and a transparent black fill.
+	//! texture at the pixel position, its copy scaled to the target (nearest texel) and a
+	//! transparent black fill.
 	rdkit::IShader* getScreenVertexShader() const;
 	rdkit::IShader* getCopyPixelShader() const;
+	rdkit::IShader* getScaledCopyPixelShader() const;
 	rdkit::IShader* getSolidPixelShader() const;
 
 	using IGPUProgrammingServices::addHighLevelShaderMaterial;

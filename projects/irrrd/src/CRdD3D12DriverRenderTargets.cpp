@@ -156,14 +156,16 @@ bool CRdD3D12Driver::copyTexture(ITexture* source, ITexture* destination)
 	{
 		// Reading and drawing one texture at once is undefined; the copy would change nothing.
 	}
-	else if (from->getSize() == to->getSize() && toKit && toKit->getDesc().isRenderTarget && getScreenVertexShader() &&
-		getCopyPixelShader())
+	else if ((from->getSize() == to->getSize() || !InScene) && toKit && toKit->getDesc().isRenderTarget &&
+		getScreenVertexShader() && getCopyPixelShader() && getScaledCopyPixelShader())
 	{
 		// Texel for texel: the screen strip with the copy shader, whatever the 2-D material is.
+		// Outside a scene the 2-D image draw draws nothing, so a scaled copy takes the strip too,
+		// with the nearest texel as the 2-D draw's point sampling gives it.
 		rdkit::SDrawState copy;
 		copy.primitiveType = rdkit::PrimitiveType::TriangleStrip;
 		copy.vertex.shader = getScreenVertexShader();
-		copy.pixel.shader = getCopyPixelShader();
+		copy.pixel.shader = from->getSize() == to->getSize() ? getCopyPixelShader() : getScaledCopyPixelShader();
 		copy.pixel.textures[0] = fromKit;
 		copy.framebuffer.colorTargets[0] = toKit;
 		copy.framebuffer.colorCount = 1;
@@ -175,6 +177,11 @@ bool CRdD3D12Driver::copyTexture(ITexture* source, ITexture* destination)
 		rdkit::SDrawArguments strip;
 		strip.vertexCount = 4;
 		Kit->draw(copy, strip);
+	}
+	else if (!InScene)
+	{
+		logMessage(ELL_ERROR, "CRdD3D12Driver::copyTexture: outside a scene only into a render target");
+		return false;
 	}
 	else
 	{

@@ -94,6 +94,18 @@ float4 main(float4 position : SV_Position) : SV_Target
 }
 )";
 
+// The nearest source texel of each destination pixel, as the 2-D image draw's point sampling.
+const char* const ScaledCopyPixelShaderSource = R"(
+Texture2D t_SourceTexture : register(t0);
+float4 main(float4 position : SV_Position, float2 texCoord : TEXCOORD0) : SV_Target
+{
+	uint width, height;
+	t_SourceTexture.GetDimensions(width, height);
+	int2 texel = min(int2(texCoord * float2(width, height)), int2(width, height) - 1);
+	return t_SourceTexture.Load(int3(texel, 0));
+}
+)";
+
 const char* const SolidPixelShaderSource = R"(
 float4 main() : SV_Target
 {
@@ -125,6 +137,7 @@ struct CRdD3D12Driver::SShaderState
 	rdkit::RefPtr<rdkit::IShader> basePixel;
 	rdkit::RefPtr<rdkit::IShader> screenVertex;
 	rdkit::RefPtr<rdkit::IShader> copyPixel;
+	rdkit::RefPtr<rdkit::IShader> scaledCopyPixel;
 	rdkit::RefPtr<rdkit::IShader> solidPixel;
 	//! Point-sprite geometry shaders by the full vertex output signature.
 	std::map<std::string, rdkit::RefPtr<rdkit::IShader>> pointShaders;
@@ -153,6 +166,8 @@ bool CRdD3D12Driver::initShaders()
 		{ BasePixelShaderSource, ERdShaderStage::Pixel, rdkit::ShaderType::Pixel, "BasePixelShader", &state.basePixel },
 		{ ScreenVertexShaderSource, ERdShaderStage::Vertex, rdkit::ShaderType::Vertex, "ScreenVertexShader", &state.screenVertex },
 		{ CopyPixelShaderSource, ERdShaderStage::Pixel, rdkit::ShaderType::Pixel, "CopyPixelShader", &state.copyPixel },
+		{ ScaledCopyPixelShaderSource, ERdShaderStage::Pixel, rdkit::ShaderType::Pixel, "ScaledCopyPixelShader",
+			&state.scaledCopyPixel },
 		{ SolidPixelShaderSource, ERdShaderStage::Pixel, rdkit::ShaderType::Pixel, "SolidPixelShader", &state.solidPixel },
 	};
 	for (const SBuiltIn& builtIn : builtIns)
@@ -197,6 +212,11 @@ rdkit::IShader* CRdD3D12Driver::getScreenVertexShader() const
 rdkit::IShader* CRdD3D12Driver::getCopyPixelShader() const
 {
 	return Shaders.State ? Shaders.State->copyPixel.get() : nullptr;
+}
+
+rdkit::IShader* CRdD3D12Driver::getScaledCopyPixelShader() const
+{
+	return Shaders.State ? Shaders.State->scaledCopyPixel.get() : nullptr;
 }
 
 rdkit::IShader* CRdD3D12Driver::getSolidPixelShader() const

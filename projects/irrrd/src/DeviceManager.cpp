@@ -106,9 +106,7 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 		}
 		m_sdlVideo = true;
 		Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN;
-		if (settings.fullscreen)
-			flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-		else if (settings.maximized)
+		if (settings.maximized && !settings.fullscreen)
 			flags |= SDL_WINDOW_MAXIMIZED;
 		m_window = SDL_CreateWindow(m_caption.c_str(), settings.windowX, settings.windowY, settings.width,
 			settings.height, flags);
@@ -118,12 +116,18 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 			ryMessageBox("Cannot create window");
 			return RD_E_FAIL;
 		}
+		if (settings.fullscreen)
+			enterFullscreen(settings.width, settings.height);
 		unsigned count = 0;
 		SDL_Vulkan_GetInstanceExtensions(m_window, &count, nullptr);
 		extensions.resize(count);
 		SDL_Vulkan_GetInstanceExtensions(m_window, &count, extensions.data());
 		int w = 0, h = 0;
 		SDL_Vulkan_GetDrawableSize(m_window, &w, &h);
+		// Full screen renders at the chosen size, whatever the display shows; the blit to the
+		// swap chain scales.
+		if (settings.fullscreen)
+			w = settings.width, h = settings.height;
 		m_pendingWidth = unsigned(std::max(w, 1));
 		m_pendingHeight = unsigned(std::max(h, 1));
 	}
@@ -154,6 +158,22 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 	notifyDeviceCreated();
 	notifyBackBuffersResized();
 	return RD_S_OK;
+}
+
+void DeviceManager::enterFullscreen(int width, int height)
+{
+	// The display's own mode closest to the chosen size (at least as large), exclusively.
+	const int display = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
+	SDL_DisplayMode wanted = {};
+	wanted.w = width;
+	wanted.h = height;
+	SDL_DisplayMode closest;
+	if (SDL_GetClosestDisplayMode(display, &wanted, &closest) && SDL_SetWindowDisplayMode(m_window, &closest) == 0
+		&& SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0)
+		return;
+	ryLog(RY_LOG_WARN, "DeviceManager: no display mode for %dx%d, full screen at the desktop's size", width, height);
+	if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+		ryLog(RY_LOG_ERROR, "DeviceManager: cannot go full screen: %s", SDL_GetError());
 }
 
 bool DeviceManager::createBackBuffers(unsigned width, unsigned height)
@@ -313,8 +333,10 @@ long DeviceManager::handleMessage(const SDL_Event& event)
 			postQuit();
 			return 0;
 		}
+		// In full screen the back buffers keep the chosen size.
 		if ((event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
-			&& m_device && m_window && event.window.data1 > 0 && event.window.data2 > 0)
+			&& m_device && m_window && event.window.data1 > 0 && event.window.data2 > 0
+			&& !(m_settings.fullscreen && queryWindowState() == 4))
 		{
 			// Applied at the next openFrame, between frames.
 			int w = 0, h = 0;

@@ -28,7 +28,7 @@ struct DeviceManagerSettings
 	int windowY = 0;
 	int width = 800;
 	int height = 600;
-	int refreshNumerator = 0;       //!< carried; the desktop's mode is kept in full screen
+	int refreshNumerator = 0;       //!< carried; full screen takes the display's closest mode
 	int bufferCount = 4;
 	rdkit::Format format = rdkit::Format::R8G8B8A8_UNORM;
 	unsigned usage = 0x30;          //!< carried: back buffers are always render target and shader input
@@ -95,6 +95,9 @@ public:
 	void setMinimizedForTesting(bool minimized) { m_minimizedForTesting = minimized; }
 
 private:
+	//! Exclusive full screen in the display mode closest to the size; the desktop's size (and a
+	//! log line) when the display has none.
+	void enterFullscreen(int width, int height);
 	bool createBackBuffers(unsigned width, unsigned height);
 	void dropBackBuffers();
 	bool createSwapChain();

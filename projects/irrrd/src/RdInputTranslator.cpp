@@ -70,8 +70,9 @@ u32 buttonBitsOfSdlMask(Uint32 mask)
 	return bits;
 }
 
-// The character a key types on a plain layout, as far as the key alone tells it; characters
-// that need the layout (shifted symbols, dead keys) have none.
+// The character a key types on a plain layout, as far as the key alone tells it, for presses
+// that SDL sends no text for (control characters, Return, Escape) and for queues fed without
+// text events.
 wchar_t charOfKey(const SDL_Keysym& keysym, bool shift, bool control)
 {
 	const SDL_Keycode sym = keysym.sym;
@@ -92,7 +93,58 @@ wchar_t charOfKey(const SDL_Keysym& keysym, bool shift, bool control)
 		return wchar_t(sym);
 	return 0;
 }
+
+// The first character of UTF-8 text, 0 when there is none or it is malformed.
+wchar_t firstCharacterOf(const char* text)
+{
+	const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+	u32 c = p[0];
+	int more = 0;
+	if (c < 0x80)
+		return wchar_t(c);
+	if ((c & 0xE0) == 0xC0)
+		c &= 0x1F, more = 1;
+	else if ((c & 0xF0) == 0xE0)
+		c &= 0x0F, more = 2;
+	else if ((c & 0xF8) == 0xF0)
+		c &= 0x07, more = 3;
+	else
+		return 0;
+	for (int i = 1; i <= more; ++i)
+	{
+		if ((p[i] & 0xC0) != 0x80)
+			return 0;
+		c = (c << 6) | (p[i] & 0x3F);
+	}
+	return c > 0x10FFFF ? 0 : wchar_t(c);
+}
+
+// Keys whose layout symbol is one of these punctuation marks take its key code wherever the
+// layout puts them.
+const struct
+{
+	SDL_Keycode symbol;
+	EKEY_CODE key;
+} SymbolKeys[] = {
+	{SDLK_COMMA, KEY_COMMA},      {SDLK_PERIOD, KEY_PERIOD},     {SDLK_MINUS, KEY_MINUS},
+	{SDLK_EQUALS, KEY_PLUS},      {SDLK_PLUS, KEY_PLUS},         {SDLK_SEMICOLON, KEY_OEM_1},
+	{SDLK_SLASH, KEY_OEM_2},      {SDLK_BACKQUOTE, KEY_OEM_3},   {SDLK_LEFTBRACKET, KEY_OEM_4},
+	{SDLK_BACKSLASH, KEY_OEM_5},  {SDLK_RIGHTBRACKET, KEY_OEM_6}, {SDLK_QUOTE, KEY_OEM_7},
+};
 } // namespace
+
+EKEY_CODE rdKeyCodeOfKey(const SDL_Keysym& keysym)
+{
+	const SDL_Keycode sym = keysym.sym;
+	if (sym >= SDLK_a && sym <= SDLK_z)
+		return EKEY_CODE(KEY_KEY_A + (sym - SDLK_a));
+	if (sym >= SDLK_0 && sym <= SDLK_9)
+		return EKEY_CODE(KEY_KEY_0 + (sym - SDLK_0));
+	for (const auto& pair : SymbolKeys)
+		if (pair.symbol == sym)
+			return pair.key;
+	return rdKeyCodeOfScancode(keysym.scancode);
+}
 
 EKEY_CODE rdKeyCodeOfScancode(SDL_Scancode scancode)
 {
@@ -268,7 +320,7 @@ long RdInputTranslator::onKey(const SDL_KeyboardEvent& key)
 		|| key.keysym.scancode == SDL_SCANCODE_F10;
 	if (systemKey)
 		return 1;
-	const EKEY_CODE code = rdKeyCodeOfScancode(key.keysym.scancode);
+	const EKEY_CODE code = rdKeyCodeOfKey(key.keysym);
 	if (code == KEY_KEY_CODES_COUNT)
 		return 1;
 
@@ -282,9 +334,42 @@ long RdInputTranslator::onKey(const SDL_KeyboardEvent& key)
 	out.KeyInput.PressedDown = key.type == SDL_KEYDOWN;
 	out.KeyInput.Shift = shift;
 	out.KeyInput.Control = control;
-	out.KeyInput.Char = (mod & (KMOD_ALT | KMOD_MODE)) ? 0 : charOfKey(key.keysym, shift, control);
+	const bool down = key.type == SDL_KEYDOWN;
+	const unsigned scancode = unsigned(key.keysym.scancode) < unsigned(SDL_NUM_SCANCODES) ? unsigned(key.keysym.scancode) : 0;
+	// The layout, its dead keys and AltGr decide what a press types, and SDL tells it in the text
+	// event queued right behind the press. The release repeats what the press typed.
+	wchar_t typed = 0;
+	if (down && takeTypedCharacter(typed))
+		m_typedByKey[scancode] = typed;
+	else if (!down && m_typedByKey[scancode])
+	{
+		typed = m_typedByKey[scancode];
+		m_typedByKey[scancode] = 0;
+	}
+	else
+	{
+		typed = (mod & (KMOD_ALT | KMOD_MODE)) ? 0 : charOfKey(key.keysym, shift, control);
+		if (down)
+			m_typedByKey[scancode] = 0;
+	}
+	out.KeyInput.Char = typed;
 	post(out);
 	return 0;
+}
+
+bool RdInputTranslator::takeTypedCharacter(wchar_t& typed) const
+{
+	if (!SDL_WasInit(SDL_INIT_EVENTS))
+		return false;
+	// The next keyboard event tells: a text event belongs to this press, a key event means the
+	// press typed nothing.
+	SDL_Event next;
+	if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) != 1 || next.type != SDL_TEXTINPUT)
+		return false;
+	if (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1)
+		return false;
+	typed = firstCharacterOf(next.text.text);
+	return typed != 0;
 }
 
 void RdInputTranslator::fillModifiers(SEvent::SMouseInput& mouse) const

@@ -6,6 +6,7 @@
 
 #include <IEventReceiver.h>
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_keyboard.h>
 #include <cstddef>
 
 //! The SDL event type that carries an outside program's message (data1, data2 as full-width
@@ -21,6 +22,10 @@ bool rdPostUserMessage(size_t first, size_t second);
 
 //! The engine key code of an SDL scan code, or irr::KEY_KEY_CODES_COUNT when it has none.
 irr::EKEY_CODE rdKeyCodeOfScancode(SDL_Scancode scancode);
+
+//! The engine key code of a key as the keyboard layout names it: letters, digits and the
+//! common punctuation by the layout's symbol, every other key by its scan code.
+irr::EKEY_CODE rdKeyCodeOfKey(const SDL_Keysym& keysym);
 
 //! Mouse, key and outside-message translation for the device's window controller.
 class RdInputTranslator
@@ -45,6 +50,9 @@ public:
 private:
 	long onMouseButton(const SDL_MouseButtonEvent& button, bool down);
 	long onKey(const SDL_KeyboardEvent& key);
+	//! The character of the text event that SDL queued right behind a key press, taken from the
+	//! queue; false when the press typed none.
+	bool takeTypedCharacter(wchar_t& typed) const;
 	void post(const irr::SEvent& event);
 	void fillModifiers(irr::SEvent::SMouseInput& mouse) const;
 	void forgetLostCapture();
@@ -55,6 +63,8 @@ private:
 	int m_clickCount = 0;
 	//! The window whose capture this translator took, 0 when none.
 	Uint32 m_capturedWindow = 0;
+	//! What each key typed when it went down, for its release.
+	wchar_t m_typedByKey[SDL_NUM_SCANCODES] = {};
 	RdJoystickInput m_joystick;
 };
 

@@ -1,0 +1,106 @@
+#include "RyStopSignal.h"
+
+#include <atomic>
+#include <csignal>
+#include <new>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+// Shared with forked children: a child forked for a box must see a stop that came after the
+// fork, and the parent must learn the child's ID, which only the child can tell it.
+struct SStopShared
+{
+	std::atomic<int> signal;
+	std::atomic<int> childForking;
+	std::atomic<pid_t> child;
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+	"the stop state is used from signal handlers and across processes");
+
+SStopShared* Shared = nullptr;
+pid_t MainProcess = 0;
+
+void onStopSignal(int signal)
+{
+	if (getpid() != MainProcess)
+		_exit(128 + signal); // a forked child (a box) that has not reset its handlers yet
+	int none = 0;
+	Shared->signal.compare_exchange_strong(none, signal);
+	const pid_t child = Shared->child.load();
+	if (child > 0)
+		kill(child, SIGTERM);
+}
+
+// Runs in every child this process forks. A child that does not start another program (a
+// box) must end on the stop signals instead of raising the parent's flag.
+void onForkChild()
+{
+	struct sigaction standard = {};
+	standard.sa_handler = SIG_DFL;
+	sigemptyset(&standard.sa_mask);
+	sigaction(SIGINT, &standard, nullptr);
+	sigaction(SIGTERM, &standard, nullptr);
+	if (!Shared->childForking.load())
+		return;
+	Shared->child.store(getpid());
+	// A stop between the fork and the line above found no child to end.
+	if (const int signal = Shared->signal.load())
+		_exit(128 + signal);
+}
+} // namespace
+
+void ryInstallStopSignals()
+{
+	if (Shared)
+		return;
+	void* page = mmap(nullptr, sizeof(SStopShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+	if (page == MAP_FAILED)
+		return;
+	Shared = new (page) SStopShared();
+	MainProcess = getpid();
+	pthread_atfork(nullptr, nullptr, onForkChild);
+	// No SA_RESTART: a wait for a child or a pipe returns, and its caller sees the stop.
+	struct sigaction action = {};
+	action.sa_handler = onStopSignal;
+	sigemptyset(&action.sa_mask);
+	sigaction(SIGINT, &action, nullptr);
+	sigaction(SIGTERM, &action, nullptr);
+}
+
+int ryStopSignal()
+{
+	return Shared ? Shared->signal.load() : 0;
+}
+
+bool ryStopRequested()
+{
+	return ryStopSignal() != 0;
+}
+
+void rySetStopChild(pid_t pid)
+{
+	if (!Shared)
+		return;
+	Shared->child.store(pid);
+	if (pid > 0 && Shared->signal.load())
+		kill(pid, SIGTERM);
+}
+
+void ryBeginStoppableChild()
+{
+	if (!Shared)
+		return;
+	Shared->child.store(0);
+	Shared->childForking.store(1);
+}
+
+void ryEndStoppableChild()
+{
+	if (!Shared)
+		return;
+	Shared->childForking.store(0);
+	Shared->child.store(0);
+}

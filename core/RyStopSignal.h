@@ -1,0 +1,27 @@
+// Stopping on SIGINT and SIGTERM: the signal only raises a flag that the run loops read, so they
+// end as when the window is closed and the program still cleans up. A child process that holds
+// a modal box is ended with the stop, so the box cannot keep the program waiting.
+#ifndef RY_STOP_SIGNAL_H_INCLUDED
+#define RY_STOP_SIGNAL_H_INCLUDED
+
+#include <sys/types.h>
+
+//! Installs the handlers for SIGINT and SIGTERM (once; later calls do nothing).
+void ryInstallStopSignals();
+
+//! The stop signal that arrived first, 0 while none did.
+int ryStopSignal();
+
+//! True once a stop signal arrived.
+bool ryStopRequested();
+
+//! The child process that a stop ends (SIGTERM), or 0 for none. When the stop came already,
+//! the child is ended at once.
+void rySetStopChild(pid_t pid);
+
+//! Between these, the next child forked by this process (a library's box forks one of its own)
+//! is the one a stop ends; the child itself ends on SIGINT and SIGTERM.
+void ryBeginStoppableChild();
+void ryEndStoppableChild();
+
+#endif

@@ -1,0 +1,174 @@
+// The built program stopped by SIGINT and SIGTERM: a script's run loops end, a pending modal box
+// goes with the stop, and the exit status tells the stop from a finished job. Headless on
+// lavapipe; the box cases under a virtual X server.
+#include "PlayerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+
+// Long enough for a start on a busy machine under the sanitizers; a run past it has hung.
+const auto Patience = std::chrono::seconds(120);
+
+//! The program started in folder in a process group of its own, as a shell starts a job.
+pid_t startProgram(const STempFolder& folder, const std::string& file, bool headless, const std::string& path = "")
+{
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		setpgid(0, 0);
+		if (chdir(folder.path.c_str()) != 0)
+			_exit(126);
+		if (headless)
+		{
+			unsetenv("DISPLAY");
+			unsetenv("WAYLAND_DISPLAY");
+			setenv("RYNO_HEADLESS", "1", 1);
+		}
+		else
+			setenv("RYNO_HEADLESS", "0", 1);
+		if (!path.empty())
+			setenv("PATH", path.c_str(), 1);
+		execl(RYNO_PROGRAM, RYNO_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	if (pid > 0)
+		setpgid(pid, pid);
+	return pid;
+}
+
+template <class Condition>
+bool waitFor(Condition condition)
+{
+	const auto end = std::chrono::steady_clock::now() + Patience;
+	while (!condition())
+	{
+		if (std::chrono::steady_clock::now() > end)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	return true;
+}
+
+//! The exit status, or -1 when the program did not end in time (it is killed then) or did not
+//! end normally.
+int exitStatusOf(pid_t pid)
+{
+	int status = 0;
+	if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
+	{
+		kill(-pid, SIGKILL);
+		waitpid(pid, &status, 0);
+		return -1;
+	}
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+//! The parent process of pid, 0 when it is gone.
+pid_t parentOf(pid_t pid)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line))
+		if (line.rfind("PPid:", 0) == 0)
+			return pid_t(std::atoi(line.c_str() + 5));
+	return 0;
+}
+
+bool alive(pid_t pid)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line))
+		if (line.rfind("State:", 0) == 0)
+			return line.find('Z') == std::string::npos;
+	return false;
+}
+
+} // namespace
+
+// Both run loops of a script end on the stop, the script runs to its end, and the status is
+// 128 + the signal's number. SIGINT goes to the whole group, as Ctrl+C in a terminal sends it.
+TEST(StopSignalTest, ScriptRunLoopsEndOnTheStop)
+{
+	const struct
+	{
+		int signal;
+		bool group;
+	} cases[] = {{SIGTERM, false}, {SIGINT, true}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(strsignal(c.signal));
+		STempFolder folder;
+		folder.write("loops.lua", "ry.Setup(64, 64)\n"
+		                          "assert(io.open('started', 'w')):close()\n"
+		                          "while ry.Run() do ry.Sync() end\n"
+		                          "assert(io.open('between', 'w')):close()\n"
+		                          "while ry.Run() do ry.Sync() end\n"
+		                          "assert(io.open('ended', 'w')):close()\n");
+		const pid_t pid = startProgram(folder, "loops.lua", true);
+		ASSERT_GT(pid, 0);
+		const bool started = waitFor([&] {
+			return std::filesystem::exists(folder.path / "started") || waitpid(pid, nullptr, WNOHANG) == pid;
+		});
+		ASSERT_TRUE(started && std::filesystem::exists(folder.path / "started")) << "the script did not start its loop";
+		std::this_thread::sleep_for(std::chrono::milliseconds(100)); // well inside the loop
+		kill(c.group ? -pid : pid, c.signal);
+		EXPECT_EQ(128 + c.signal, exitStatusOf(pid));
+		EXPECT_TRUE(std::filesystem::exists(folder.path / "between"));
+		EXPECT_TRUE(std::filesystem::exists(folder.path / "ended"));
+	}
+}
+
+// A message box waits for a person in a child process (here the desktop's dialog program, a
+// stand-in that waits until it is ended); a file of a format the player does not play brings
+// one up. A stop signal to the program closes the box and stops the program; a stop signal to
+// the box alone closes the box, and the program goes on as after a click.
+TEST(StopSignalBoxTest, PendingBoxGoesWithTheStop)
+{
+	if (!std::getenv("DISPLAY"))
+		GTEST_SKIP() << "needs a display";
+	STempFolder dialogs;
+	dialogs.write("zenity", "#!/bin/sh\n"
+	                        "echo $$ > \"$(dirname \"$0\")/box.new\"\n"
+	                        "mv \"$(dirname \"$0\")/box.new\" \"$(dirname \"$0\")/box.pid\"\n"
+	                        "exec sleep 600\n");
+	chmod(dialogs.file("zenity").c_str(), 0755);
+	const std::string path = dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+	const struct
+	{
+		const char* what;
+		bool toTheBox;
+		int status;
+	} cases[] = {{"SIGTERM to the program", false, 128 + SIGTERM}, {"SIGTERM to the box", true, 255}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::filesystem::remove(dialogs.file("box.pid"));
+		STempFolder folder;
+		folder.write("unplayable.txt", "not for the player\n");
+		const pid_t pid = startProgram(folder, "unplayable.txt", false, path);
+		ASSERT_GT(pid, 0);
+		const bool shown = waitFor([&] {
+			return std::filesystem::exists(dialogs.file("box.pid")) || waitpid(pid, nullptr, WNOHANG) == pid;
+		});
+		ASSERT_TRUE(shown && std::filesystem::exists(dialogs.file("box.pid"))) << "no box appeared";
+		pid_t box = 0;
+		std::ifstream(dialogs.file("box.pid")) >> box;
+		ASSERT_GT(box, 0);
+		EXPECT_EQ(pid, parentOf(box));
+		std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the box is up and waiting
+		kill(c.toTheBox ? box : pid, SIGTERM);
+		EXPECT_EQ(c.status, exitStatusOf(pid));
+		EXPECT_FALSE(alive(box)) << "the box stayed";
+		if (alive(box))
+			kill(box, SIGKILL);
+	}
+}
