@@ -33,7 +33,7 @@ public:
 
 	int run() override
 	{
-		if (++turn > turns)
+		if (stop || ++turn > turns)
 			return 0;
 		beforeTurn(turn);
 		return inner->run();
@@ -53,6 +53,8 @@ public:
 		return false;
 	}
 	void clearTexts() { texts.clear(); }
+	//! Set by a step: the loop ends at its next turn.
+	bool stop = false;
 
 private:
 	int turns;
@@ -349,34 +351,54 @@ TEST_F(ViewerGpuTest, ChangedShaderRedrawsWithTheNewCode)
 
 TEST_F(ViewerGpuTest, RideMovesTheCameraWithTheArrowKeys)
 {
+	// The camera moves by the device's clock: each key is held for a time, not for some turns.
+	using Clock = std::chrono::steady_clock;
 	data.write("scene/ride.rscn", cubeScene("0"));
 	irr::f32 start[3] = {}, forward[3] = {}, back[3] = {};
 	bool rideShown = false, rideLeft = false;
+	int phase = 0, phaseTurn = 0;
+	Clock::time_point phaseStart;
 	CDrivenEngine* driven = nullptr;
-	CDrivenEngine engine(96, [&](int turn) {
-		switch (turn)
+	auto next = [&](int turn) {
+		++phase;
+		phaseTurn = turn;
+		phaseStart = Clock::now();
+	};
+	CDrivenEngine engine(100000, [&](int turn) {
+		const auto held = Clock::now() - phaseStart;
+		if (turn == 3)
+			pushMouseButton(SDL_BUTTON_RIGHT, true);
+		else if (turn == 4)
+			pushMouseButton(SDL_BUTTON_RIGHT, false);
+		else if (turn == 6)
 		{
-		case 3: pushMouseButton(SDL_BUTTON_RIGHT, true); break;
-		case 4: pushMouseButton(SDL_BUTTON_RIGHT, false); break;
-		case 6:
 			ryGetCameraPosition(&start[0], &start[1], &start[2]);
 			rideShown = driven->drew("Ride 1000cm/s");
 			pushKey(SDL_SCANCODE_UP, SDLK_UP, true);
-			break;
-		case 46:
+			next(turn);
+		}
+		else if (phase == 1 && held > std::chrono::milliseconds(600))
+		{
 			pushKey(SDL_SCANCODE_UP, SDLK_UP, false);
 			ryGetCameraPosition(&forward[0], &forward[1], &forward[2]);
 			pushKey(SDL_SCANCODE_DOWN, SDLK_DOWN, true);
-			break;
-		case 86:
+			next(turn);
+		}
+		else if (phase == 2 && held > std::chrono::milliseconds(1200))
+		{
 			pushKey(SDL_SCANCODE_DOWN, SDLK_DOWN, false);
 			ryGetCameraPosition(&back[0], &back[1], &back[2]);
-			break;
-		case 88: pushMouseButton(SDL_BUTTON_RIGHT, true); break;
-		case 89: pushMouseButton(SDL_BUTTON_RIGHT, false); break;
-		case 92: driven->clearTexts(); break;
-		case 96: rideLeft = !driven->drewStarting("Ride"); break;
-		default: break;
+			pushMouseButton(SDL_BUTTON_RIGHT, true);
+			next(turn);
+		}
+		else if (phase == 3 && turn == phaseTurn + 1)
+			pushMouseButton(SDL_BUTTON_RIGHT, false);
+		else if (phase == 3 && turn == phaseTurn + 3)
+			driven->clearTexts();
+		else if (phase == 3 && turn == phaseTurn + 6)
+		{
+			rideLeft = !driven->drewStarting("Ride");
+			driven->stop = true;
 		}
 	});
 	driven = &engine;
@@ -389,10 +411,11 @@ TEST_F(ViewerGpuTest, RideMovesTheCameraWithTheArrowKeys)
 
 	// The right button entered the ride at the scene camera's place; Up took the camera forward
 	// (along +z, where it looks), Down back again, neither sideways; the button again left it.
+	ASSERT_EQ(3, phase);
 	EXPECT_TRUE(rideShown);
 	EXPECT_NEAR(-8.f, start[2], 0.01f);
-	EXPECT_GT(forward[2], start[2] + 0.1f);
-	EXPECT_LT(back[2], forward[2] - 0.05f);
+	EXPECT_GT(forward[2], start[2] + 0.5f);
+	EXPECT_LT(back[2], forward[2] - 0.5f);
 	for (int axis : {0, 1})
 	{
 		EXPECT_NEAR(start[axis], forward[axis], 0.01f) << axis;
