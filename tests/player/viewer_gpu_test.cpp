@@ -139,7 +139,8 @@ std::string unitSphereX()
 		}
 	auto index = [&](int r, int s) { return r * (segments + 1) + s; };
 	auto face = [&](int a, int b, int c) {
-		faces += (faceCount++ ? ",\n3;" : "3;") + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + ";";
+		faces += (faceCount++ ? ",\n3;" : "3;") + std::to_string(a) + "," + std::to_string(b) + "," +
+		         std::to_string(c) + ";";
 	};
 	for (int r = 0; r < rings; ++r)
 		for (int s = 0; s < segments; ++s)
@@ -290,7 +291,8 @@ TEST_F(ViewerGpuTest, LiveUpdateFollowsAGoodEditAndKeepsTheSceneOnABrokenOne)
 	});
 	driven = &engine;
 	SRyViewerOptions options;
-	options.flags = RY_VIEWER_RUN | RY_VIEWER_PAUSED | RY_VIEWER_SYNCUPDATE | RY_VIEWER_NOLWCHILD | RY_VIEWER_NOIDLEINACTIVE;
+	options.flags =
+		RY_VIEWER_RUN | RY_VIEWER_PAUSED | RY_VIEWER_SYNCUPDATE | RY_VIEWER_NOLWCHILD | RY_VIEWER_NOIDLEINACTIVE;
 	testing::internal::CaptureStdout();
 	const int result = ryRunSceneViewer(scene.string().c_str(), &options);
 	const std::string out = testing::internal::GetCapturedStdout();
