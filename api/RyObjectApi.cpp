@@ -535,6 +535,8 @@ f32 ryGetObjectRadius(int objectId)
 		rySetLastError(1, "Object ID %d has no mesh", objectId);
 		return 0.f;
 	}
-	// Scripts rely on the answer being 0 for every object that has a mesh.
-	return 0.f;
+	// Half the diagonal of the mesh's box, in the node's own scale: the box's corner lies that
+	// far from its centre.
+	const core::vector3df extent = mesh->getBoundingBox().getExtent() * node->getScale();
+	return 0.5f * extent.getLength();
 }

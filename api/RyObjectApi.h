@@ -76,8 +76,9 @@ irr::f32 ryObjectAnimationSpeed(int objectId, int animation);
 int ryGetObjectMorphCount(int objectId);
 void rySetObjectMorph(int objectId, irr::u32 count, const irr::s32* morphs, const irr::f32* weights);
 
-//! 0 for every object; reports a free ID, a kind without a mesh ("Object ID %d is not of
-//! supported type") and a missing mesh ("Object ID %d has no mesh"), code 1.
+//! Half the diagonal of the mesh's bounding box, scaled by the node's scale. 0 for a free ID, a
+//! kind without a mesh ("Object ID %d is not of supported type") and a missing mesh ("Object ID
+//! %d has no mesh"), each reported with code 1.
 irr::f32 ryGetObjectRadius(int objectId);
 
 void rySetObjectUseCubeMap(int objectId, int cubeMapId);

@@ -269,10 +269,8 @@ int ryExtractPackedScene(const char* exePath)
 		scene = scene || entry.name.find("ryno.rscn") != std::string::npos;
 		demo = demo || entry.name.find("ryno.demo.ini") != std::string::npos;
 	}
+	// Anything else (a packed demo, a folder) is not extracted, silently: the exit status says so.
 	if (!sceneBackup || !scene || demo)
-	{
-		ryLog(RY_LOG_ERROR, "Nothing extracted: only a packed scene with its scene backup can be extracted");
 		return -1;
-	}
 	return ryExtractArchive(bytes.data(), bytes.size(), ".");
 }

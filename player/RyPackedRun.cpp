@@ -104,7 +104,8 @@ int ryRunPackedDemo(const char* exePath, const char* captureBase, float fps)
 			close(setupFd);
 		return -1;
 	}
-	const int setup = ryReadSetupFile(setupFd >= 0 ? setupName.c_str() : nullptr, "/", nullptr, true);
+	const int setup =
+		ryReadSetupFileFrom("ryno-setup.ini", setupFd >= 0 ? setupName.c_str() : nullptr, "/", nullptr, true);
 	if (setupFd >= 0)
 		close(setupFd);
 	if (setup != 0)

@@ -238,7 +238,8 @@ int ryRunSceneViewer(const char* path, const SRyViewerOptions* optionsIn)
 		return -1;
 	if (loaded != 0)
 	{
-		ryErrorBox("Failed to load scene %s", path);
+		// The scene loader has already named the file and the reason.
+		ryErrorBox("Failed to load scene");
 		return -1;
 	}
 

@@ -62,16 +62,17 @@ void applyOverride(irr::s32& value, irr::s32 override)
 		value = override;
 }
 
-} // namespace
-
-int ryReadSetupValues(const char* name, const char* baseFolder, const SRyScreenMode* overrides, bool launcherAllowed,
-                      SRySetupValues* out)
+// lookUp: the file is looked for at its known locations; otherwise it is read from path (none
+// when null). name is what the log calls it.
+int readSetupValues(const char* name, const char* path, bool lookUp, const char* baseFolder,
+                    const SRyScreenMode* overrides, bool launcherAllowed, SRySetupValues* out)
 {
 	*out = SRySetupValues();
 	if (baseFolder)
 		rySetDataDir(baseFolder);
 
-	const char* path = name ? ryFilePathKnownLocation(name) : nullptr;
+	if (lookUp)
+		path = name ? ryFilePathKnownLocation(name) : nullptr;
 	dictionary* ini = path && ryFileExist(path) ? ryIniparserLoad(path) : nullptr;
 	if (ini)
 	{
@@ -107,14 +108,36 @@ int ryReadSetupValues(const char* name, const char* baseFolder, const SRyScreenM
 	return 0;
 }
 
+int setUpFrom(const SRySetupValues& values, const char* baseFolder)
+{
+	SRySetupParams params;
+	ryFillSetupParams(values, baseFolder, &params);
+	return rySetup(&params) == 0 ? 0 : -1;
+}
+
+} // namespace
+
+int ryReadSetupValues(const char* name, const char* baseFolder, const SRyScreenMode* overrides, bool launcherAllowed,
+                      SRySetupValues* out)
+{
+	return readSetupValues(name, nullptr, true, baseFolder, overrides, launcherAllowed, out);
+}
+
 int ryReadSetupFile(const char* name, const char* baseFolder, const SRyScreenMode* overrides, bool launcherAllowed)
 {
 	SRySetupValues values;
 	if (ryReadSetupValues(name, baseFolder, overrides, launcherAllowed, &values) != 0)
 		return -1;
-	SRySetupParams params;
-	ryFillSetupParams(values, baseFolder, &params);
-	return rySetup(&params) == 0 ? 0 : -1;
+	return setUpFrom(values, baseFolder);
+}
+
+int ryReadSetupFileFrom(const char* name, const char* path, const char* baseFolder, const SRyScreenMode* overrides,
+                        bool launcherAllowed)
+{
+	SRySetupValues values;
+	if (readSetupValues(name, path, false, baseFolder, overrides, launcherAllowed, &values) != 0)
+		return -1;
+	return setUpFrom(values, baseFolder);
 }
 
 void ryFillSetupParams(const SRySetupValues& values, const char* baseFolder, SRySetupParams* params)

@@ -30,6 +30,11 @@ void ryFillSetupParams(const SRySetupValues& values, const char* baseFolder, SRy
 //! cancelled or the engine did not start.
 int ryReadSetupFile(const char* name, const char* baseFolder, const SRyScreenMode* overrides, bool launcherAllowed);
 
+//! As ryReadSetupFile, with the setup file called name read from path, not looked for; a null
+//! path is a setup file that is missing.
+int ryReadSetupFileFrom(const char* name, const char* path, const char* baseFolder, const SRyScreenMode* overrides,
+                        bool launcherAllowed);
+
 //! Stops the engine: 0, or -1 when it reports a failure.
 int ryTermPlayer();
 

@@ -292,6 +292,17 @@ TEST_F(FlatApiGpuTest, NodeExtensionSettingsInstancesAndVertexTextures)
 	ASSERT_NE(nullptr, ext);
 	EXPECT_NE(nullptr, ext->getMaterialSurface(0)) << "a LightWave surface per material";
 
+	// The radius is half the box's diagonal in the node's scale: the cube of side 2 reaches
+	// sqrt(3) from its centre; stretched to 4 x 2 x 2, sqrt(24) / 2. A free ID answers 0.
+	EXPECT_FLOAT_EQ(std::sqrt(3.f), ryGetObjectRadius(1));
+	ryScaleObject(1, 200.f, 100.f, 100.f);
+	EXPECT_FLOAT_EQ(std::sqrt(24.f) / 2.f, ryGetObjectRadius(1));
+	ryScaleObject(1, 100.f, 100.f, 100.f);
+	EXPECT_EQ(0.f, ryGetObjectRadius(9));
+	int freeCode = 0;
+	EXPECT_EQ(0u, lastError(&freeCode).find("Object ID 9 does not exist. "));
+	EXPECT_EQ(1, freeCode);
+
 	rySetObjectSelectionMask(1, 0x24);
 	EXPECT_EQ(0x24u, ext->getSelectionMask());
 	rySetObjectCastShadowsOff(1);

@@ -28,6 +28,7 @@ TEST(PackedRunTest, PackedDemoCapturesTheSameFramesAsItsFiles)
 	ASSERT_EQ(0, run.status) << run.output;
 	run = runProgramIn(work.path, work.file("show"), {"-cap", work.file("packed/f.png"), "-capfps", "10"});
 	ASSERT_EQ(0, run.status) << run.output;
+	EXPECT_NE(std::string::npos, run.output.find("No setup file 'ryno-setup.ini'")) << run.output;
 	run = runProgramIn(work.path, work.file("dat/show"), {"-cap", work.file("beside/f.png"), "-capfps", "10"});
 	ASSERT_EQ(0, run.status) << run.output;
 

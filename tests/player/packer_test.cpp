@@ -353,7 +353,7 @@ TEST(PackerProgramTest, PackedSceneExtractsIntoFoldersByKindAndADemoDoesNot)
 	STempFolder demoTarget;
 	run = runProgramIn(demoTarget.path, work.file("demo"), {"-extract"});
 	EXPECT_NE(0, run.status);
-	EXPECT_NE(std::string::npos, run.output.find("only a packed scene")) << run.output;
+	EXPECT_EQ("", run.output) << "a packed demo is refused without a message";
 	expectNoSanitizerReport(run.output);
 	EXPECT_TRUE(fs::is_empty(demoTarget.path));
 

@@ -331,3 +331,34 @@ TEST(SceneViewerTest, InactivePausedViewerDrawsOneTurnInTenButRedrawsAtOnce)
 	EXPECT_EQ(drawnTurns, (std::vector<std::string>{"turn 1", "turn 11", "turn 21"}));
 	EXPECT_EQ(engine.callsStarting("animateScene"), (std::vector<std::string>{"animateScene 1 0"}));
 }
+
+TEST(SceneViewerTest, SceneThatDoesNotLoadEndsTheViewer)
+{
+	// The scene loader names the file and the reason itself; the viewer's box says only that the
+	// scene failed. A load the hook aborted ends without a message.
+	STempFolder folder;
+	folder.write("a.rscn", "not read by the stand-in engine");
+	const struct
+	{
+		int loadResult;
+		const char* message;
+	} cases[] = {{2, "Failed to load scene"}, {1, ""}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.loadResult);
+		CRecordingPlayerEngine engine;
+		SInstalledEngine installed(&engine);
+		engine.loadResults["a.rscn"] = c.loadResult;
+		SRyViewerOptions options;
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(ryRunSceneViewer(folder.file("a.rscn").c_str(), &options), -1);
+		const std::string out = testing::internal::GetCapturedStdout();
+		const size_t failed = out.find("Failed to load scene");
+		if (*c.message)
+			EXPECT_EQ(failed == std::string::npos ? "" : out.substr(failed, out.find('\n', failed) - failed), c.message)
+				<< out;
+		else
+			EXPECT_EQ(failed, std::string::npos) << out;
+		EXPECT_TRUE(engine.callsStarting("showScene").empty());
+	}
+}

@@ -1,0 +1,108 @@
+// The viewers' shader watches over a data folder that has only some of the shader folders, and a
+// scene folder where other programs (the viewer's own log, say) write too.
+#include "IRyGPUProgrammingServices.h"
+#include "PlayerTestSupport.h"
+#include "RyFileSystem.h"
+#include "RyShaderFolders.h"
+#include "RyShaderWatches.h"
+#include "RyWatches.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace irr;
+
+namespace
+{
+
+class CRecordingShaderServices : public IRyGPUProgrammingServices
+{
+public:
+	void setShaderCache(const io::path&, u32) override {}
+	s32 getShaderMaterial(const io::path&, const c8*, u32, const io::path&, const c8*, u32,
+	                      video::IShaderConstantSetCallBack*, s32, s32, const SRyEffectMacro*,
+	                      const core::array<io::path>*, core::stringc*) override
+	{
+		return -1;
+	}
+	bool updateShaders(const core::array<io::path>& changed, core::array<s32>&, const core::array<io::path>*,
+	                   core::stringc*) override
+	{
+		std::vector<std::string> names;
+		for (u32 i = 0; i < changed.size(); ++i)
+			names.push_back(changed[i].c_str());
+		std::sort(names.begin(), names.end());
+		reloads.push_back(names);
+		return true;
+	}
+	bool getPixelShaderConstantInfo(s32, const c8*, s32*, s32*) override { return false; }
+	bool getVertexShaderConstantInfo(s32, const c8*, s32*, s32*) override { return false; }
+	bool getPixelShaderTextureSlot(s32, const c8*, s32*) override { return false; }
+	bool getVertexShaderTextureSlot(s32, const c8*, s32*) override { return false; }
+	bool printShaderConstants(s32) override { return false; }
+
+	//! The changed files of each reload, sorted.
+	std::vector<std::vector<std::string>> reloads;
+};
+
+//! True once the watch's worker has seen a write (it then stays changed until a reset).
+bool waitForChange(u32 id)
+{
+	for (int i = 0; i < 1000; ++i)
+	{
+		if (ryFolderWatchChanged(id))
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return false;
+}
+
+} // namespace
+
+TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload)
+{
+	STempFolder data;
+	std::filesystem::create_directories(data.path / "shaders");
+	std::filesystem::create_directories(data.path / "shadersPP");
+	std::filesystem::create_directories(data.path / "scene");
+	rySetDataDir((data.path.string() + "/").c_str());
+	CRecordingShaderServices services;
+	ryStartShaderFolders(&services);
+
+	// Four of the six shader folders are missing: neither the watches nor the polls complain.
+	testing::internal::CaptureStdout();
+	ryWatchShaderFolders(data.file("scene").c_str());
+	for (int i = 0; i < 3; ++i)
+		ryPollShaderWatches();
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(out, "");
+	EXPECT_TRUE(services.reloads.empty());
+
+	// A log written in the scene folder wakes its watch but reloads nothing.
+	data.write("scene/viewer.log", "Update Scene...\n");
+	ASSERT_TRUE(waitForChange(6));
+	testing::internal::CaptureStdout();
+	ryPollShaderWatches();
+	out = testing::internal::GetCapturedStdout();
+	EXPECT_TRUE(services.reloads.empty());
+	EXPECT_EQ(out, "");
+
+	// A shader in the scene folder and an include in a shader folder's sub-folder do, named in
+	// any letter case; the log written with them is left out.
+	data.write("scene/look.HLSL", "float4 main() : SV_Target { return 1; }");
+	data.write("shadersPP/include/common.fxh", "#define ONE 1\n");
+	data.write("scene/viewer.log", "Update Scene...\nUpdate Scene...\n");
+	ASSERT_TRUE(waitForChange(6));
+	ASSERT_TRUE(waitForChange(2));
+	ryPollShaderWatches();
+	ASSERT_EQ(services.reloads.size(), 1u);
+	EXPECT_EQ(services.reloads[0],
+	          (std::vector<std::string>{data.file("scene/look.HLSL"), data.file("shadersPP/include/common.fxh")}));
+
+	ryStopShaderFolders();
+	ryShutdownWatches();
+	rySetDataDir("");
+}
