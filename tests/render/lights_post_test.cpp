@@ -166,14 +166,35 @@ TEST_F(LightTest, ShadowUpVectorForVerticalLooksAndTheCancellingCase)
 
 TEST_F(LightTest, HeadingPitchBankMatchesTheLightsOwnDirection)
 {
-	const core::vector3df rotation(30, 60, 0);
-	scene::ILightSceneNode* node = light(video::ELT_SPOT, 10.f, 1, rotation);
-	const core::vector3df ours = rotateHeadingPitchBank(rotation, core::vector3df(0, 0, 1));
-	core::vector3df library(0, 0, 1);
-	node->getAbsoluteTransformation().rotateVect(library);
-	EXPECT_NEAR(library.X, ours.X, 1e-5f);
-	EXPECT_NEAR(library.Y, ours.Y, 1e-5f);
-	EXPECT_NEAR(library.Z, ours.Z, 1e-5f);
+	// Banked rotations among them: the light shines where the library turns it, and its shadow
+	// camera looks the same way.
+	const core::vector3df rotations[] = { core::vector3df(30, 60, 0), core::vector3df(0, 90, -90),
+		core::vector3df(0, 0, 45), core::vector3df(20, -35, 70), core::vector3df(-60, 120, 200),
+		core::vector3df(90, 0, 0) };
+	for (const core::vector3df& rotation : rotations)
+	{
+		scene::ILightSceneNode* node = light(video::ELT_SPOT, 10.f, 1, rotation);
+		const core::vector3df ours = rotateHeadingPitchBank(rotation, core::vector3df(0, 0, 1));
+		core::vector3df library(0, 0, 1);
+		node->getAbsoluteTransformation().rotateVect(library);
+		EXPECT_NEAR(library.X, ours.X, 1e-5f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		EXPECT_NEAR(library.Y, ours.Y, 1e-5f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		EXPECT_NEAR(library.Z, ours.Z, 1e-5f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		// Another vector than the light's axis: the whole turn agrees, not only the axis.
+		const core::vector3df side = rotateHeadingPitchBank(rotation, core::vector3df(1, 2, 3));
+		core::vector3df librarySide(1, 2, 3);
+		node->getAbsoluteTransformation().rotateVect(librarySide);
+		EXPECT_LT(side.getDistanceFrom(librarySide), 1e-4f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+
+		core::matrix4 view, projection;
+		f32 position[3], nearValue, farValue;
+		getLightShadowMatrices(node, Scene, view, projection, position, nearValue, farValue);
+		core::vector3df ahead = library * 5.f;
+		view.transformVect(ahead);
+		EXPECT_NEAR(0.f, ahead.X, 1e-4f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		EXPECT_NEAR(0.f, ahead.Y, 1e-4f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		EXPECT_NEAR(5.f, ahead.Z, 1e-4f) << "the shadow camera looks where the light shines";
+	}
 }
 
 TEST_F(LightTest, ConeVolumeHasItsApexAtTheLightAndOpensAlongZ)
