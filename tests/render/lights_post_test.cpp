@@ -428,3 +428,50 @@ TEST(Antialias, HistoryIsCopiedOnlyWhenBlendingRuns)
 	driver->drop();
 	files->drop();
 }
+
+TEST(Antialias, PassThatDrawsNothingStillPresentsTheFrame)
+{
+	CallList calls;
+	io::IFileSystem* files = io::createFileSystem();
+	CRecordingDriver* driver = new CRecordingDriver(files, calls);
+	CDrawRecordingServices services(calls);
+	video::ITexture* target = driver->addRenderTargetTexture(core::dimension2du(8, 8), "target", video::ECF_A8R8G8B8);
+	video::ITexture* source = driver->addRenderTargetTexture(core::dimension2du(8, 8), "source", video::ECF_A8R8G8B8);
+	video::ITexture* spare = driver->addRenderTargetTexture(core::dimension2du(8, 8), "spare", video::ECF_A8R8G8B8);
+	CapturingLogger log;
+	CRyPostAntialias antialias;
+	SRyAntialiasSettings& settings = antialias.getSettings();
+	const struct
+	{
+		s32 Smaa;
+		s32 Blending;
+		bool CameraCut;
+		bool Active;
+		const char* What;
+	} rows[] = {
+		{ 2, 0, false, false, "a mode of no meaning is no morphological pass" },
+		{ -1, 0, false, false, "a negative mode likewise" },
+		{ 2, 3, false, true, "velocity blending without a velocity texture or a history" },
+		{ 0, 1, true, true, "a camera cut blends nothing, and there is no history" },
+	};
+	for (const auto& row : rows)
+	{
+		settings.Smaa = row.Smaa;
+		settings.Blending = row.Blending;
+		EXPECT_EQ(row.Active, antialias.isActive()) << row.What;
+		calls.clear();
+		EXPECT_EQ(source, antialias.render(driver, nullptr, &services, target, source, spare, nullptr, nullptr, true,
+			false, row.CameraCut)) << row.What;
+		ASSERT_EQ(2u, calls.size()) << row.What;
+		EXPECT_EQ(0u, calls[0].find("set target 0 clear 0")) << row.What << ": " << calls[0];
+		EXPECT_EQ("draw source", calls[1]) << row.What;
+		// Into a texture the frame stays where it is: the caller keeps the answered source.
+		calls.clear();
+		EXPECT_EQ(source, antialias.render(driver, nullptr, &services, target, source, spare, nullptr, nullptr, false,
+			false, row.CameraCut)) << row.What;
+		EXPECT_TRUE(calls.empty()) << row.What;
+	}
+	EXPECT_TRUE(log.contains("CRyPostAntialias: nothing rendered"));
+	driver->drop();
+	files->drop();
+}
