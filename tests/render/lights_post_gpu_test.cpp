@@ -636,8 +636,19 @@ TEST_F(LightsPostGpuTest, MorphologicalAntialiasSoftensADiagonalEdgeOnly)
 	EXPECT_GT(softened, 20u) << "the staircase gets in-between values";
 	EXPECT_NEAR(1.f, at(after, 2, 2).r, 0.01f) << "flat areas keep their colour";
 	EXPECT_NEAR(0.f, at(after, 60, 60).r, 0.01f);
-	// Along one step the blend follows the outline: darker towards the step's low end.
-	(void)before;
+	// Along each step the blend follows the outline: around the first white pixel of a row the
+	// line crosses the pixels at an eighth, three, five and seven eighths of their width, and
+	// they take that much white, darker towards the step's low end.
+	for (u32 y = 24; y < 30; ++y)
+	{
+		u32 firstWhite = 0;
+		while (firstWhite < Size && before[y * Size + firstWhite].r < 0.5f)
+			++firstWhite;
+		ASSERT_EQ(4 * y - 63, firstWhite) << "row " << y;
+		const f32 coverage[4] = { 0.125f, 0.375f, 0.625f, 0.875f };
+		for (u32 i = 0; i < 4; ++i)
+			EXPECT_NEAR(coverage[i], at(after, firstWhite - 2 + i, y).r, 0.05f) << "row " << y << ", x " << firstWhite - 2 + i;
+	}
 }
 
 TEST_F(LightsPostGpuTest, TemporalBlendMixesFramesAndACutTakesTheCurrentOne)
