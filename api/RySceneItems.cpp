@@ -79,17 +79,18 @@ float key0(const SRfNode* entry, float fallback = 0.0f)
 	return entry ? RF_GetFloat(entry, 0) : fallback;
 }
 
-float channel(const SRySceneDesc* desc, const char* name, float t)
+//! A render-setting channel at t; `fallback` when the scene does not have it.
+float channel(const SRySceneDesc* desc, const char* name, float t, float fallback = 0.0f)
 {
 	for (int c = 0; c < RY_SCENE_RENDER_CHANNELS; ++c)
 		if (std::strcmp(RySceneRenderChannelNames[c], name) == 0)
-			return sample1(desc->renderChannels[c], t);
-	return 0.0f;
+			return desc->renderChannels[c] ? sample1(desc->renderChannels[c], t) : fallback;
+	return fallback;
 }
 
-int channelInt(const SRySceneDesc* desc, const char* name, float t)
+int channelInt(const SRySceneDesc* desc, const char* name, float t, int fallback = 0)
 {
-	return ryClampToInt(channel(desc, name, t), -0x7FFFFFFF, 0x7FFFFFFF);
+	return ryClampToInt(channel(desc, name, t, float(fallback)), -0x7FFFFFFF, 0x7FFFFFFF);
 }
 
 u32 rgb255(const float c[3])
@@ -534,8 +535,9 @@ void ryAnimateSlotProcessing(SRySceneSlot* slot, const SRySceneTime& time)
 		rySetShadowEnable(shadow);
 	if (switchChanged(s.shadow, shadow) && shadow)
 		rySetShadowEpsilon(channel(d, "CH_SHADOW_EPSILON", t));
-	const s32 aa[6] = { channelInt(d, "CH_AA_JITTER", t), channelInt(d, "CH_AA_LOCATION", t),
-		                channelInt(d, "CH_AA_MODE", t), channelInt(d, "CH_AA_BLENDING", t),
+	// A scene that does not mention anti-aliasing keeps it on, at the end of the frame.
+	const s32 aa[6] = { channelInt(d, "CH_AA_JITTER", t), channelInt(d, "CH_AA_LOCATION", t, 1),
+		                channelInt(d, "CH_AA_MODE", t, 1), channelInt(d, "CH_AA_BLENDING", t),
 		                channelInt(d, "CH_AA_BLENDING_WEIGHT", t), channelInt(d, "CH_AA_VLIMIT_ENABLE", t) };
 	const f32 limit = channel(d, "CH_AA_VLIMIT_VAL", t);
 	if (s.aaJitter != aa[0] || s.aaLocation != aa[1] || s.aaMode != aa[2] || s.aaBlending != aa[3] ||

@@ -64,10 +64,12 @@ video::ITexture* CRyPostAntialias::render(video::IVideoDriver* driver, IRyVideoD
 	video::ITexture* history, video::ITexture* velocity, bool toDisplay, bool gammaFirst, bool cameraTransition)
 {
 	video::ITexture* result = source;
+	bool presented = false;
 	if (Settings.Smaa == 1)
 	{
 		if (Smaa)
 			Smaa->render(driver, ext, target, source, spare, toDisplay && Settings.Blending == 0, gammaFirst);
+		presented = toDisplay && Settings.Blending == 0;
 		result = target;
 	}
 	if (Settings.Blending != 0)
@@ -108,11 +110,19 @@ video::ITexture* CRyPostAntialias::render(video::IVideoDriver* driver, IRyVideoD
 			{
 				ryBindTargetNoClear(driver, nullptr);
 				services->drawTexture(result);
+				presented = true;
 			}
 		}
 	}
-	if (Settings.Smaa == 0 && Settings.Blending == 0)
+	if (Settings.Smaa != 1 && Settings.Blending == 0)
 		ryEngineLog(RY_LOG_WARN, "CRyPostAntialias: nothing rendered");
+	// A pass that drew nothing to the display still leaves the frame there: the display would
+	// otherwise keep an old one.
+	if (toDisplay && !presented && services)
+	{
+		ryBindTargetNoClear(driver, nullptr);
+		services->drawTexture(result);
+	}
 	return result;
 }
 

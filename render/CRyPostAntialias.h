@@ -29,13 +29,14 @@ public:
 
 	//! Keeps the morphological object (not owned) and compiles the five blend variants.
 	bool load(CRyPostSMAA* smaa, IRyEffectManager* effects, const irr::io::path& blendFile);
-	//! False only when neither the morphological pass nor blending is asked for.
-	bool isActive() const { return Settings.Smaa != 0 || Settings.Blending != 0; }
+	//! False only when neither the morphological pass nor blending is asked for; a mode other
+	//! than 1 asks for no morphological pass.
+	bool isActive() const { return Settings.Smaa == 1 || Settings.Blending != 0; }
 	//! True when `render` copies its result into the history texture (given one).
 	bool writesHistory() const { return Settings.Blending != 0; }
 	//! Antialiases source and answers the texture holding the result; the result is also
-	//! copied into the history texture when a temporal blend ran (and to the back buffer when
-	//! to the display).
+	//! copied into the history texture when a temporal blend ran. To the display, the result
+	//! always reaches the back buffer, even when nothing was drawn.
 	irr::video::ITexture* render(irr::video::IVideoDriver* driver, IRyVideoDriverExt* ext,
 		IRyRenderServices* services, irr::video::ITexture* target, irr::video::ITexture* source,
 		irr::video::ITexture* spare, irr::video::ITexture* history, irr::video::ITexture* velocity, bool toDisplay,

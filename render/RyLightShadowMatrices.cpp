@@ -34,15 +34,23 @@ f32 getLightRange(scene::ILightSceneNode* light)
 
 core::vector3df rotateHeadingPitchBank(const core::vector3df& rotationDegrees, const core::vector3df& vector)
 {
-	core::matrix4 bank, pitch, heading;
-	bank.setRotationDegrees(core::vector3df(0, 0, rotationDegrees.Z));
-	pitch.setRotationDegrees(core::vector3df(rotationDegrees.X, 0, 0));
-	heading.setRotationDegrees(core::vector3df(0, rotationDegrees.Y, 0));
-	core::vector3df out = vector;
-	bank.rotateVect(out);
-	pitch.rotateVect(out);
-	heading.rotateVect(out);
-	return out;
+	// The library's own rotation order, which turns the light the scene is lit by: about X,
+	// then Y, then Z. Any other order sends a banked light's shadow camera elsewhere.
+	const f64 toRadians = core::PI64 / 180.0;
+	const f64 cx = std::cos(rotationDegrees.X * toRadians), sx = std::sin(rotationDegrees.X * toRadians);
+	const f64 cy = std::cos(rotationDegrees.Y * toRadians), sy = std::sin(rotationDegrees.Y * toRadians);
+	const f64 cz = std::cos(rotationDegrees.Z * toRadians), sz = std::sin(rotationDegrees.Z * toRadians);
+	f64 x = vector.X, y = vector.Y, z = vector.Z;
+	f64 a = y * cx - z * sx;
+	z = y * sx + z * cx;
+	y = a;
+	a = x * cy + z * sy;
+	z = z * cy - x * sy;
+	x = a;
+	a = x * cz - y * sz;
+	y = x * sz + y * cz;
+	x = a;
+	return core::vector3df(f32(x), f32(y), f32(z));
 }
 
 core::vector3df getLightShadowUpVector(const core::vector3df& position, const core::vector3df& target)

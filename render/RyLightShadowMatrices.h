@@ -12,8 +12,8 @@ namespace irr { namespace scene { class ILightSceneNode; class ISceneManager; } 
 //! 1 the radius, 4 radius / 0.05, 5 sqrt(radius^2 / 0.01), any other kind 10000000.
 irr::f32 getLightRange(irr::scene::ILightSceneNode* light);
 
-//! The vector turned by bank (about Z), then pitch (about X), then heading (about Y); the
-//! rotation holds (pitch, heading, bank) in degrees, as a node's rotation does.
+//! The vector turned about X, then Y, then Z by the rotation's angles in degrees, as the
+//! library turns a node (and so the direction a light shines).
 irr::core::vector3df rotateHeadingPitchBank(const irr::core::vector3df& rotationDegrees,
 	const irr::core::vector3df& vector);
 

@@ -34,7 +34,11 @@ public:
 	void OnAnimate(irr::u32 timeMs) override
 	{
 		if (Changed && Mesh)
+		{
 			pushToMesh();
+			// Culling asks for the box before anything draws: it must already be this step's.
+			Box = Mesh->getBoundingBox();
+		}
 		Changed = false;
 		if (this->IsVisible)
 			irr::scene::ISceneNode::OnAnimate(timeMs);

@@ -184,6 +184,14 @@ bool CRyMDDMesh::decodeFrames(const io::path& mddFileName)
 			out[i].V[1] = decoded.y[i];
 			out[i].V[2] = decoded.z[i];
 			out[i].V[3] = 0.0f;
+			// Comparisons with a point that is not a number are false: it stays out of the box.
+			for (u32 c = 0; c < 3; ++c)
+			{
+				if (out[i].V[c] < entry.Min[c])
+					entry.Min[c] = out[i].V[c];
+				if (out[i].V[c] > entry.Max[c])
+					entry.Max[c] = out[i].V[c];
+			}
 		}
 		Frames->Frames.push_back(entry);
 	}
@@ -257,6 +265,24 @@ void CRyMDDMesh::setFrame(f32 frame)
 
 	const SRyPoint4* a = Frames->Frames[e].Points;
 	const SRyPoint4* b = Frames->Frames[n].Points;
+	// Each point lies between its places in the two frames, so the same blend of the frames'
+	// boxes holds them all: culling sees where the cache put the points.
+	const SRyMDDFrame& boxA = Frames->Frames[e];
+	const SRyMDDFrame& boxB = Frames->Frames[n];
+	bool boxes = true;
+	for (u32 c = 0; c < 3; ++c)
+		boxes = boxes && boxA.Min[c] <= boxA.Max[c] && boxB.Min[c] <= boxB.Max[c];
+	if (boxes)
+	{
+		f32 edges[2][3];
+		for (u32 c = 0; c < 3; ++c)
+		{
+			edges[0][c] = boxA.Min[c] + (boxB.Min[c] - boxA.Min[c]) * fraction;
+			edges[1][c] = boxA.Max[c] + (boxB.Max[c] - boxA.Max[c]) * fraction;
+		}
+		Box.MinEdge.set(edges[0][0], edges[0][1], edges[0][2]);
+		Box.MaxEdge.set(edges[1][0], edges[1][1], edges[1][2]);
+	}
 	// Each vertex blends its point straight from the two frames: the same values as blending
 	// every point first, one pass over the points fewer.
 	const __m128 t = _mm_set1_ps(fraction);

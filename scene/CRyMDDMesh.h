@@ -8,6 +8,8 @@
 #include "RyAlignedBlock.h"
 #include "SRyPntsLookup.h"
 
+#include <cmath>
+
 namespace irr
 {
 namespace io { class IFileSystem; }
@@ -24,6 +26,10 @@ struct SRyMDDFrame
 	irr::f32 Time = 0.0f;
 	//! PointCount positions inside the frames' shared block.
 	const SRyPoint4* Points = nullptr;
+	//! The box of the frame's points (points that are not numbers left out); empty (minimum
+	//! above maximum) when none is a number.
+	irr::f32 Min[3] = { HUGE_VALF, HUGE_VALF, HUGE_VALF };
+	irr::f32 Max[3] = { -HUGE_VALF, -HUGE_VALF, -HUGE_VALF };
 };
 
 //! The decoded frames, shared by a mesh and its clones.
@@ -53,6 +59,8 @@ public:
 	void setHardwareMappingHint(irr::scene::E_HARDWARE_MAPPING newMappingHint, irr::scene::E_BUFFER_TYPE buffer) override;
 	void setDirty(irr::scene::E_BUFFER_TYPE buffer) override;
 
+	//! Blends the two frames around `frame` into the mesh copy; the bounding box becomes the
+	//! same blend of the two frames' boxes, which holds every blended point.
 	void setFrame(irr::f32 frame) override;
 	irr::u32 getFrameCount() const override;
 	irr::f32 getFrameTime(irr::u32 frame) const override;

@@ -5,7 +5,9 @@
 #include <IMesh.h>
 #include <IMeshBuffer.h>
 #include <ISkinnedMesh.h>
+#include <SMesh.h>
 
+#include <cmath>
 #include <emmintrin.h>
 
 using namespace irr;
@@ -19,6 +21,14 @@ u32 ryDeformableVertexPitch(video::E_VERTEX_TYPE type)
 	case video::EVT_TANGENTS: return sizeof(video::S3DVertexTangents);
 	default: return 0;
 	}
+}
+
+const core::aabbox3df& ryRecalculateMeshBox(scene::SMesh* mesh)
+{
+	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+		mesh->getMeshBuffer(b)->recalculateBoundingBox();
+	mesh->recalculateBoundingBox();
+	return mesh->getBoundingBox();
 }
 
 namespace
@@ -56,6 +66,33 @@ inline void writePositionAndNormal(u8* vertex, __m128 pos, __m128 normal)
 	_mm_storel_pi(reinterpret_cast<__m64*>(f + 3), normal);
 	_mm_store_ss(f + 5, _mm_shuffle_ps(normal, normal, _MM_SHUFFLE(2, 2, 2, 2)));
 }
+
+//! The box of the positions written, gathered as they are written.
+struct SPositionBox
+{
+	// A position that is not a number leaves the box alone: the minimum and maximum answer
+	// their second operand then.
+	__m128 Low = _mm_set1_ps(HUGE_VALF);
+	__m128 High = _mm_set1_ps(-HUGE_VALF);
+	void add(__m128 pos)
+	{
+		Low = _mm_min_ps(pos, Low);
+		High = _mm_max_ps(pos, High);
+	}
+	void store(core::aabbox3df* box) const
+	{
+		if (!box)
+			return;
+		alignas(16) f32 low[4], high[4];
+		_mm_store_ps(low, Low);
+		_mm_store_ps(high, High);
+		if (low[0] <= high[0] && low[1] <= high[1] && low[2] <= high[2])
+		{
+			box->MinEdge.set(low[0], low[1], low[2]);
+			box->MaxEdge.set(high[0], high[1], high[2]);
+		}
+	}
+};
 
 } // namespace
 
@@ -257,7 +294,7 @@ bool CRyMeshRY::checkTarget(const scene::IMesh* target, const char* operation) c
 	return true;
 }
 
-bool CRyMeshRY::skinMesh(scene::IMesh* target) const
+bool CRyMeshRY::skinMesh(scene::IMesh* target, core::aabbox3df* box) const
 {
 	if (!checkTarget(target, "skinMesh"))
 		return false;
@@ -267,6 +304,7 @@ bool CRyMeshRY::skinMesh(scene::IMesh* target) const
 		ryEngineLog(RY_LOG_ERROR, "CRyMeshRY::skinMesh: no joint matrices");
 		return false;
 	}
+	SPositionBox bounds;
 	for (u32 b = 0; b < Buffers.size(); ++b)
 	{
 		scene::IMeshBuffer* mb = target->getMeshBuffer(b);
@@ -298,16 +336,19 @@ bool CRyMeshRY::skinMesh(scene::IMesh* target) const
 				_mm_mul_ps(_mm_shuffle_ps(nrm, nrm, _MM_SHUFFLE(1, 1, 1, 1)), c1)),
 				_mm_mul_ps(_mm_shuffle_ps(nrm, nrm, _MM_SHUFFLE(2, 2, 2, 2)), c2));
 			writePositionAndNormal(out, pos, normal);
+			bounds.add(pos);
 		}
 		mb->setDirty(scene::EBT_VERTEX);
 	}
+	bounds.store(box);
 	return true;
 }
 
-bool CRyMeshRY::copyToMesh(scene::IMesh* target) const
+bool CRyMeshRY::copyToMesh(scene::IMesh* target, core::aabbox3df* box) const
 {
 	if (!checkTarget(target, "copyToMesh"))
 		return false;
+	SPositionBox bounds;
 	for (u32 b = 0; b < Buffers.size(); ++b)
 	{
 		scene::IMeshBuffer* mb = target->getMeshBuffer(b);
@@ -315,8 +356,13 @@ bool CRyMeshRY::copyToMesh(scene::IMesh* target) const
 		u8* out = static_cast<u8*>(mb->getVertices());
 		const SRyVertexRY* v = Buffers[b].Vertices.data();
 		for (u32 i = 0, n = Buffers[b].VertexCount; i < n; ++i, out += pitch)
-			writePositionAndNormal(out, _mm_load_ps(v[i].Pos), _mm_load_ps(v[i].Normal));
+		{
+			const __m128 pos = _mm_load_ps(v[i].Pos);
+			writePositionAndNormal(out, pos, _mm_load_ps(v[i].Normal));
+			bounds.add(pos);
+		}
 		mb->setDirty(scene::EBT_VERTEX);
 	}
+	bounds.store(box);
 	return true;
 }

@@ -7,15 +7,20 @@
 #include "RyAlignedBlock.h"
 
 #include <S3DVertex.h>
+#include <aabbox3d.h>
 #include <irrArray.h>
 
-namespace irr { namespace scene { class IMesh; class ISkinnedMesh; } }
+namespace irr { namespace scene { class IMesh; class ISkinnedMesh; class SMesh; } }
 
 const irr::u32 RY_MAX_JOINT_WEIGHTS = 8;
 
 //! Bytes between vertices of a type whose position and normal the deformers write (standard,
 //! two-coordinate and tangent vertices); 0 for any other type.
 irr::u32 ryDeformableVertexPitch(irr::video::E_VERTEX_TYPE type);
+
+//! The box of a deformed mesh's vertices as they are now: every buffer's box and the mesh's
+//! are recalculated from its positions.
+const irr::core::aabbox3df& ryRecalculateMeshBox(irr::scene::SMesh* mesh);
 
 struct SRyStaticVertexRY
 {
@@ -81,10 +86,11 @@ public:
 	//! Each joint's global animated matrix times its bind inverse, as the skeleton stands now.
 	void updateJointMatrices(const irr::scene::ISkinnedMesh* mesh);
 	//! Skinned positions and normals into the target's vertices. Every target buffer is checked
-	//! before any is written; false with a log line when one does not match.
-	bool skinMesh(irr::scene::IMesh* target) const;
+	//! before any is written; false with a log line when one does not match. With a box, the
+	//! box of the positions written (left alone when none is a number).
+	bool skinMesh(irr::scene::IMesh* target, irr::core::aabbox3df* box = nullptr) const;
 	//! Positions and normals as they are into the target's vertices, with the same checks.
-	bool copyToMesh(irr::scene::IMesh* target) const;
+	bool copyToMesh(irr::scene::IMesh* target, irr::core::aabbox3df* box = nullptr) const;
 
 	irr::core::array<CRyMeshBufferRY> Buffers;
 	irr::u32 JointCount = 0;

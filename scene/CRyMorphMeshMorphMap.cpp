@@ -59,15 +59,12 @@ scene::IMeshBuffer* CRyMorphMeshMorphMap::getMeshBuffer(const video::SMaterial& 
 
 const core::aabbox3d<f32>& CRyMorphMeshMorphMap::getBoundingBox() const
 {
-	return SkinnedMesh ? SkinnedMesh->getBoundingBox() : Box;
+	return Box;
 }
 
 void CRyMorphMeshMorphMap::setBoundingBox(const core::aabbox3df& box)
 {
-	if (SkinnedMesh)
-		SkinnedMesh->setBoundingBox(box);
-	else
-		Box = box;
+	Box = box;
 }
 
 void CRyMorphMeshMorphMap::setMaterialFlag(video::E_MATERIAL_FLAG flag, bool newvalue)
@@ -184,6 +181,9 @@ void CRyMorphMeshMorphMap::setMorphWeights(u32 count, const u32* numbers, const 
 		SkinnedMesh->skinMesh();
 		copyBuffers(PoseCopy, SkinnedMesh);
 		PoseCopy->setDirty(scene::EBT_VERTEX);
+		// The box of this mesh's own pose: the shared skinned mesh's box is the last pose
+		// skinned by any mesh on it.
+		Box = ryRecalculateMeshBox(PoseCopy);
 		return;
 	}
 	if (!copyBuffers(MeshCopy, SourceMesh))
@@ -191,6 +191,7 @@ void CRyMorphMeshMorphMap::setMorphWeights(u32 count, const u32* numbers, const 
 	if (MorphData)
 		ryApplyMorphSeriesMorphs(MorphData, MeshCopy, count, numbers, weights);
 	MeshCopy->setDirty(scene::EBT_VERTEX);
+	Box = ryRecalculateMeshBox(MeshCopy);
 }
 
 IRyMorphMesh* CRyMorphMeshMorphMap::clone()

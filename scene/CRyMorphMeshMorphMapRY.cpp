@@ -51,15 +51,12 @@ scene::IMeshBuffer* CRyMorphMeshMorphMapRY::getMeshBuffer(const video::SMaterial
 
 const core::aabbox3d<f32>& CRyMorphMeshMorphMapRY::getBoundingBox() const
 {
-	return SkinnedMesh ? SkinnedMesh->getBoundingBox() : Box;
+	return Box;
 }
 
 void CRyMorphMeshMorphMapRY::setBoundingBox(const core::aabbox3df& box)
 {
-	if (SkinnedMesh)
-		SkinnedMesh->setBoundingBox(box);
-	else
-		Box = box;
+	Box = box;
 }
 
 void CRyMorphMeshMorphMapRY::setMaterialFlag(video::E_MATERIAL_FLAG flag, bool newvalue)
@@ -148,10 +145,11 @@ void CRyMorphMeshMorphMapRY::setMorphWeights(u32 count, const u32* numbers, cons
 		SkinnedMesh->animateMesh(frame, 1.0f);
 		SkinnedMesh->skinMesh();
 		Deform.updateJointMatrices(SkinnedMesh);
-		Deform.skinMesh(MeshCopy);
+		// The box of the pose drawn: the skinned mesh's own stays in its rest pose.
+		Deform.skinMesh(MeshCopy, &Box);
 	}
 	else
-		Deform.copyToMesh(MeshCopy);
+		Deform.copyToMesh(MeshCopy, &Box);
 	MeshCopy->setDirty(scene::EBT_VERTEX);
 }
 

@@ -2,11 +2,13 @@
 // and in which form (by name or by register, with which count and layout).
 #include "CRyEffectBind.h"
 #include "CRyEffectBindCamera.h"
+#include "CRyEffectBindLastFrameInfo.h"
 #include "CRyEffectBindScreen.h"
 #include "CRyEffectBindTime.h"
 #include "CRyEffectBindTransform.h"
 #include "EffectRuntimeSupport.h"
 #include "EffectTestSupport.h"
+#include "IRyLastFrameInfo.h"
 #include "IRySceneManager.h"
 #include "SRyFxRecords.h"
 
@@ -316,6 +318,71 @@ TEST_F(EffectBindTest, TransformsFollowTheMatrixRule)
 		SConstant constant(2, ERY_PARAM_FLOAT4X4, "m", other);
 		EXPECT_FALSE(constant.bindTo(&bind)) << other;
 	}
+}
+
+namespace
+{
+//! The previous frame's camera, as the temporal blend reads it.
+class CPrevCamera : public IRyLastFrameInfo
+{
+public:
+	void update(bool) override {}
+	f32 getFps() override { return 50.0f; }
+	const core::matrix4& getPrevProjection() override { return Projection; }
+	const core::matrix4& getPrevView() override { return View; }
+	bool isCameraTransition(const core::matrix4&, f32, f32) override { return false; }
+	u32 getPrevTimeScene() override { return 0; }
+	void setCameraTransition() override {}
+	bool isCameraTransitionSet() override { return false; }
+	u32 getRenderCount() override { return 0; }
+	core::matrix4 Projection, View;
+};
+} // namespace
+
+TEST_F(EffectBindTest, ViewInversePrevViewProjectionTakesViewSpaceToThePreviousClipSpace)
+{
+	// This frame's camera, turned and moved so that undoing its view matters.
+	core::matrix4 cameraWorld;
+	cameraWorld.setRotationDegrees(core::vector3df(10, 30, 0));
+	cameraWorld.setTranslation(core::vector3df(3, 2, -7));
+	core::matrix4 view;
+	ASSERT_TRUE(cameraWorld.getInverse(view));
+	Driver->setTransform(video::ETS_VIEW, view);
+	CPrevCamera previous;
+	previous.View.buildCameraLookAtMatrixLH(core::vector3df(0, 1, -10), core::vector3df(0, 0, 0),
+		core::vector3df(0, 1, 0));
+	previous.Projection.buildProjectionMatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 0.5f, 100.0f);
+	CFakeSceneClock clock;
+	CRyEffectBindLastFrameInfo bind(Device, &previous, &clock);
+	// From view space back to the world is the camera's own placement; then the previous
+	// frame's view and projection.
+	const core::matrix4 expected = previous.Projection * previous.View * cameraWorld;
+	SConstant plain(2, ERY_PARAM_FLOAT4X4, "m", "ViewInversePrevViewProjection");
+	SConstant transposed(2, ERY_PARAM_FLOAT4X4, "m", "ViewInversePrevViewProjectionTranspose");
+	const auto a = send(&bind, plain);
+	const auto b = send(&bind, transposed);
+	ASSERT_TRUE(a.size() == 1 && b.size() == 1);
+	const std::vector<f32> want = floatsOf(expected);
+	const std::vector<f32> wantTransposed = floatsOf(expected.getTransposed());
+	ASSERT_EQ(16u, a[0].Values.size());
+	ASSERT_EQ(16u, b[0].Values.size());
+	for (u32 i = 0; i < 16; ++i)
+	{
+		EXPECT_NEAR(want[i], a[0].Values[i], 1e-4f) << i;
+		EXPECT_NEAR(wantTransposed[i], b[0].Values[i], 1e-4f) << i;
+	}
+
+	// A point seen this frame lands in the previous frame's clip space where that camera saw it.
+	const core::vector3df world(1.5f, -0.5f, 4.0f);
+	core::vector3df seen = world;
+	view.transformVect(seen);
+	core::matrix4 sent(core::matrix4::EM4CONST_NOTHING);
+	std::copy(a[0].Values.begin(), a[0].Values.end(), sent.pointer());
+	f32 reprojected[4], before[4];
+	sent.transformVect(reprojected, seen);
+	(previous.Projection * previous.View).transformVect(before, world);
+	for (int i = 0; i < 4; ++i)
+		EXPECT_NEAR(before[i], reprojected[i], 1e-3f) << i;
 }
 
 TEST_F(EffectBindTest, GenericBindSendsTheParameterOwnValue)

@@ -33,6 +33,7 @@
 #include <CIrrDeviceNull.h>
 #include <irrlicht.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -446,6 +447,54 @@ TEST_F(LightsPostGpuTest, BoxShadowsThePlaneBehindIt)
 		E->Ctx->getShadowTexBinds()[i].Holder = nullptr;
 }
 
+TEST_F(LightsPostGpuTest, BankedSpotShadowsAsTheSpotPointingTheSameWay)
+{
+	// (0, 90, -90) and (90, 0, 0) both point the spot straight down: the box casts the same
+	// shadow under either, not one only where the light's camera looks along +X.
+	camera(core::vector3df(0, 10, 0), core::vector3df(0, 0, 0), core::vector3df(0, 0, 1));
+	scene::IMesh* cube = scene->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
+	auto litUnder = [&](const core::vector3df& rotation) {
+		core::array<scene::ISceneNode*> nodes;
+		nodes.push_back(plane(12.f));
+		nodes.push_back(surfaceNode(cube, core::vector3df(0, 4, 0), true));
+		core::array<scene::ISceneNode*> lights;
+		scene::ILightSceneNode* spot = light(ELT_SPOT, core::vector3df(-1, 8, 0), rotation, 30.f);
+		spot->getLightData().OuterCone = 60.f;
+		spot->getLightData().InnerCone = 55.f;
+		spot->getLightData().CastShadows = true;
+		lights.push_back(spot);
+		depthPass(nodes);
+		for (u32 i = 0; i < E->Ctx->getShadowTexBinds().size(); ++i)
+			E->Ctx->getShadowTexBinds()[i].Holder = nullptr;
+		E->Ctx->getLightPass()->render(E->Light, lights, nodes, E->Ctx->getShadowTexBinds(), false);
+		const std::vector<SColorf> lit = read(texture("LightRTT"));
+		for (u32 i = 0; i < E->Ctx->getShadowTexBinds().size(); ++i)
+			E->Ctx->getShadowTexBinds()[i].Holder = nullptr;
+		for (u32 i = 0; i < nodes.size(); ++i)
+			nodes[i]->remove();
+		spot->remove();
+		return lit;
+	};
+	const std::vector<SColorf> pitched = litUnder(core::vector3df(90, 0, 0));
+	const std::vector<SColorf> banked = litUnder(core::vector3df(0, 90, -90));
+	cube->drop();
+	// The ray from the light through the box meets the plane past the box as seen from above;
+	// the way the wrong shadow camera looked, at 60 degrees round +X, holds neither.
+	const core::vector2di shadowed = pixelOf(core::vector3df(1.8f, 0, 0));
+	const core::vector2di open = pixelOf(core::vector3df(1.8f, 0, 3.f));
+	for (const std::vector<SColorf>* lit : { &pitched, &banked })
+	{
+		EXPECT_GT(at(*lit, open.X, open.Y).r, 0.2f);
+		EXPECT_LT(at(*lit, shadowed.X, shadowed.Y).r, at(*lit, open.X, open.Y).r * 0.3f)
+			<< (lit == &banked ? "the banked" : "the pitched") << " spot's box casts its shadow";
+	}
+	ASSERT_EQ(pitched.size(), banked.size());
+	u32 differing = 0;
+	for (size_t i = 0; i < pitched.size(); ++i)
+		differing += std::fabs(pitched[i].r - banked[i].r) > 0.05f;
+	EXPECT_LE(differing, 4u) << "the two rotations light and shadow alike";
+}
+
 TEST_F(LightsPostGpuTest, VolumetricSpotAddsLightAlongItsCone)
 {
 	camera(core::vector3df(0, 3, -10), core::vector3df(0, 3, 0));
@@ -587,8 +636,19 @@ TEST_F(LightsPostGpuTest, MorphologicalAntialiasSoftensADiagonalEdgeOnly)
 	EXPECT_GT(softened, 20u) << "the staircase gets in-between values";
 	EXPECT_NEAR(1.f, at(after, 2, 2).r, 0.01f) << "flat areas keep their colour";
 	EXPECT_NEAR(0.f, at(after, 60, 60).r, 0.01f);
-	// Along one step the blend follows the outline: darker towards the step's low end.
-	(void)before;
+	// Along each step the blend follows the outline: around the first white pixel of a row the
+	// line crosses the pixels at an eighth, three, five and seven eighths of their width, and
+	// they take that much white, darker towards the step's low end.
+	for (u32 y = 24; y < 30; ++y)
+	{
+		u32 firstWhite = 0;
+		while (firstWhite < Size && before[y * Size + firstWhite].r < 0.5f)
+			++firstWhite;
+		ASSERT_EQ(4 * y - 63, firstWhite) << "row " << y;
+		const f32 coverage[4] = { 0.125f, 0.375f, 0.625f, 0.875f };
+		for (u32 i = 0; i < 4; ++i)
+			EXPECT_NEAR(coverage[i], at(after, firstWhite - 2 + i, y).r, 0.05f) << "row " << y << ", x " << firstWhite - 2 + i;
+	}
 }
 
 TEST_F(LightsPostGpuTest, TemporalBlendMixesFramesAndACutTakesTheCurrentOne)

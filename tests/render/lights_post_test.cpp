@@ -166,14 +166,35 @@ TEST_F(LightTest, ShadowUpVectorForVerticalLooksAndTheCancellingCase)
 
 TEST_F(LightTest, HeadingPitchBankMatchesTheLightsOwnDirection)
 {
-	const core::vector3df rotation(30, 60, 0);
-	scene::ILightSceneNode* node = light(video::ELT_SPOT, 10.f, 1, rotation);
-	const core::vector3df ours = rotateHeadingPitchBank(rotation, core::vector3df(0, 0, 1));
-	core::vector3df library(0, 0, 1);
-	node->getAbsoluteTransformation().rotateVect(library);
-	EXPECT_NEAR(library.X, ours.X, 1e-5f);
-	EXPECT_NEAR(library.Y, ours.Y, 1e-5f);
-	EXPECT_NEAR(library.Z, ours.Z, 1e-5f);
+	// Banked rotations among them: the light shines where the library turns it, and its shadow
+	// camera looks the same way.
+	const core::vector3df rotations[] = { core::vector3df(30, 60, 0), core::vector3df(0, 90, -90),
+		core::vector3df(0, 0, 45), core::vector3df(20, -35, 70), core::vector3df(-60, 120, 200),
+		core::vector3df(90, 0, 0) };
+	for (const core::vector3df& rotation : rotations)
+	{
+		scene::ILightSceneNode* node = light(video::ELT_SPOT, 10.f, 1, rotation);
+		const core::vector3df ours = rotateHeadingPitchBank(rotation, core::vector3df(0, 0, 1));
+		core::vector3df library(0, 0, 1);
+		node->getAbsoluteTransformation().rotateVect(library);
+		EXPECT_NEAR(library.X, ours.X, 1e-5f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		EXPECT_NEAR(library.Y, ours.Y, 1e-5f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		EXPECT_NEAR(library.Z, ours.Z, 1e-5f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		// Another vector than the light's axis: the whole turn agrees, not only the axis.
+		const core::vector3df side = rotateHeadingPitchBank(rotation, core::vector3df(1, 2, 3));
+		core::vector3df librarySide(1, 2, 3);
+		node->getAbsoluteTransformation().rotateVect(librarySide);
+		EXPECT_LT(side.getDistanceFrom(librarySide), 1e-4f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+
+		core::matrix4 view, projection;
+		f32 position[3], nearValue, farValue;
+		getLightShadowMatrices(node, Scene, view, projection, position, nearValue, farValue);
+		core::vector3df ahead = library * 5.f;
+		view.transformVect(ahead);
+		EXPECT_NEAR(0.f, ahead.X, 1e-4f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		EXPECT_NEAR(0.f, ahead.Y, 1e-4f) << rotation.X << " " << rotation.Y << " " << rotation.Z;
+		EXPECT_NEAR(5.f, ahead.Z, 1e-4f) << "the shadow camera looks where the light shines";
+	}
 }
 
 TEST_F(LightTest, ConeVolumeHasItsApexAtTheLightAndOpensAlongZ)
@@ -403,6 +424,53 @@ TEST(Antialias, HistoryIsCopiedOnlyWhenBlendingRuns)
 	EXPECT_FALSE(antialias.isActive());
 	EXPECT_EQ(source, antialias.render(driver, nullptr, &services, target, source, spare, history, nullptr, false,
 		false, false));
+	EXPECT_TRUE(log.contains("CRyPostAntialias: nothing rendered"));
+	driver->drop();
+	files->drop();
+}
+
+TEST(Antialias, PassThatDrawsNothingStillPresentsTheFrame)
+{
+	CallList calls;
+	io::IFileSystem* files = io::createFileSystem();
+	CRecordingDriver* driver = new CRecordingDriver(files, calls);
+	CDrawRecordingServices services(calls);
+	video::ITexture* target = driver->addRenderTargetTexture(core::dimension2du(8, 8), "target", video::ECF_A8R8G8B8);
+	video::ITexture* source = driver->addRenderTargetTexture(core::dimension2du(8, 8), "source", video::ECF_A8R8G8B8);
+	video::ITexture* spare = driver->addRenderTargetTexture(core::dimension2du(8, 8), "spare", video::ECF_A8R8G8B8);
+	CapturingLogger log;
+	CRyPostAntialias antialias;
+	SRyAntialiasSettings& settings = antialias.getSettings();
+	const struct
+	{
+		s32 Smaa;
+		s32 Blending;
+		bool CameraCut;
+		bool Active;
+		const char* What;
+	} rows[] = {
+		{ 2, 0, false, false, "a mode of no meaning is no morphological pass" },
+		{ -1, 0, false, false, "a negative mode likewise" },
+		{ 2, 3, false, true, "velocity blending without a velocity texture or a history" },
+		{ 0, 1, true, true, "a camera cut blends nothing, and there is no history" },
+	};
+	for (const auto& row : rows)
+	{
+		settings.Smaa = row.Smaa;
+		settings.Blending = row.Blending;
+		EXPECT_EQ(row.Active, antialias.isActive()) << row.What;
+		calls.clear();
+		EXPECT_EQ(source, antialias.render(driver, nullptr, &services, target, source, spare, nullptr, nullptr, true,
+			false, row.CameraCut)) << row.What;
+		ASSERT_EQ(2u, calls.size()) << row.What;
+		EXPECT_EQ(0u, calls[0].find("set target 0 clear 0")) << row.What << ": " << calls[0];
+		EXPECT_EQ("draw source", calls[1]) << row.What;
+		// Into a texture the frame stays where it is: the caller keeps the answered source.
+		calls.clear();
+		EXPECT_EQ(source, antialias.render(driver, nullptr, &services, target, source, spare, nullptr, nullptr, false,
+			false, row.CameraCut)) << row.What;
+		EXPECT_TRUE(calls.empty()) << row.What;
+	}
 	EXPECT_TRUE(log.contains("CRyPostAntialias: nothing rendered"));
 	driver->drop();
 	files->drop();

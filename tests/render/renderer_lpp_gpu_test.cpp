@@ -546,6 +546,37 @@ TEST_F(RendererLppGpuTest, FirstBlendedFrameTakesNothingOfAStaleHistory)
 	ryGetEngineContext()->antialias = 0;
 }
 
+TEST_F(RendererLppGpuTest, AntialiasThatDrawsNothingStillShowsTheFrame)
+{
+	ryGetEngineContext()->antialias = 1;
+	ASSERT_EQ(0, setupRenderers(Device, Engine));
+	rySetBackdropColor(0x000000);
+	scene::IMeshSceneNode* box = luminousBoxUnderCamera(core::vector3df(0, 0, 0));
+	SRyEngineRenderSettings& settings = ryGetEngineContext()->renderSettings;
+	settings.antialiasJitter = 0;
+	settings.antialiasBlending = 0;
+	settings.antialiasBlendWeight = 0;
+	const u32 centre[2] = { ScreenWidth / 2, ScreenHeight / 2 };
+	// A mode of no meaning behaves as no morphological pass: each frame still reaches the
+	// display, which kept the frame before.
+	for (const s32 mode : { 2, -1 })
+	{
+		settings.antialiasMode = 0;
+		box->setVisible(false);
+		syncFrame();
+		const u32 off = at(screenshot(), centre[0], centre[1]);
+		settings.antialiasMode = mode;
+		box->setVisible(true);
+		syncFrame();
+		const u32 on = at(screenshot(), centre[0], centre[1]);
+		EXPECT_LT(red(off), 4u) << mode << std::hex << " " << off;
+		EXPECT_GT(red(on), 200u) << "mode " << mode << ": the box shows, not the frame before " << std::hex << on;
+	}
+	settings.antialiasMode = 0;
+	settings.antialiasBlending = 0;
+	ryGetEngineContext()->antialias = 0;
+}
+
 TEST_F(RendererLppGpuTest, TransparentSurfacesAreLitByTheSceneLightsThemselves)
 {
 	ASSERT_EQ(0, setupRenderers(Device, Engine));

@@ -1,6 +1,7 @@
 // Point-cache meshes over generated caches: the frame blend with and without looping, normals
 // that follow, clones that share the decoded frames, and the set-up failures.
 #include "CRyMDDMesh.h"
+#include "CRyMDDMeshSceneNode.h"
 #include "MorphTestSupport.h"
 #include "RmddEncoder.h"
 
@@ -129,6 +130,50 @@ TEST_F(MDDMeshTest, FramesBlendAndLoop)
 		// The normals follow the moved triangle.
 		EXPECT_NEAR(1.0f, std::fabs(mb->getNormal(1).Z), 1e-3f);
 	}
+	m->drop();
+}
+
+TEST_F(MDDMeshTest, BoxFollowsThePointsOfTheFrameAndKeepsTheNodeInView)
+{
+	CRyMDDMesh* m = make();
+	// The drawn vertices follow points 3, 1 and 2: (10 g + 1, 1), (10 g + 1, 0), (10 g, 1) at
+	// cache frame g, blended between two frames.
+	const struct
+	{
+		f32 Frame;
+		f32 MinX;
+	} rows[] = { { 9.0f, 90.0f }, { 0.0f, 0.0f }, { 2.5f, 25.0f } };
+	for (const auto& row : rows)
+	{
+		m->setFrame(row.Frame);
+		const core::aabbox3df& box = m->getBoundingBox();
+		EXPECT_FLOAT_EQ(row.MinX, box.MinEdge.X) << row.Frame;
+		EXPECT_FLOAT_EQ(row.MinX + 1.0f, box.MaxEdge.X) << row.Frame;
+		EXPECT_FLOAT_EQ(0.0f, box.MinEdge.Y) << row.Frame;
+		EXPECT_FLOAT_EQ(1.0f, box.MaxEdge.Y) << row.Frame;
+		EXPECT_FLOAT_EQ(0.0f, box.MinEdge.Z) << row.Frame;
+		EXPECT_FLOAT_EQ(0.0f, box.MaxEdge.Z) << row.Frame;
+	}
+
+	// A node at the origin whose cache puts its points at x 90 is drawn by a camera looking
+	// there, from the first step it is animated (culling comes before any draw).
+	scene::ISceneManager* scene = Device->getSceneManager();
+	scene::ICameraSceneNode* camera = scene->addCameraSceneNode(nullptr, core::vector3df(90.5f, 0.5f, -5),
+		core::vector3df(90.5f, 0.5f, 0));
+	camera->setFarValue(20.0f);
+	camera->updateAbsolutePosition();
+	camera->render();
+	CRyMDDMeshSceneNode* node = new CRyMDDMeshSceneNode(m, scene->getRootSceneNode(), scene, -1,
+		core::vector3df(0, 0, 0), core::vector3df(0, 0, 0), core::vector3df(1, 1, 1));
+	node->setFrame(9.0f);
+	node->updateAbsolutePosition();
+	node->OnAnimate(0);
+	EXPECT_FLOAT_EQ(90.0f, node->getTransformedBoundingBox().MinEdge.X);
+	EXPECT_FALSE(scene->isCulled(node)) << "the points are in view";
+	node->setFrame(0.0f);
+	node->OnAnimate(40);
+	EXPECT_TRUE(scene->isCulled(node)) << "at frame 0 the points are near the origin, out of view";
+	node->drop();
 	m->drop();
 }
 

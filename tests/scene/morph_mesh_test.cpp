@@ -203,6 +203,54 @@ TEST_F(MorphMeshTest, SeriesOverASkinnedMeshIsSkinnedByTheLibrary)
 	b->drop();
 }
 
+TEST_F(MorphMeshTest, BoxIsThatOfTheMeshesOwnPose)
+{
+	SXFixture skinned;
+	skinned.Skinned = true;
+	skinned.LastKeyFrame = 10;
+	const std::string still = write("still.x", ryXFile(SXFixture()));
+	write("still.rmorph", liftVertex2().bytes());
+	const std::string walk = write("walk.x", ryXFile(skinned));
+	write("walk.rmorph", liftVertex2().bytes());
+	const std::string run = write("run.x", ryXFile(skinned));
+	write("run.morph1.x", ryXFile(skinned));
+	SXFixture moved = skinned;
+	moved.MovedVertex = 2;
+	moved.Move.set(0, 0, 2);
+	write("run.morph2.x", ryXFile(moved));
+	const f32 none = 0.0f;
+	// The drawn vertices are X vertices 0 to 3, the unit square at z = 0; morph 1 lifts vertex 2
+	// by 2 in z, and the skinned meshes' bone has moved up by 10 at frame 10.
+	const struct
+	{
+		const char* Name;
+		std::string File;
+		bool Skinned;
+	} rows[] = { { "morph map, no skeleton", still, false }, { "morph map over a skinned mesh", walk, true },
+		{ "morph series over a skinned mesh", run, true } };
+	for (const auto& row : rows)
+	{
+		IRyMorphMesh* a = CRyMorphMapLoader::loadMorphMesh(Device, row.File.c_str());
+		IRyMorphMesh* b = CRyMorphMapLoader::loadMorphMesh(Device, row.File.c_str());
+		ASSERT_NE(nullptr, a) << row.Name << Log.all();
+		ASSERT_NE(nullptr, b) << row.Name;
+		a->setMorphWeights(1, &kMorph1, &kFull, 0.0f);
+		b->setMorphWeights(1, &kMorph1, &none, 10.0f);
+		const core::aabbox3df lifted(0, 0, 0, 1, 1, 2);
+		const core::aabbox3df up = row.Skinned ? core::aabbox3df(0, 10, 0, 1, 11, 0) : core::aabbox3df(0, 0, 0, 1, 1, 0);
+		EXPECT_TRUE(a->getBoundingBox().MinEdge.equals(lifted.MinEdge, 1e-5f) &&
+			a->getBoundingBox().MaxEdge.equals(lifted.MaxEdge, 1e-5f))
+			<< row.Name << ": " << a->getBoundingBox().MinEdge.Y << " " << a->getBoundingBox().MaxEdge.Y << " "
+			<< a->getBoundingBox().MaxEdge.Z;
+		EXPECT_TRUE(b->getBoundingBox().MinEdge.equals(up.MinEdge, 1e-5f) &&
+			b->getBoundingBox().MaxEdge.equals(up.MaxEdge, 1e-5f))
+			<< row.Name << ": " << b->getBoundingBox().MinEdge.Y << " " << b->getBoundingBox().MaxEdge.Y << " "
+			<< b->getBoundingBox().MaxEdge.Z;
+		a->drop();
+		b->drop();
+	}
+}
+
 //! A mesh buffer that claims more vertices than memory can copy.
 class CHugeBuffer : public scene::SMeshBuffer
 {
