@@ -358,8 +358,8 @@ void CRyRenderServices::drawTexture(video::ITexture* texture)
 }
 
 bool CRyRenderServices::renderNodes(const core::array<scene::ISceneNode*>& nodes, scene::E_SCENE_NODE_RENDER_PASS pass,
-	const c8* technique, const video::SOverrideMaterial* overrideMaterial, u32 excludeMask, u32 includeMask, u32 separateAlpha,
-	u32* rendered)
+	const c8* technique, const video::SOverrideMaterial* overrideMaterial, u32 excludeMask, u32 includeMask,
+	u32 separateAlpha, u32* rendered)
 {
 	if (rendered)
 		*rendered = 0;

@@ -45,7 +45,8 @@ public:
 	//! whole, its flags, passes and switch included; the override is off afterwards.
 	virtual bool renderNodes(const irr::core::array<irr::scene::ISceneNode*>& nodes,
 		irr::scene::E_SCENE_NODE_RENDER_PASS pass, const irr::c8* technique,
-		const irr::video::SOverrideMaterial* overrideMaterial, irr::u32 excludeMask, irr::u32 includeMask, irr::u32 separateAlpha, irr::u32* rendered) = 0;
+		const irr::video::SOverrideMaterial* overrideMaterial, irr::u32 excludeMask, irr::u32 includeMask,
+		irr::u32 separateAlpha, irr::u32* rendered) = 0;
 	virtual bool renderSceneToCubeMap(irr::video::ITexture* cube, irr::video::ITexture* face,
 		const irr::core::vector3df& position, IRyRenderer* renderer) = 0;
 	virtual bool clearCubeMap(irr::video::ITexture* cube) = 0;
