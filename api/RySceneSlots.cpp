@@ -405,19 +405,18 @@ void animate(SRySceneSlot* slot, int ms)
 	ryAnimateSlotProcessing(slot, time);
 	float camera[3];
 	ryAnimateSlotCamera(slot, time, camera);
-	// An extra scene lives in the main scene's light: its ambient colour is the main one's.
+	// Every scene, an extra one too, sets the ambient colour it was made with; only the lights
+	// belong to the main scene alone.
+	float ambient[3] = { 0.0f, 0.0f, 0.0f };
+	if (d->ambient)
+		RF_FP3_Lerp(d->ambient, time.t, ambient);
+	u32 rgb = 0;
+	for (int c = 0; c < 3; ++c)
+		rgb = (rgb << 8) | u32(ryClampToInt(ambient[c] * 255.0f, 0, 255));
+	ryColorAmbientLight(rgb);
 	if (!slot->extra)
-	{
-		float ambient[3] = { 0.0f, 0.0f, 0.0f };
-		if (d->ambient)
-			RF_FP3_Lerp(d->ambient, time.t, ambient);
-		u32 rgb = 0;
-		for (int c = 0; c < 3; ++c)
-			rgb = (rgb << 8) | u32(ryClampToInt(ambient[c] * 255.0f, 0, 255));
-		ryColorAmbientLight(rgb);
 		for (int i = 0; i < d->lightCount; ++i)
 			ryAnimateSlotLight(slot, time, i);
-	}
 	for (int i = 0; i < d->fxEmitterCount; ++i)
 		ryAnimateSlotFxEmitter(slot, time, i);
 	if (rySceneResetsFxEmitters(ms, slot->lastMs))

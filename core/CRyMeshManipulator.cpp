@@ -468,12 +468,13 @@ SMesh* CRyMeshManipulator::createPointCloudMesh(IMesh* mesh, u32 numPoints, bool
 		{
 			if (source->getVertexType() == EVT_TANGENTS)
 				ryEngineLog(RY_LOG_ERROR, "%s", TangentCloudError);
-			SPointRandom shuffler;
-			shuffler.Seed = shuffleSeed;
+			// One generator for points and shuffles: the next buffer's points are drawn from
+			// where this shuffle leaves it.
+			random.Seed = shuffleSeed;
 			const u32 count = target->Vertices.size();
 			for (u32 k = 0; k < count; ++k)
 			{
-				const u32 v = shuffler.nextValue();
+				const u32 v = random.nextValue();
 				const u32 j = (u32)(v * ((count - 1) / 32767.0));
 				if (j < count && j != k)
 				{

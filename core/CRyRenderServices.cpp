@@ -358,8 +358,8 @@ void CRyRenderServices::drawTexture(video::ITexture* texture)
 }
 
 bool CRyRenderServices::renderNodes(const core::array<scene::ISceneNode*>& nodes, scene::E_SCENE_NODE_RENDER_PASS pass,
-	const c8* technique, const video::SMaterial* overrideMaterial, u32 excludeMask, u32 includeMask, u32 separateAlpha,
-	u32* rendered)
+	const c8* technique, const video::SOverrideMaterial* overrideMaterial, u32 excludeMask, u32 includeMask,
+	u32 separateAlpha, u32* rendered)
 {
 	if (rendered)
 		*rendered = 0;
@@ -393,12 +393,13 @@ bool CRyRenderServices::renderNodes(const core::array<scene::ISceneNode*>& nodes
 				int(mode));
 	}
 	video::SOverrideMaterial& driverOverride = Driver->getOverrideMaterial();
+	// The caller's record whole: which flags and passes it overrides is the caller's choice.
 	if (overrideMaterial)
 	{
-		driverOverride.Material = *overrideMaterial;
-		driverOverride.EnableFlags = ~0u;
-		driverOverride.EnablePasses = u16(~0u);
-		driverOverride.Enabled = true;
+		driverOverride.Material = overrideMaterial->Material;
+		driverOverride.EnableFlags = overrideMaterial->EnableFlags;
+		driverOverride.EnablePasses = overrideMaterial->EnablePasses;
+		driverOverride.Enabled = overrideMaterial->Enabled;
 	}
 
 	u32 count = 0;

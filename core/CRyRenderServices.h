@@ -72,7 +72,7 @@ public:
 		irr::video::ITexture** textures, irr::u32 count) override;
 	void drawTexture(irr::video::ITexture* texture) override;
 	bool renderNodes(const irr::core::array<irr::scene::ISceneNode*>& nodes, irr::scene::E_SCENE_NODE_RENDER_PASS pass,
-		const irr::c8* technique, const irr::video::SMaterial* overrideMaterial, irr::u32 excludeMask,
+		const irr::c8* technique, const irr::video::SOverrideMaterial* overrideMaterial, irr::u32 excludeMask,
 		irr::u32 includeMask, irr::u32 separateAlpha, irr::u32* rendered) override;
 	bool renderSceneToCubeMap(irr::video::ITexture* cube, irr::video::ITexture* face,
 		const irr::core::vector3df& position, IRyRenderer* renderer) override;

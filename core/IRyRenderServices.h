@@ -9,6 +9,7 @@
 #include <ISceneManager.h>
 #include <ISceneNode.h>
 #include <ITexture.h>
+#include <IVideoDriver.h>
 #include <SColor.h>
 #include <SMaterial.h>
 #include <irrArray.h>
@@ -40,10 +41,12 @@ public:
 		irr::video::ITexture** textures, irr::u32 count) = 0;
 	//! Draws the whole texture over the whole current target.
 	virtual void drawTexture(irr::video::ITexture* texture) = 0;
-	//! Separate alpha mode 0 is automatic; the override (may be null) is off afterwards.
+	//! Separate alpha mode 0 is automatic. The caller's override record (may be null) is taken
+	//! whole, its flags, passes and switch included; the override is off afterwards.
 	virtual bool renderNodes(const irr::core::array<irr::scene::ISceneNode*>& nodes,
-		irr::scene::E_SCENE_NODE_RENDER_PASS pass, const irr::c8* technique, const irr::video::SMaterial* overrideMaterial,
-		irr::u32 excludeMask, irr::u32 includeMask, irr::u32 separateAlpha, irr::u32* rendered) = 0;
+		irr::scene::E_SCENE_NODE_RENDER_PASS pass, const irr::c8* technique,
+		const irr::video::SOverrideMaterial* overrideMaterial, irr::u32 excludeMask, irr::u32 includeMask,
+		irr::u32 separateAlpha, irr::u32* rendered) = 0;
 	virtual bool renderSceneToCubeMap(irr::video::ITexture* cube, irr::video::ITexture* face,
 		const irr::core::vector3df& position, IRyRenderer* renderer) = 0;
 	virtual bool clearCubeMap(irr::video::ITexture* cube) = 0;

@@ -78,8 +78,6 @@ const SNameCode TargetNames[] = {
 	{"vs_1_1", ERY_TARGET_VS_1_1}, {"vs_2_0", ERY_TARGET_VS_2_0}, {"vs_3_0", ERY_TARGET_VS_3_0},
 	{"ps_1_1", ERY_TARGET_PS_1_1}, {"ps_2_0", ERY_TARGET_PS_2_0}, {"ps_3_0", ERY_TARGET_PS_3_0}};
 
-const u32 TextureLayerCount = 8;
-
 template <u32 N>
 u32 codeOf(const SNameCode (&table)[N], const c8* name, bool ignoreCase)
 {
@@ -406,13 +404,13 @@ private:
 		return pass;
 	}
 
-	//! Texture states name a material layer: an index outside the layers is refused.
+	//! Texture states name a material layer. One past the layers is kept (the effect builder
+	//! refuses it with its own message); a negative one names no layer at all and is dropped.
 	void appendState(SPass& pass, const SState& state, bool indexRefused)
 	{
-		if (strncmp(state.Name.c_str(), "texture", 7) == 0 &&
-			(indexRefused || state.Index < 0 || state.Index >= (s32)TextureLayerCount))
+		if (strncmp(state.Name.c_str(), "texture", 7) == 0 && (indexRefused || state.Index < 0))
 		{
-			ryEngineLog(RY_LOG_WARN, "CRyEffectDefCollada::readState: %s index %d outside 0..7 in %s, state ignored",
+			ryEngineLog(RY_LOG_WARN, "CRyEffectDefCollada::readState: %s index %d is no layer in %s, state ignored",
 				state.Name.c_str(), (int)state.Index, Def.FileName.c_str());
 			return;
 		}

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 
 using namespace irr;
@@ -275,20 +274,29 @@ bool CRyEffectDefRyno::load(CRyFileReadCallBack& file, SBuild& build, const SRyE
 			joined += first.Annotations[i].Value + " ";
 	core::array<core::stringc> names;
 	splitWords(joined.c_str(), " ", 0xffffffff, names);
-	// Each technique parses the whole file again: a name given twice is built once, or a file
-	// repeating one name could take minutes.
-	std::set<std::string> built, repeated;
+	if (names.size() >= RY_EFFECT_MAX_TECHNIQUES)
+	{
+		setError("effect definition names %u techniques, more than %u", names.size() + 1, RY_EFFECT_MAX_TECHNIQUES);
+		return false;
+	}
+	// Every name is a technique of its own, repeats included. A build depends only on the name
+	// (the effect-wide parameters it meets change nothing in the technique), so a repeated name
+	// takes a copy of its first build instead of parsing the whole file once more.
+	std::map<std::string, u32> builtAt;
+	// Techniques are deep records: make room once instead of copying them on every growth.
+	Effect.Techniques.reallocate(Effect.Techniques.size() + names.size());
 	for (u32 i = 0; i < names.size(); ++i)
 	{
-		if (!built.insert(names[i].c_str()).second)
+		const std::map<std::string, u32>::const_iterator earlier = builtAt.find(names[i].c_str());
+		if (earlier != builtAt.end())
 		{
-			if (repeated.insert(names[i].c_str()).second)
-				ryEngineLog(RY_LOG_WARN, "%s: technique %s is named more than once; it is built once",
-					FileName.c_str(), names[i].c_str());
+			const STechnique copy = Effect.Techniques[earlier->second];
+			Effect.Techniques.push_back(copy);
 			continue;
 		}
 		if (!buildTechniques(lines, names[i], macroNames, false, build))
 			return false;
+		builtAt[names[i].c_str()] = Effect.Techniques.size() - 1;
 	}
 	return true;
 }
@@ -613,12 +621,13 @@ void CRyEffectDefRyno::parseTextureLine(const core::array<core::stringc>& tokens
 {
 	STechnique& technique = Effect.Techniques[build.Technique];
 	SPass& pass = technique.Passes[0];
-	const u32 materialLayers = 8;
 
-	s64 slot = -1;
+	// A slot outside the material's layers is kept: the effect builder refuses it with its own
+	// message, so the line itself never fails.
+	s32 slot = -1;
 	core::stringc name;
 	if (tokens.size() < 2)
-		slot = textureCounter++;
+		slot = (s32)core::min_(textureCounter++, (u32)0x7FFFFFFF);
 	else
 	{
 		bool digits = true;
@@ -626,19 +635,14 @@ void CRyEffectDefRyno::parseTextureLine(const core::array<core::stringc>& tokens
 			digits = tokens[1][i] >= '0' && tokens[1][i] <= '9';
 		if (digits)
 		{
-			// Saturate: a slot is valid only below the layer count anyway.
-			slot = 0;
+			// Saturate: a slot past the largest state index is as illegal as the largest.
+			s64 value = 0;
 			for (u32 i = 0; i < tokens[1].size(); ++i)
-				slot = slot > materialLayers ? slot : slot * 10 + (tokens[1][i] - '0');
+				value = core::min_(value * 10 + (tokens[1][i] - '0'), (s64)0x7FFFFFFF);
+			slot = (s32)value;
 		}
 		else
 			name = tokens[1];
-	}
-	if (name.empty() && slot >= (s64)materialLayers)
-	{
-		ryEngineLog(RY_LOG_WARN, "CRyEffectDefRyno::parseTextureLine: texture slot %s outside 0..7 in %s, line ignored",
-			tokens.size() < 2 ? core::stringc((u32)slot).c_str() : tokens[1].c_str(), FileName.c_str());
-		return;
 	}
 
 	u32 flags = 0;
@@ -650,7 +654,7 @@ void CRyEffectDefRyno::parseTextureLine(const core::array<core::stringc>& tokens
 	}
 
 	SParameter parameter;
-	parameter.Name = name.empty() ? core::stringc("Tex_") + technique.Name + "_" + core::stringc((u32)slot) : name;
+	parameter.Name = name.empty() ? core::stringc("Tex_") + technique.Name + "_" + core::stringc(slot) : name;
 	const c8* kind = "texture2D";
 	parameter.Type = ERY_PARAM_SAMPLER2D;
 	if (flags & ERY_TFLAG_CUBE)
@@ -730,7 +734,7 @@ void CRyEffectDefRyno::parseTextureLine(const core::array<core::stringc>& tokens
 		SState state;
 		state.Name = kind;
 		state.Param = parameter.Name;
-		state.Index = (s32)slot;
+		state.Index = slot;
 		pass.States.push_back(state);
 	}
 }

@@ -29,6 +29,10 @@ private:
 const irr::u32 RY_EFFECT_MAX_INCLUDE_DEPTH = 32;
 //! Effect files larger than this are refused rather than read whole.
 const long RY_EFFECT_MAX_FILE_SIZE = 64L * 1024 * 1024;
+//! Definitions naming more techniques than this (the unnamed first one included) are refused:
+//! each technique is a pass through the whole file and a shader pair to compile, and real
+//! effects name a handful.
+const irr::u32 RY_EFFECT_MAX_TECHNIQUES = 256;
 
 class CRyEffectDefRyno : public CRyEffectDef
 {

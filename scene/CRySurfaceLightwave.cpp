@@ -269,12 +269,11 @@ u32 CRySurfaceLightwave::getMacroFlags(scene::ISceneNode* node) const
 		if (shown && shown->getType() == video::ETT_CUBEMAP)
 			flags |= 0x1000;
 		if (nodeCubeMap && reflection == nodeCubeMap)
-		{
 			flags |= 0x4000000;
-			if (boxEnabled)
-				flags |= 0x2000000;
-		}
 	}
+	// The box corrects the lookup of the node's own cube map, whatever the reflection options say.
+	if (nodeCubeMap && reflection == nodeCubeMap && boxEnabled)
+		flags |= 0x2000000;
 	if (c[ERYLW_TRANSPARENCY].Image)
 		flags |= 0x80;
 	if (c[ERYLW_TRANSLUCENCY].Image)

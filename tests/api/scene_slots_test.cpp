@@ -16,6 +16,7 @@
 #include "RyLightApi.h"
 #include "RyObjectApi.h"
 #include "IRyFxEmitter.h"
+#include "IRyLightSceneNodeExt.h"
 #include "IRyParticleSystemSceneNode.h"
 #include "IRyRenderer.h"
 #include "RySceneSlots.h"
@@ -23,6 +24,7 @@
 
 #include <ICameraSceneNode.h>
 #include <ILightSceneNode.h>
+#include <ISceneManager.h>
 #include <ISceneNode.h>
 #include <IVideoDriver.h>
 
@@ -51,6 +53,12 @@ struct SceneSpec
 	int cameraShaders = 0;
 	//! A render-command list clearing the display to this colour ("" for none).
 	std::string clearColor;
+	//! The light's colour and intensity, and whether they are given in lux.
+	std::string lightColor = "1 1 1";
+	float lightIntensity = 1.0f;
+	bool lux = false;
+	//! The "LightInfo" ambient colour ("" for none).
+	std::string ambient;
 };
 
 const char* const TintEffect = R"(//[RYNO_BEGIN]
@@ -104,7 +112,10 @@ protected:
 		s << "}\n{ Cameras\n{ Camera\nposition FP_C [\nDAT 5 0 0.5 1 1.5 2\nRUN 5 0\nRUN 5 -10\n]\n"
 		  << "rotation FP 0 0 0\nzoomFactor FP 3.2\nresolution I4 64 64\n}\n}\n";
 		s << "{ Lights\n{ Light\nname STR Lamp\ntype I4 1\nposition FP " << spec.lightX
-		  << " 5 -5\ncolor FP 1 1 1\nintensity FP 1\n}\n}\n";
+		  << " 5 -5\ncolor FP " << spec.lightColor << "\nintensity FP " << spec.lightIntensity
+		  << (spec.lux ? "\nlux I4 1" : "") << "\n}\n}\n";
+		if (!spec.ambient.empty())
+			s << "{ LightInfo\nambient FP " << spec.ambient << "\n}\n";
 		if (spec.withEmitter)
 			s << "{ FxEmitters\n{ Emitter\nname STR Sparks\ntype I4 0\nposition FP 0 0 0\n"
 			  << "{ ParticleFx\nnozzle I4 0\ngeneratorSize FP 1 1 1\nbirthRate FP 1000\nlifeTime FP 100\nparticleLimit FP 10000\n}\n}\n"
@@ -463,6 +474,82 @@ TEST_F(SceneSlotsTest, ExtraSceneRidesWithTheCameraAndMakesNoLights)
 	EXPECT_FALSE(ryObjectExist(10));
 	EXPECT_TRUE(ryObjectExist(1)) << "the main scene keeps its items";
 	EXPECT_TRUE(ryLightExist(0));
+}
+
+// The main scene and an extra one each bring their own ambient colour: animating a slot sets
+// the colour of its scene, whichever kind of slot it is.
+TEST_F(SceneSlotsTest, EverySlotAnimatesItsAmbientColour)
+{
+	SceneSpec mainSpec;
+	mainSpec.ambient = "0.2 0.2 0.2";
+	SceneSpec extraSpec;
+	extraSpec.ambient = "0.4 0.6 0.8";
+	const std::string mainPath = writeScene("main.lws.ini", mainSpec);
+	const std::string extraPath = writeScene("extra.lws.ini", extraSpec);
+	SRySceneIdBases main = bases(1);
+	ASSERT_EQ(0, ryLoadScene(0, mainPath.c_str(), "main", &main)) << lastError();
+	SRySceneIdBases extra = bases(10, 5);
+	extra.fxEmitter = 20;
+	extra.extra = 1;
+	ASSERT_EQ(0, ryLoadScene(1, extraPath.c_str(), "extra", &extra)) << lastError();
+
+	scene::ISceneManager* smgr = ryGetEngineContext()->device->getSceneManager();
+	const struct
+	{
+		int Slot;
+		u32 Rgb;
+	} rows[] = { { 0, 0x333333u }, { 1, 0x6699CCu }, { 0, 0x333333u } };
+	for (const auto& row : rows)
+	{
+		SCOPED_TRACE(row.Slot);
+		ryShowScene(row.Slot);
+		ryAnimateScene(row.Slot, 100);
+		const video::SColorf expected = ryAmbientColorFromRgb(row.Rgb);
+		const video::SColorf ambient = smgr->getAmbientLight();
+		EXPECT_FLOAT_EQ(expected.r, ambient.r);
+		EXPECT_FLOAT_EQ(expected.g, ambient.g);
+		EXPECT_FLOAT_EQ(expected.b, ambient.b);
+	}
+}
+
+// A light given in lux: its colour is divided by pi when it is made and at every frame; its
+// intensity when it is made only, and animated as written.
+TEST_F(SceneSlotsTest, LightsInLuxHaveTheirColourDividedByPi)
+{
+	const float invPi = 0.31830987f;
+	const struct
+	{
+		bool Lux;
+		float Scale;
+	} rows[] = { { false, 1.0f }, { true, invPi } };
+	for (const auto& row : rows)
+	{
+		SCOPED_TRACE(row.Lux ? "lux" : "plain");
+		SceneSpec spec;
+		spec.lightColor = "0.5 1 2";
+		spec.lightIntensity = 3.0f;
+		spec.lux = row.Lux;
+		const std::string path = writeScene("lux.lws.ini", spec);
+		SRySceneIdBases b = bases(1, 2);
+		ASSERT_EQ(0, ryLoadScene(0, path.c_str(), "lux", &b)) << lastError();
+		scene::ILightSceneNode* light = ryGetLight(2);
+		ASSERT_NE(nullptr, light);
+		IRyLightSceneNodeExt* ext = ryGetLightSceneNodeExt(light);
+		ASSERT_NE(nullptr, ext);
+		auto expectColour = [&](const char* when) {
+			const video::SColorf& c = light->getLightData().DiffuseColor;
+			EXPECT_FLOAT_EQ(0.5f * row.Scale, c.r) << when;
+			EXPECT_FLOAT_EQ(1.0f * row.Scale, c.g) << when;
+			EXPECT_FLOAT_EQ(2.0f * row.Scale, c.b) << when;
+		};
+		expectColour("made");
+		EXPECT_FLOAT_EQ(3.0f * row.Scale, ext->getSettings().Intensity) << "made";
+		ryShowScene(0);
+		ryAnimateScene(0, 100);
+		expectColour("animated");
+		EXPECT_FLOAT_EQ(3.0f, ext->getSettings().Intensity) << "animated";
+		ryDeleteScene(0);
+	}
 }
 
 TEST_F(SceneSlotsTest, AnimatingAtZeroTwiceResetsTheEmittersOnce)

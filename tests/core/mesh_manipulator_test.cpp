@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace irr;
@@ -328,6 +330,72 @@ TEST(MeshManipulatorPointCloud, BuffersIndexWidthsAndTangentSource)
 	}
 	EXPECT_TRUE(log.contains("CRyMeshManipulator::createPointCloudMesh : error, video::EVT_TANGENTS is not supported"))
 		<< log.all();
+	cloud->drop();
+	mesh->drop();
+}
+
+// The cloud's points worked out by hand from the generator's definition: one seed, 0 at the
+// start, drawn for the points of a buffer and reset to the whole mesh's area (as an integer)
+// before that buffer's shuffle, so the next buffer's points come from where the shuffle ended.
+struct SCloudModel
+{
+	u32 Seed = 0;
+	u32 value()
+	{
+		Seed = Seed * 214013u + 2531011u;
+		return (Seed >> 16) & 0x7FFF;
+	}
+	f32 unit() { return f32(value()) * 3.0518509e-05f; }
+	static f32 root(f32 x)
+	{
+		u32 bits;
+		std::memcpy(&bits, &x, 4);
+		bits = 0x5F3759DFu - (bits >> 1);
+		f32 y;
+		std::memcpy(&y, &bits, 4);
+		y = y * (1.5f - 0.5f * x * y * y);
+		y = y * (1.5f - 0.5f * x * y * y);
+		return x * y;
+	}
+	//! count points on one triangle, then the shuffle with the seed reset to totalArea.
+	std::vector<core::vector3df> buffer(const core::vector3df (&t)[3], u32 count, u32 totalArea)
+	{
+		std::vector<core::vector3df> points;
+		for (u32 p = 0; p < count; ++p)
+		{
+			const f32 r1 = unit();
+			const f32 r2 = unit();
+			const f32 s = root(r1);
+			points.push_back(t[0] * (1.f - s) + t[1] * (s * (1.f - r2)) + t[2] * (s * r2));
+		}
+		Seed = totalArea;
+		for (u32 k = 0; k < count; ++k)
+			std::swap(points[k], points[(u32)(value() * ((count - 1) / 32767.0))]);
+		return points;
+	}
+};
+
+// Two buffers of areas 3 and 2.5 share 100 points as 54 and 45 plus the missing one; both
+// shuffled clouds hold the points the model gives, in its order.
+TEST(MeshManipulatorPointCloud, ShuffledBuffersFollowOneSeed)
+{
+	const core::vector3df t0[3] = { { 0, 0, 0 }, { 3, 0, 0 }, { 0, 2, 0 } };
+	const core::vector3df t1[3] = { { 0, 0, 1 }, { 5, 0, 1 }, { 0, 1, 1 } };
+	SMesh* mesh = meshOf({ makeBuffer(EVT_STANDARD, EIT_16BIT, { t0[0], t0[1], t0[2] }, { 0, 1, 2 }),
+		makeBuffer(EVT_STANDARD, EIT_16BIT, { t1[0], t1[1], t1[2] }, { 0, 1, 2 }) });
+	SMesh* cloud = CRyMeshManipulator::createPointCloudMesh(mesh, 100, true);
+	ASSERT_EQ(cloud->getMeshBufferCount(), 2u);
+
+	SCloudModel model;
+	const std::vector<core::vector3df> expected[2] = { model.buffer(t0, 54, 5), model.buffer(t1, 46, 5) };
+	for (u32 b = 0; b < 2; ++b)
+	{
+		IMeshBuffer* buffer = cloud->getMeshBuffer(b);
+		ASSERT_EQ(buffer->getVertexCount(), expected[b].size()) << "buffer " << b;
+		const S3DVertex* v = static_cast<const S3DVertex*>(buffer->getVertices());
+		for (u32 i = 0; i < expected[b].size(); ++i)
+			expectNear(v[i].Pos, expected[b][i], 1e-5f, ("buffer " + std::to_string(b) + " point " + std::to_string(i)).c_str());
+	}
 	cloud->drop();
 	mesh->drop();
 }

@@ -600,7 +600,10 @@ TEST_F(RenderServicesGpuTest, OperationsWithoutTheirEffectsFail)
 	nodes.push_back(device->getSceneManager()->addEmptySceneNode());
 	EXPECT_FALSE(services->renderNodes(nodes, scene::ESNRP_SOLID, "unknown", nullptr, 0, 0, 0, &rendered));
 	EXPECT_EQ(0u, rendered);
-	SMaterial overrideMaterial;
+	SOverrideMaterial overrideMaterial;
+	overrideMaterial.EnableFlags = EMF_WIREFRAME;
+	overrideMaterial.EnablePasses = scene::ESNRP_SOLID;
+	overrideMaterial.Enabled = true;
 	EXPECT_TRUE(services->renderNodes(nodes, scene::ESNRP_SOLID, nullptr, &overrideMaterial, 0, 0, 1, &rendered));
 	EXPECT_EQ(1u, rendered);
 	EXPECT_FALSE(driver->getOverrideMaterial().Enabled);

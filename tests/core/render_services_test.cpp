@@ -41,8 +41,9 @@ public:
 	}
 	void render() override
 	{
+		const video::SOverrideMaterial& o = SceneManager->getVideoDriver()->getOverrideMaterial();
 		Rendered.push_back({ SceneManager->getSceneNodeRenderPass(), Materials[0].MaterialType,
-			Materials[1].MaterialType, SceneManager->getVideoDriver()->getOverrideMaterial().Enabled });
+			Materials[1].MaterialType, o.Enabled, o.EnableFlags, o.EnablePasses, o.Material.Wireframe });
 	}
 	const core::aabbox3df& getBoundingBox() const override { return Box; }
 	u32 getMaterialCount() const override { return 2; }
@@ -53,6 +54,9 @@ public:
 		scene::E_SCENE_NODE_RENDER_PASS Pass;
 		video::E_MATERIAL_TYPE First, Second;
 		bool Override;
+		u32 OverrideFlags;
+		u16 OverridePasses;
+		bool OverrideWireframe;
 	};
 	std::vector<SRender> Rendered;
 	video::SMaterial Materials[2];
@@ -172,8 +176,11 @@ TEST_F(RenderServicesTest, TechniquesHideMaterialsWithoutThemForThePass)
 	ext->Techniques[{ 0, u32(Shadow) }] = 2;
 	CFakeNodeExt* without = nullptr;
 	CRecordingNode* other = addNode(&without, 0);
-	video::SMaterial override;
-	override.Wireframe = true;
+	video::SOverrideMaterial override;
+	override.Material.Wireframe = true;
+	override.EnableFlags = video::EMF_WIREFRAME;
+	override.EnablePasses = scene::ESNRP_TRANSPARENT;
+	override.Enabled = true;
 	Device->getVideoDriver()->getOverrideMaterial().Enabled = true;
 
 	u32 rendered = 0;
@@ -204,6 +211,45 @@ TEST_F(RenderServicesTest, TechniquesHideMaterialsWithoutThemForThePass)
 	EXPECT_FALSE(Services->renderNodes(Nodes, scene::ESNRP_SOLID, "unknown", nullptr, 0, 0, 0, &rendered));
 	EXPECT_EQ(0u, rendered);
 	EXPECT_EQ(2u, node->Rendered.size());
+}
+
+// The caller's override record is the one in force while the nodes draw: its own flags, passes
+// and switch, not every flag in every pass; afterwards the override is off.
+TEST_F(RenderServicesTest, TheCallersOverrideRecordIsTakenWhole)
+{
+	CRecordingNode* node = addNode(nullptr, 0);
+	const struct
+	{
+		const char* Case;
+		u32 Flags;
+		u16 Passes;
+		bool Enabled;
+	} rows[] = {
+		{ "wireframe in the solid pass", video::EMF_WIREFRAME, u16(scene::ESNRP_SOLID), true },
+		{ "depth and culling in two passes", video::EMF_ZBUFFER | video::EMF_BACK_FACE_CULLING,
+			u16(scene::ESNRP_SOLID | scene::ESNRP_TRANSPARENT), true },
+		{ "a record switched off", video::EMF_WIREFRAME, u16(scene::ESNRP_SOLID), false },
+	};
+	for (const auto& row : rows)
+	{
+		SCOPED_TRACE(row.Case);
+		video::SOverrideMaterial override;
+		override.Material.Wireframe = true;
+		override.EnableFlags = row.Flags;
+		override.EnablePasses = row.Passes;
+		override.Enabled = row.Enabled;
+		node->Rendered.clear();
+		ASSERT_TRUE(Services->renderNodes(Nodes, scene::ESNRP_SOLID, nullptr, &override, 0, 0, 1, nullptr));
+		ASSERT_EQ(1u, node->Rendered.size());
+		EXPECT_EQ(row.Enabled, node->Rendered[0].Override);
+		EXPECT_EQ(row.Flags, node->Rendered[0].OverrideFlags);
+		EXPECT_EQ(row.Passes, node->Rendered[0].OverridePasses);
+		EXPECT_TRUE(node->Rendered[0].OverrideWireframe);
+		const video::SOverrideMaterial& after = Device->getVideoDriver()->getOverrideMaterial();
+		EXPECT_FALSE(after.Enabled);
+		EXPECT_EQ(0u, after.EnableFlags);
+		EXPECT_EQ(0u, after.EnablePasses);
+	}
 }
 
 TEST_F(RenderServicesTest, VisibleNodesAndShadowCasters)

@@ -104,18 +104,18 @@ TEST_F(ColladaReaderTest, WaterFixtureLoadsFieldByField)
 
 	struct SStateCase { const c8* Name; const c8* Value; const c8* Param; s32 Index; } states[] = {
 		{"blend_func src", "ONE", "", 0}, {"blend_func dest", "ZERO", "", 0}, {"blend_enable", "true", "", 0},
-		{"depth_func", "LESS", "", 0}, {"texture2D", "", "waves", 2}, {"clip_plane", "1", "", 0},
-		{"cull_face", "BACK", "", 0}};
-	ASSERT_EQ(7u, pass.States.size());
-	for (u32 i = 0; i < 7; ++i)
+		{"depth_func", "LESS", "", 0}, {"texture2D", "", "waves", 2}, {"textureCUBE", "", "waves", 9},
+		{"clip_plane", "1", "", 0}, {"cull_face", "BACK", "", 0}};
+	ASSERT_EQ(8u, pass.States.size());
+	for (u32 i = 0; i < 8; ++i)
 	{
 		EXPECT_STREQ(states[i].Name, pass.States[i].Name.c_str()) << i;
 		EXPECT_STREQ(states[i].Value, pass.States[i].Value.c_str()) << i;
 		EXPECT_STREQ(states[i].Param, pass.States[i].Param.c_str()) << i;
 		EXPECT_EQ(states[i].Index, pass.States[i].Index) << i;
 	}
-	EXPECT_TRUE(Log.contains("CRyEffectDefCollada::readState: texture2D index -1 outside 0..7"));
-	EXPECT_TRUE(Log.contains("CRyEffectDefCollada::readState: textureCUBE index 9 outside 0..7"));
+	EXPECT_TRUE(Log.contains("CRyEffectDefCollada::readState: texture2D index -1 is no layer"));
+	EXPECT_FALSE(Log.contains("textureCUBE")) << "a layer past the eight is the builder's to refuse";
 	EXPECT_TRUE(Log.contains("CRyEffectDefCollada::readIndex: index \"1e30\" of clip_plane out of range"));
 
 	ASSERT_EQ(2u, pass.Shaders.size());

@@ -162,6 +162,63 @@ TEST_F(EffectManagerTest, FailuresAreReportedAndNotCached)
 	EXPECT_EQ(1u, Manager->getCachedDefinitionCount());
 }
 
+// A texture on a layer past the material's eight loads with its definition in both formats; the
+// effect made from it fails with the builder's text, which the manager keeps as its last error.
+TEST_F(EffectManagerTest, TextureSlotsPastTheLayersFailTheEffectNotTheDefinition)
+{
+	const auto collada = [](const char* index) {
+		return std::string("<COLLADA><library_effects><effect id=\"e\">"
+			"<newparam sid=\"tex\"><semantic>LW_Tex_Bump</semantic><sampler2D/></newparam><profile_CG>"
+			"<include sid=\"src\" url=\"e.hlsl\"/><technique sid=\"t\"><pass sid=\"p\"><states>"
+			"<texture2D param=\"tex\" index=\"") + index + "\"/></states><program>"
+			"<shader stage=\"VERTEX\"><sources entry=\"vs_main\"><import ref=\"src\"/></sources>"
+			"<compiler target=\"vs_3_0\"/></shader>"
+			"<shader stage=\"FRAGMENT\"><sources entry=\"ps_main\"><import ref=\"src\"/></sources>"
+			"<compiler target=\"ps_3_0\"/></shader></program></pass></technique></profile_CG></effect>"
+			"</library_effects></COLLADA>\n";
+	};
+	std::string ninth = "//[RYNO_BEGIN]\n";
+	for (int i = 0; i < 9; ++i)
+		ninth += "// texture : Bump\n";
+	const struct
+	{
+		const char* File;
+		std::string Text;
+		s32 Layer;
+		bool Builds;
+	} rows[] = {
+		{ "slot7.fx", "//[RYNO_BEGIN]\n// texture 7 : Bump\n//[RYNO_END]\n", 7, true },
+		{ "slot8.fx", "//[RYNO_BEGIN]\n// texture 8 : Bump\n//[RYNO_END]\n", 8, false },
+		{ "ninth.fx", ninth, 8, false },
+		{ "index7.dae", collada("7"), 7, true },
+		{ "index9.dae", collada("9"), 9, false },
+	};
+	for (const auto& row : rows)
+	{
+		SCOPED_TRACE(row.File);
+		const std::string file = write(row.File, row.Text);
+		IRyEffectDef* definition = Manager->loadEffectDef(file.c_str(), nullptr);
+		ASSERT_NE(nullptr, definition) << Manager->getLastError();
+		const SPass& pass = static_cast<const CRyEffectDef*>(definition)->getEffect().Techniques[0].Passes[0];
+		ASSERT_FALSE(pass.States.empty());
+		EXPECT_EQ(row.Layer, pass.States.getLast().Index) << "the texture state is kept";
+		IRyEffect* effect = Manager->createEffect(file.c_str(), -1, nullptr, nullptr);
+		if (row.Builds)
+		{
+			EXPECT_NE(nullptr, effect) << Manager->getLastError();
+			if (effect)
+				effect->drop();
+		}
+		else
+		{
+			EXPECT_EQ(nullptr, effect);
+			EXPECT_NE(std::string::npos,
+				std::string(Manager->getLastError()).find("Sampler illegal index > MATERIAL_MAX_TEXTURES"))
+				<< Manager->getLastError();
+		}
+	}
+}
+
 TEST_F(EffectManagerTest, EffectsUseTheDefaultCallbackAndTheMacros)
 {
 	const std::string file = write("plain.fx", PlainEffect);

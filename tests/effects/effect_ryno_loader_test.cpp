@@ -203,6 +203,83 @@ TEST_F(RynoLoaderTest, GlassFixtureLoadsFieldByField)
 	EXPECT_EQ(glowPixel, names(e.Techniques[3].Passes[0].Shaders[1].Binds));
 }
 
+// Every name of the techniques lines is a technique, in order, a repeated name included; a
+// repeat is the same technique as its first build.
+TEST_F(RynoLoaderTest, TechniquesNamedTwiceAreBuiltEachTime)
+{
+	const CRyEffectDef* def = load(write("twice.fx",
+		"//[RYNO_BEGIN]\n"
+		"// config techniques : depth shadow depth\n"
+		"// config techniques : default default\n"
+		"//RYNO_PP:D:TECH_DEPTH:// function pixelMain : ps_depth\n"
+		"//RYNO_PP:D:TECH_SHADOW:// function pixelMain : ps_shadow\n"
+		"// texture : Bump\n"
+		"//[RYNO_END]\n"));
+	ASSERT_FALSE(Failed) << Error;
+	const SEffect& e = def->getEffect();
+	const struct
+	{
+		const char* Name;
+		const char* PixelEntry;
+		const char* Symbol; // null: no technique symbols
+	} rows[] = {
+		{ "", "ps_main", nullptr },
+		{ "depth", "ps_depth", "#define USE_TECH_DEPTH" },
+		{ "shadow", "ps_shadow", "#define USE_TECH_SHADOW" },
+		{ "depth", "ps_depth", "#define USE_TECH_DEPTH" },
+		{ "default", "ps_main", nullptr },
+		{ "default", "ps_main", nullptr },
+	};
+	ASSERT_EQ(6u, e.Techniques.size());
+	SRyEffectDesc desc;
+	ASSERT_TRUE(def->getEffectDesc(&desc));
+	EXPECT_EQ(6u, desc.TechniqueCount);
+	for (u32 t = 0; t < 6; ++t)
+	{
+		SCOPED_TRACE(t);
+		const STechnique& technique = e.Techniques[t];
+		EXPECT_STREQ(rows[t].Name, technique.Name.c_str());
+		ASSERT_EQ(1u, technique.Passes.size());
+		const SPass& pass = technique.Passes[0];
+		EXPECT_STREQ(rows[t].PixelEntry, pass.Shaders[1].Entry.c_str());
+		ASSERT_EQ(rows[t].Symbol ? 2u : 0u, pass.Shaders[1].Sources.size());
+		if (rows[t].Symbol)
+		{
+			EXPECT_STREQ(rows[t].Symbol, pass.Shaders[1].Sources[1].c_str());
+		}
+		ASSERT_EQ(1u, pass.States.size());
+		EXPECT_EQ(core::stringc("Tex_") + rows[t].Name + "_0", pass.States[0].Param);
+		EXPECT_EQ(2u, technique.Annotations.size()) << "both techniques lines";
+	}
+	EXPECT_EQ(1, def->getTechniqueIndex("depth")) << "a name finds its first technique";
+	EXPECT_EQ(4, def->getTechniqueIndex("default"));
+	EXPECT_EQ(4u, e.Parameters.size()) << "one texture parameter per technique name";
+
+	// At most 256 techniques in all, the unnamed one included.
+	for (u32 named : { 255u, 256u })
+	{
+		std::string text = "//[RYNO_BEGIN]\n";
+		for (u32 i = 0; i < named; i += 20)
+		{
+			text += "// config techniques :";
+			for (u32 k = i; k < named && k < i + 20; ++k)
+				text += " t";
+			text += "\n";
+		}
+		const CRyEffectDef* many = load(write("many.fx", text));
+		if (named == 255)
+		{
+			ASSERT_FALSE(Failed) << Error;
+			EXPECT_EQ(256u, many->getEffect().Techniques.size());
+		}
+		else
+		{
+			EXPECT_TRUE(Failed);
+			EXPECT_EQ("effect definition names 257 techniques, more than 256", Error);
+		}
+	}
+}
+
 TEST_F(RynoLoaderTest, MacrosDecideConditions)
 {
 	const std::string file = write("m.fx",
@@ -332,8 +409,9 @@ TEST_F(RynoLoaderTest, LongLinesAndNamesAreHandled)
 	EXPECT_EQ(0u, Error.find("failed to load effect definition include 'nnn"));
 }
 
-TEST_F(RynoLoaderTest, TextureSlotsOutsideTheLayersAreRefused)
+TEST_F(RynoLoaderTest, TextureSlotsOutsideTheLayersAreKept)
 {
+	// The texture line never fails: a slot past the layers is the effect builder's to refuse.
 	std::string text = "//[RYNO_BEGIN]\n// texture 7 : a.png\n// texture 8 : b.png\n"
 					   "// texture 99999999999999999999999 : c.png\n// texture 007 : d.png\n";
 	for (int i = 0; i < 9; ++i)
@@ -341,16 +419,19 @@ TEST_F(RynoLoaderTest, TextureSlotsOutsideTheLayersAreRefused)
 	const CRyEffectDef* def = load(write("slots.fx", text));
 	ASSERT_FALSE(Failed) << Error;
 	const SPass& pass = def->getEffect().Techniques[0].Passes[0];
-	ASSERT_EQ(10u, pass.States.size()) << "slot 7 twice, then the unnamed slots 0 to 7";
-	EXPECT_EQ(7, pass.States[0].Index);
-	EXPECT_STREQ("Tex__7", pass.States[0].Param.c_str());
-	EXPECT_EQ(7, pass.States[1].Index) << "007 is slot 7";
-	for (u32 i = 2; i < 10; ++i)
-		EXPECT_EQ((s32)i - 2, pass.States[i].Index);
-	EXPECT_TRUE(Log.contains("CRyEffectDefRyno::parseTextureLine: texture slot 8 outside 0..7"));
-	EXPECT_TRUE(Log.contains("texture slot 99999999999999999999999 outside 0..7"));
-	EXPECT_TRUE(Log.contains("texture slot 8 outside 0..7 in")) << "the ninth unnamed texture";
-	EXPECT_EQ(3u, Log.Lines.size());
+	ASSERT_EQ(13u, pass.States.size()) << "slots 7, 8, the largest, 7 again, then the unnamed slots 0 to 8";
+	const s32 named[4] = { 7, 8, 0x7FFFFFFF, 7 };
+	for (u32 i = 0; i < 4; ++i)
+		EXPECT_EQ(named[i], pass.States[i].Index) << i;
+	EXPECT_STREQ("Tex__8", pass.States[1].Param.c_str());
+	EXPECT_STREQ("Tex__2147483647", pass.States[2].Param.c_str()) << "a slot past 32 bits is the largest";
+	for (u32 i = 4; i < 13; ++i)
+	{
+		EXPECT_EQ((s32)i - 4, pass.States[i].Index);
+		EXPECT_EQ(core::stringc("Tex__") + core::stringc((s32)i - 4), pass.States[i].Param);
+	}
+	EXPECT_TRUE(def->getParameterByName(nullptr, "Tex__8") != nullptr);
+	EXPECT_TRUE(Log.Lines.empty()) << "nothing to warn of";
 }
 
 } // namespace

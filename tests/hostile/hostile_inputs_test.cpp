@@ -184,7 +184,7 @@ const SHostileCase Cases[] = {
 			EXPECT_EQ(800, ryIniGetInt(ini, "setup:display", -1));
 			iniparser_freedict(ini);
 		} },
-	{ "effects/many-technique-names.hlsl", "technique t is named more than once; it is built once",
+	{ "effects/many-technique-names.hlsl", "effect definition names 4001 techniques, more than 256",
 		[](HostileInputs& t, const char* input) {
 			IRyEffectDefLoader* loader = ryCreateEffectDefLoaderRyno();
 			const c8* error = nullptr;
@@ -193,11 +193,10 @@ const SHostileCase Cases[] = {
 				core::array<io::path>(), &error);
 			loader->drop();
 			ASSERT_NE(nullptr, def);
-			SRyEffectDesc desc;
-			ASSERT_TRUE(def->getEffectDesc(&desc));
-			// the file's own technique and "t", once
-			EXPECT_EQ(2u, desc.TechniqueCount);
-			EXPECT_EQ(1, def->getTechniqueIndex("t"));
+			// Every repeat of "t" is a technique of its own; so many are refused before any is
+			// built, instead of a pass through the file (or a copy) for each.
+			ASSERT_NE(nullptr, error);
+			t.Log.Lines.push_back(error);
 			def->drop();
 		} },
 	{ "spirv/cbuffer-array-2pow28.spv", "is larger than a constant buffer may be (4096 registers of 16 bytes)",

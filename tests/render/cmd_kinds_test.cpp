@@ -39,7 +39,7 @@ public:
 	video::ITexture* getSharedDepthStencil(video::ITexture*) override { return nullptr; }
 	void drawTexture(video::ITexture* texture) override { Calls.push_back("draw " + nameOf(texture)); }
 	bool renderNodes(const core::array<scene::ISceneNode*>& nodes, scene::E_SCENE_NODE_RENDER_PASS pass,
-		const c8* technique, const video::SMaterial* overrideMaterial, u32 exclude, u32 include, u32 separateAlpha,
+		const c8* technique, const video::SOverrideMaterial* overrideMaterial, u32 exclude, u32 include, u32 separateAlpha,
 		u32*) override
 	{
 		const video::SOverrideMaterial& o = Driver->getOverrideMaterial();

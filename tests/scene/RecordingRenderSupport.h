@@ -223,7 +223,7 @@ public:
 	void renderScreenQuadTextures(IRyEffect*, irr::u32, irr::u32, irr::video::ITexture**, irr::u32) override {}
 	void drawTexture(irr::video::ITexture*) override {}
 	bool renderNodes(const irr::core::array<irr::scene::ISceneNode*>&, irr::scene::E_SCENE_NODE_RENDER_PASS,
-		const irr::c8*, const irr::video::SMaterial*, irr::u32, irr::u32, irr::u32, irr::u32*) override
+		const irr::c8*, const irr::video::SOverrideMaterial*, irr::u32, irr::u32, irr::u32, irr::u32*) override
 	{
 		return false;
 	}

@@ -24,6 +24,9 @@
 #include <SMesh.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace irr;
 
 namespace
@@ -150,19 +153,32 @@ protected:
 		device->drop();
 	}
 
+	//! A sampler of the effect: its parameter's semantic as written, and the layer the shader
+	//! services give its symbol.
+	struct SSampler
+	{
+		const char* Semantic;
+		s32 Layer;
+	};
+
 	//! An effect of one technique and pass; with renderFx its first technique is annotated
-	//! "render" = "fx". Built over recording shader services.
-	CRyEffect* effect(bool renderFx, bool withSampler = false)
+	//! "render" = "fx". Built over recording shader services; each sampler becomes a parameter
+	//! "tex<i>" bound to the pixel shader's symbol "sampler<i>" on its layer.
+	CRyEffect* effect(bool renderFx, const std::vector<SSampler>& samplers = {})
 	{
 		CTestEffectDef* definition = new CTestEffectDef();
-		if (withSampler)
-			definition->addParameter("baseTex", ERY_PARAM_SAMPLER2D, "LW_Tex_BaseColor");
+		for (size_t i = 0; i < samplers.size(); ++i)
+			definition->addParameter(("tex" + std::to_string(i)).c_str(), ERY_PARAM_SAMPLER2D, samplers[i].Semantic);
 		STechnique& technique = definition->addTechnique("main");
 		if (renderFx)
 			CTestEffectDef::annotate(technique.Annotations, "render", "fx");
 		SPass& pass = CTestEffectDef::addPass(technique);
-		if (withSampler)
-			CTestEffectDef::bind(pass.Shaders[1], "baseSampler", "baseTex");
+		for (size_t i = 0; i < samplers.size(); ++i)
+		{
+			const std::string symbol = "sampler" + std::to_string(i);
+			CTestEffectDef::bind(pass.Shaders[1], symbol.c_str(), ("tex" + std::to_string(i)).c_str());
+			services.PixelSlots[symbol] = samplers[i].Layer;
+		}
 		bool success = false;
 		core::stringc error;
 		CRyEffect* made = new CRyEffect(&services, device->getFileSystem(), binds, resolvers, folders, folders, lookup,
@@ -322,6 +338,61 @@ TEST_F(SceneNodesTest, GrabBeforeDropForEffectSurfaceAndProbes)
 	ext->removeAllMaterialEffects();
 	ext->saveMaterialEffects(saved);
 	EXPECT_EQ(1, fx->getReferenceCount());
+}
+
+// A surface's channel textures reach the layers of the effect's samplers whose semantic is
+// "LW_Tex_" and the channel, in any letter case, when either the surface or the effect comes
+// last; a channel without texture leaves its sampler's layer empty.
+TEST_F(SceneNodesTest, SurfaceTexturesReachTheLayersOfTheirSamplers)
+{
+	const struct
+	{
+		u32 Channel;
+		SSampler Sampler;
+		bool Textured;
+	} rows[] = {
+		{ ERYLW_BASE_COLOR, { "LW_Tex_BaseColor", 3 }, true },
+		{ ERYLW_BUMP, { "LW_TEX_BUMP", 5 }, true },
+		{ ERYLW_REFLECTION_IMAGE, { "lw_tex_reflectionimage", 6 }, true },
+		{ ERYLW_TRANSPARENCY, { "LW_Tex_Transparency", 2 }, false },
+	};
+	std::vector<SSampler> samplers;
+	CRySurfaceLightwave* surface = new CRySurfaceLightwave();
+	std::vector<video::ITexture*> textures;
+	for (const auto& row : rows)
+	{
+		samplers.push_back(row.Sampler);
+		video::ITexture* texture = row.Textured ?
+			driver->addTexture(core::dimension2du(2, 2), ("channel" + std::to_string(row.Channel)).c_str()) : nullptr;
+		if (row.Textured)
+		{
+			ASSERT_NE(nullptr, texture);
+		}
+		surface->setChannelImage(row.Channel, texture);
+		textures.push_back(texture);
+	}
+	CRyEffect* fx = effect(false, samplers);
+	for (bool surfaceLast : { true, false })
+	{
+		SCOPED_TRACE(surfaceLast ? "surface set last" : "effect set last");
+		CRyMeshSceneNode* node = addMeshNode({0});
+		IRySceneNodeExt* ext = engine->getSceneNodeExt(node);
+		if (surfaceLast)
+		{
+			ext->setMaterialEffect(0, fx, 0, 0);
+			ext->setMaterialSurface(0, surface);
+		}
+		else
+		{
+			ext->setMaterialSurface(0, surface);
+			ext->setMaterialEffect(0, fx, 0, 0);
+		}
+		const video::SMaterial& material = node->getMaterial(0);
+		for (size_t i = 0; i < textures.size(); ++i)
+			EXPECT_EQ(textures[i], material.TextureLayer[rows[i].Sampler.Layer].Texture) << rows[i].Sampler.Semantic;
+		ext->removeAllMaterialEffects();
+	}
+	surface->drop();
 }
 
 TEST_F(SceneNodesTest, RestoreGivesAMaterialWithoutAnEffectBackWhole)

@@ -216,6 +216,15 @@ TEST_F(SurfaceTest, NodeCubeMapAndBoxGiveTheirMacros)
 		macros(surface, nullptr, node));
 	// The same surface judged without the node knows nothing of its cube map.
 	EXPECT_EQ((std::vector<std::string>{"USE_TEX_REFLECIMG", "USE_TEX_REFLECCUBE"}), macros(surface));
+	// Below reflection option 2 the image is no reflection texture, but the box still applies to
+	// the node's own cube map.
+	for (s32 options : {0, 1})
+	{
+		surface->setChannelInt(ERYLW_REFLECTION_OPTIONS, options);
+		EXPECT_EQ((std::vector<std::string>{"USE_CUBEMAPAABB"}), macros(surface, nullptr, node)) << options;
+	}
+	ext->setCubeMapAABBEnabled(false);
+	EXPECT_EQ((std::vector<std::string>{}), macros(surface, nullptr, node)) << "no box";
 	surface->drop();
 }
 
