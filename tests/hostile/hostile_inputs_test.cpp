@@ -130,14 +130,14 @@ public:
 	}
 
 	//! The skeletal mesh or animation the scene manager makes of bytes named name, posed at every
-	//! frame; null when refused.
+	//! frame (a mesh without animation at frame 0); null when refused.
 	scene::IAnimatedMesh* loadSkeletal(std::vector<char> bytes, const char* name)
 	{
 		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(bytes.data(), s32(bytes.size()), name, false);
 		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(file);
 		file->drop();
 		if (mesh)
-			for (u32 frame = 0; frame < mesh->getFrameCount(); ++frame)
+			for (u32 frame = 0; frame == 0 || frame < mesh->getFrameCount(); ++frame)
 				mesh->getMesh(s32(frame));
 		return mesh;
 	}
