@@ -138,8 +138,8 @@ bool ryAddPskJoints(ISkinnedMesh* mesh, const std::vector<Bone>& bones, bool tra
 	std::vector<u32> path;
 	for (size_t k = 0; k < count; ++k)
 	{
-		s32 at = -1;
-		for (bool walked = false; !walked;)
+		s32 at;
+		for (;;)
 		{
 			path.clear();
 			at = s32(k);
@@ -149,8 +149,7 @@ bool ryAddPskJoints(ISkinnedMesh* mesh, const std::vector<Bone>& bones, bool tra
 				path.push_back(u32(at));
 				at = parent[size_t(at)];
 			}
-			walked = at < 0 || depth[size_t(at)] != onPath;
-			if (walked)
+			if (at < 0 || depth[size_t(at)] != onPath)
 				break;
 			// The path ends in a loop, which its earliest bone leaves to become a root; then
 			// the same path is walked again.
