@@ -83,14 +83,19 @@ double fnFac(double a)
 	return result;
 }
 
-// Combinations of the whole parts. Each step multiplies by at least 2 when r <= n / 2, so the
-// loop reaches infinity within about a thousand steps however large the arguments.
+// Whether a is a count: a whole number of 0 or more. Infinity and NaN are not.
+bool isCount(double a)
+{
+	return std::isfinite(a) && a >= 0.0 && a == std::floor(a);
+}
+
+// Combinations of counts; NaN (a false condition) for any other argument. The loop takes at most
+// r steps, r finite, and each multiplies by at least 2 once r <= n / 2: the result is infinite,
+// and the loop left, within about a thousand steps however large the arguments.
 double fnNcr(double n, double r)
 {
-	if (std::isnan(n) || std::isnan(r) || n < 0.0 || r < 0.0 || n < r)
+	if (!isCount(n) || !isCount(r) || n < r)
 		return NotANumber;
-	n = std::floor(n);
-	r = std::floor(r);
 	if (r > n - r)
 		r = n - r;
 	double result = 1.0;

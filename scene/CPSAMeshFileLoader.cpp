@@ -110,16 +110,19 @@ bool CPSAMeshFileLoader::readFile(io::IReadFile* file, SData& data) const
 			k.Orientation.Z = -k.Orientation.Z;
 		}
 	}
-	// Every animation's keys must be there before anything is built (which also keeps its end
-	// frame, first + count, within the keys and so within 32 bits).
+	// Every animation's frames must be in the file before anything is built: a frame holds one
+	// key per bone, so a file without bones holds no frame. Counted in 64 bits, which also keeps
+	// each end frame, first + count, within the keys and so within 32 bits.
+	const u64 frames = data.Bones.empty() ? 0 : data.Keys.size() / data.Bones.size();
 	for (size_t i = 0; i < data.Animations.size(); ++i)
 	{
 		const AnimInfoBinary& a = data.Animations[i];
-		const u64 end = (u64(a.FirstRawFrame) + u64(a.NumRawFrames)) * data.Bones.size();
-		if (a.NumRawFrames > 0 && end > data.Keys.size())
+		const u64 end = u64(a.FirstRawFrame) + u64(a.NumRawFrames);
+		if (a.NumRawFrames > 0 && end > frames)
 		{
-			ryEngineLog(RY_LOG_ERROR, "%s: animation %u needs keys up to %llu of %u", Loader, unsigned(i),
-				(unsigned long long)end, unsigned(data.Keys.size()));
+			ryEngineLog(RY_LOG_ERROR, "%s: animation %u needs frames up to %llu of %llu (%u keys for %u bones)", Loader,
+				unsigned(i), (unsigned long long)end, (unsigned long long)frames, unsigned(data.Keys.size()),
+				unsigned(data.Bones.size()));
 			return false;
 		}
 	}
@@ -128,7 +131,8 @@ bool CPSAMeshFileLoader::readFile(io::IReadFile* file, SData& data) const
 
 bool CPSAMeshFileLoader::buildAnimation(SSkinnedMesh* mesh, const SData& data) const
 {
-	ryAddPskJoints(mesh, data.Bones, false, Loader);
+	if (!ryAddPskJoints(mesh, data.Bones, false, Loader))
+		return false;
 	core::array<ISkinnedMesh::SJoint*>& joints = mesh->getAllJoints();
 	const u32 jointCount = joints.size();
 	for (size_t i = 0; i < data.Animations.size(); ++i)

@@ -234,7 +234,8 @@ bool CPSKMeshFileLoader::buildMesh(SSkinnedMesh* mesh, const SData& data) const
 		mb->recalculateBoundingBox();
 	}
 
-	ryAddPskJoints(mesh, data.Bones, true, Loader);
+	if (!ryAddPskJoints(mesh, data.Bones, true, Loader))
+		return false;
 
 	core::array<ISkinnedMesh::SJoint*>& joints = mesh->getAllJoints();
 	for (const RawBoneInfluence& w : data.Weights)

@@ -6,6 +6,7 @@
 #include <IReadFile.h>
 #include <ISkinnedMesh.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace irr
@@ -110,9 +111,66 @@ bool ryReadPskBones(RyByteReader& r, s32 count, std::vector<Bone>& bones, const 
 	return !r.hasFailed();
 }
 
-void ryAddPskJoints(ISkinnedMesh* mesh, const std::vector<Bone>& bones, bool transposeRotation, const char* loader)
+bool ryAddPskJoints(ISkinnedMesh* mesh, const std::vector<Bone>& bones, bool transposeRotation, const char* loader)
 {
 	const size_t count = bones.size();
+	std::vector<s32> parent(count);
+	for (size_t k = 0; k < count; ++k)
+	{
+		const s32 p = bones[k].ParentIndex;
+		if (p == s32(k))
+			parent[k] = -1; // a root by the format's own rule
+		else if (p < 0 || size_t(p) >= count)
+		{
+			ryEngineLog(RY_LOG_WARN, "%s: bone %u has parent %d outside the bones, made a root", loader, unsigned(k), p);
+			parent[k] = -1;
+		}
+		else
+			parent[k] = p;
+	}
+
+	// Each bone's depth in the tree (a root is 1), every bone walked once: a walk climbs the
+	// parents until a root or a bone whose depth is known, then sets the depths on its way back.
+	// A walk that meets its own path has found a loop of parents, whose joints would be
+	// unreachable from every root and never animated: the loop's first bone becomes a root.
+	const u32 onPath = ~0u;
+	std::vector<u32> depth(count, 0);
+	std::vector<u32> path;
+	for (size_t k = 0; k < count; ++k)
+	{
+		s32 at;
+		for (;;)
+		{
+			path.clear();
+			at = s32(k);
+			while (at >= 0 && depth[size_t(at)] == 0)
+			{
+				depth[size_t(at)] = onPath;
+				path.push_back(u32(at));
+				at = parent[size_t(at)];
+			}
+			if (at < 0 || depth[size_t(at)] != onPath)
+				break;
+			// The path ends in a loop, which its earliest bone leaves to become a root; then
+			// the same path is walked again.
+			const auto loop = std::find(path.begin(), path.end(), u32(at));
+			const u32 first = *std::min_element(loop, path.end());
+			ryEngineLog(RY_LOG_WARN, "%s: bone %u is in a loop of parents, made a root", loader, unsigned(first));
+			parent[first] = -1;
+			for (u32 bone : path)
+				depth[bone] = 0;
+		}
+		u32 below = at >= 0 ? depth[size_t(at)] : 0;
+		for (size_t i = path.size(); i-- > 0;)
+			depth[path[i]] = ++below;
+		if (below > RY_PSK_MAX_JOINT_DEPTH)
+		{
+			ryEngineLog(RY_LOG_ERROR, "%s: bone %u lies %u bones deep, more than %u", loader, unsigned(k), below,
+				RY_PSK_MAX_JOINT_DEPTH);
+			return false;
+		}
+	}
+
 	std::vector<ISkinnedMesh::SJoint*> joints(count);
 	for (size_t k = 0; k < count; ++k)
 	{
@@ -133,39 +191,10 @@ void ryAddPskJoints(ISkinnedMesh* mesh, const std::vector<Bone>& bones, bool tra
 		joint->LocalMatrix = translation * rotation * scale;
 		joints[k] = joint;
 	}
-
-	std::vector<s32> parent(count);
-	for (size_t k = 0; k < count; ++k)
-	{
-		const s32 p = bones[k].ParentIndex;
-		if (p == s32(k))
-			parent[k] = -1; // a root by the format's own rule
-		else if (p < 0 || size_t(p) >= count)
-		{
-			ryEngineLog(RY_LOG_WARN, "%s: bone %u has parent %d outside the bones, made a root", loader, unsigned(k), p);
-			parent[k] = -1;
-		}
-		else
-			parent[k] = p;
-	}
-	// A loop of parents would leave its joints unreachable from every root, never animated.
-	for (size_t k = 0; k < count; ++k)
-	{
-		s32 at = parent[k];
-		for (size_t steps = 0; at >= 0 && steps < count; ++steps)
-		{
-			if (at == s32(k))
-			{
-				ryEngineLog(RY_LOG_WARN, "%s: bone %u is in a loop of parents, made a root", loader, unsigned(k));
-				parent[k] = -1;
-				break;
-			}
-			at = parent[size_t(at)];
-		}
-	}
 	for (size_t k = 0; k < count; ++k)
 		if (parent[k] >= 0)
 			joints[size_t(parent[k])]->Children.push_back(joints[k]);
+	return true;
 }
 
 } // namespace scene

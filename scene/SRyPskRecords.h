@@ -108,6 +108,10 @@ const u32 RY_PSK_WEIGHT_SIZE = 12;
 const u32 RY_PSA_ANIM_SIZE = 168;
 const u32 RY_PSA_KEY_SIZE = 32;
 
+//! The most bones a chain from a root may hold: the skinned mesh walks its joint tree by
+//! recursion, and a deeper tree would overflow the stack (the X loader nests no deeper either).
+const u32 RY_PSK_MAX_JOINT_DEPTH = 256;
+
 //! Whether the part after the last '.' is ext, ignoring ASCII letter case.
 bool ryPskHasExtension(const io::path& filename, const char* ext);
 //! The whole file; false with a log line when it cannot be read.
@@ -121,8 +125,9 @@ bool ryReadPskFileHeader(RyByteReader& r, const char* loader);
 bool ryReadPskBones(RyByteReader& r, s32 count, std::vector<Bone>& bones, const char* loader);
 //! One joint per bone, in order, with the bone's name, position and orientation, its local
 //! matrix T * R' * S (R' = R transposed when transposeRotation), then the parent links. A
-//! parent outside the bones or in a loop of parents makes the joint a root (logged).
-void ryAddPskJoints(ISkinnedMesh* mesh, const std::vector<Bone>& bones, bool transposeRotation, const char* loader);
+//! parent outside the bones or in a loop of parents makes the joint a root (logged). False with
+//! a log line, and no joint added, when the tree is deeper than RY_PSK_MAX_JOINT_DEPTH.
+bool ryAddPskJoints(ISkinnedMesh* mesh, const std::vector<Bone>& bones, bool transposeRotation, const char* loader);
 
 } // namespace scene
 } // namespace irr

@@ -1,18 +1,25 @@
 // Inputs that fuzzing found to crash, hang or misbehave a reader: one row each, read as the
 // engine reads it. Each is refused or loaded without its bad part, says so in one log line, and
 // takes under a second.
+#include "CPSAMeshFileLoader.h"
+#include "CPSKMeshFileLoader.h"
 #include "CRyEffectDefLoaderRyno.h"
 #include "IRyEffectDef.h"
 #include "RdShaderReflection.h"
 #include "RyFile.h"
 #include "RyIniLoad.h"
+#include "RyCmdList.h"
 #include "RyLog.h"
+#include "SRyCmdConditionScope.h"
+#include "SRyRendererCmdsDesc.h"
 
 #include <gtest/gtest.h>
 #include <iniparser/iniparser.h>
 #include <irrlicht.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -30,6 +37,20 @@ std::vector<char> readInput(const std::string& name)
 {
 	std::ifstream in(Inputs + name, std::ios::binary);
 	return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+//! The bytes of a gzipped input, unpacked.
+std::vector<char> readGzippedInput(const std::string& name)
+{
+	std::vector<char> bytes;
+	gzFile in = gzopen((Inputs + name).c_str(), "rb");
+	if (!in)
+		return bytes;
+	char block[65536];
+	for (int got; (got = gzread(in, block, sizeof(block))) > 0;)
+		bytes.insert(bytes.end(), block, block + got);
+	gzclose(in);
+	return bytes;
 }
 
 //! The library's log events and the engine layer's log lines, in one list.
@@ -77,6 +98,14 @@ public:
 		ASSERT_NE(nullptr, Device);
 		SavedLogger = ryEngineLogger;
 		ryEngineLogger = &Log;
+		// the skeletal loaders join the library's as the engine's start adds them
+		scene::ISceneManager* smgr = Device->getSceneManager();
+		for (scene::IMeshLoader* loader : { static_cast<scene::IMeshLoader*>(new scene::CPSKMeshFileLoader(smgr, Device->getFileSystem())),
+				 static_cast<scene::IMeshLoader*>(new scene::CPSAMeshFileLoader(smgr, Device->getFileSystem())) })
+		{
+			smgr->addExternalMeshLoader(loader);
+			loader->drop();
+		}
 	}
 	void TearDown() override
 	{
@@ -98,6 +127,79 @@ public:
 		for (u32 frame = 0; frame < mesh->getFrameCount(); ++frame)
 			mesh->getMesh(s32(frame));
 		return static_cast<scene::ISkinnedMesh*>(mesh);
+	}
+
+	//! The skeletal mesh or animation the scene manager makes of bytes named name, posed at every
+	//! frame (a mesh without animation at frame 0); null when refused.
+	scene::IAnimatedMesh* loadSkeletal(std::vector<char> bytes, const char* name)
+	{
+		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(bytes.data(), s32(bytes.size()), name, false);
+		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(file);
+		file->drop();
+		if (mesh)
+			for (u32 frame = 0; frame == 0 || frame < mesh->getFrameCount(); ++frame)
+				mesh->getMesh(s32(frame));
+		return mesh;
+	}
+
+	//! Builds a command list of the input's lines (command word, tab, name) and walks it over
+	//! frames at 0, 2.5 and 5 s; answers each condition's value in the last frame.
+	std::vector<double> walkCommandList(const char* input)
+	{
+		const std::vector<char> bytes = readInput(input);
+		SRyRendererCmdsDesc desc;
+		std::string text(bytes.begin(), bytes.end());
+		for (size_t at = 0; at < text.size();)
+		{
+			size_t end = text.find('\n', at);
+			if (end == std::string::npos)
+				end = text.size();
+			const std::string line = text.substr(at, end - at);
+			at = end + 1;
+			const size_t tab = line.find('\t');
+			if (tab == std::string::npos)
+				continue;
+			SRyRenderCommand command;
+			command.Command = line.substr(0, tab).c_str();
+			command.Name = line.substr(tab + 1).c_str();
+			desc.Commands.push_back(command);
+		}
+		EXPECT_FALSE(desc.Commands.empty());
+		SFlipFlopList flipFlops;
+		SRyCmdConditionScope scope;
+		SRyCmdNodeList solid, renderable;
+		SRyRenderCmdBindContext bind;
+		bind.Driver = Device->getVideoDriver();
+		bind.FlipFlops = &flipFlops;
+		bind.Scope = &scope;
+		bind.Nodes.Solid = &solid;
+		bind.Nodes.Renderable = &renderable;
+		SRyCmdList commands;
+		std::vector<double> values;
+		if (!ryBuildRenderCommands(bind, desc, commands))
+			return values;
+		SRyRenderCmdContext context;
+		context.Driver = Device->getVideoDriver();
+		context.FlipFlops = &flipFlops;
+		context.Scope = &scope;
+		struct SNoLoops : IRyCmdLoopVariables
+		{
+			void setLoopVariables(u32, u32) override {}
+			void setBlockLoopVariables(u32, u32) override {}
+		} loops;
+		for (u32 ms : { 0u, 2500u, 5000u })
+		{
+			SRyCmdFrameTimes times;
+			times.PrevSceneTime = ms ? ms - 100 : 0;
+			times.SceneTime = ms;
+			times.FrameRate = 30.f;
+			scope.setFrame(times, false);
+			ryWalkRenderCommands(commands, context, loops);
+		}
+		for (u32 i = 0; i < commands.size(); ++i)
+			values.push_back(commands[i]->Gate.Condition ? commands[i]->Gate.Condition->evaluate() : 0.0);
+		ryDestroyRenderCommands(commands);
+		return values;
 	}
 
 	IrrlichtDevice* Device = nullptr;
@@ -214,6 +316,49 @@ const SHostileCase Cases[] = {
 			std::unique_ptr<video::SRdShaderReflection> r(video::rdReflectShader(code.data(), code.size(), nullptr, error));
 			EXPECT_EQ(nullptr, r);
 			t.Log.Lines.push_back(error);
+		} },
+	{ "psk/psa-animation-end-overflow.psa", "animation 0 needs frames up to",
+		[](HostileInputs& t, const char* input) { EXPECT_EQ(nullptr, t.loadSkeletal(readInput(input), input)); } },
+	{ "psk/psa-no-bones-animation-end-overflow.psa", "needs frames up to",
+		[](HostileInputs& t, const char* input) { EXPECT_EQ(nullptr, t.loadSkeletal(readInput(input), input)); } },
+	{ "psk/psa-20-animations-of-2pow31-frames.psa", "needs frames up to",
+		[](HostileInputs& t, const char* input) { EXPECT_EQ(nullptr, t.loadSkeletal(readInput(input), input)); } },
+	{ "psk/psk-20000-bone-parent-chain.psk.gz", "bones deep, more than 256",
+		[](HostileInputs& t, const char*) {
+			const std::vector<char> bytes = readGzippedInput("psk/psk-20000-bone-parent-chain.psk.gz");
+			ASSERT_FALSE(bytes.empty());
+			EXPECT_EQ(nullptr, t.loadSkeletal(bytes, "psk-20000-bone-parent-chain.psk"));
+		} },
+	// A non-finite count has no combinations: the condition is not a number (which enables its
+	// command, as any such result does).
+	{ "cmdlist/ncr-infinite-arguments-at-load.txt", "",
+		[](HostileInputs& t, const char* input) {
+			const std::vector<double> values = t.walkCommandList(input);
+			ASSERT_EQ(1u, values.size());
+			EXPECT_TRUE(std::isnan(values[0])) << values[0];
+		} },
+	{ "cmdlist/ncr-infinite-arguments-per-frame.txt", "",
+		[](HostileInputs& t, const char* input) {
+			const std::vector<double> values = t.walkCommandList(input);
+			ASSERT_EQ(1u, values.size());
+			EXPECT_TRUE(std::isnan(values[0])) << values[0];
+		} },
+	{ "image/tga-zero-side.tga", "TGA image has no pixels",
+		[](HostileInputs& t, const char* input) {
+			std::vector<char> bytes = readInput(input);
+			ASSERT_FALSE(bytes.empty());
+			io::IReadFile* file = t.Device->getFileSystem()->createMemoryReadFile(bytes.data(), s32(bytes.size()), input, false);
+			video::IImage* image = t.Device->getVideoDriver()->createImageFromFile(file);
+			file->drop();
+			EXPECT_EQ(nullptr, image);
+			if (image)
+			{
+				// what any user of the image may do with it
+				video::IImage* copy = t.Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(4, 4));
+				image->copyToScaling(copy);
+				copy->drop();
+				image->drop();
+			}
 		} },
 };
 

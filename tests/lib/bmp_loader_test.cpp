@@ -148,6 +148,9 @@ std::vector<ImageFileCase> bmpCases()
 		// Files that end before their data, or whose data lies outside them.
 		{ "pixel data offset past the end of the file",
 			withOffset(bmp(4, 2, 4, 2, Palette, rle4Body), 54 + 4 * 5 + 8 + 1), 0, 0, {} },
+		// an image without pixels would get a token buffer that its users read past
+		{ "width of 0", bmp(0, 2, 24, 0, {}, bytes(8, 0xFF)), 0, 0, {} },
+		{ "height of 0", bmp(2, 0, 24, 0, {}, bytes(8, 0xFF)), 0, 0, {} },
 		{ "pixel data offset inside the header", withOffset(bmp(2, 2, 24, 0, {}, bytes(16, 0)), 10), 0, 0, {} },
 		{ "rows cut short", cut(bmp(2, 2, 24, 0, {}, bytes(16, 0xFF)), 54 + 12), 0, 0, {} },
 		{ "run-length data cut short", bmp(4, 2, 8, 1, Palette, { 4, 1, 0, 0 }, 64), 0, 0, {} },

@@ -214,3 +214,30 @@ TEST_F(ImageFormats, CompressedImagesAreNeverBlitted)
 	a->drop();
 	b->drop();
 }
+
+TEST_F(ImageFormats, ScalingAnEmptyImageLeavesTheTargetAlone)
+{
+	// An image with a side of 0 holds a token byte of data; scaling must not read a pixel from it.
+	for (const core::dimension2du size : { core::dimension2du(0, 3), core::dimension2du(3, 0), core::dimension2du(0, 0) })
+	{
+		SCOPED_TRACE(std::to_string(size.Width) + " x " + std::to_string(size.Height));
+		IImage* empty = Driver->createImage(ECF_A8R8G8B8, size);
+		ASSERT_NE(nullptr, empty);
+		if (u8* token = static_cast<u8*>(empty->lock()))
+			token[0] = 0x5A;
+		IImage* target = Driver->createImage(ECF_A8R8G8B8, core::dimension2du(4, 4));
+		ASSERT_NE(nullptr, target);
+		target->fill(SColor(0x11223344u));
+		empty->copyToScaling(target);
+		u32 pixels[16];
+		std::memset(pixels, 0x77, sizeof(pixels));
+		empty->copyToScaling(pixels, 4, 4, ECF_A8R8G8B8);
+		for (u32 i = 0; i < 16; ++i)
+		{
+			EXPECT_EQ(0x11223344u, target->getPixel(i % 4, i / 4).color) << i;
+			EXPECT_EQ(0x77777777u, pixels[i]) << i;
+		}
+		target->drop();
+		empty->drop();
+	}
+}

@@ -100,6 +100,9 @@ TEST(JpegLoader, RowsOfAnyWidthAndFailuresLateInTheFile)
 		{ "rows of more than 65535 bytes", solidJpeg(22000, 2, Red, Green, Blue), 22000, 2 },
 		{ "unknown marker after the scan", withUnknownMarkerBeforeEnd(small), 0, 0 },
 		{ "a frame past the largest image", withFrameSize(small, 65500, 65500), 0, 0 },
+		// an image without pixels would get a token buffer that its users read past
+		{ "a frame of width 0", withFrameSize(small, 0, 8), 0, 0 },
+		{ "a frame of height 0", withFrameSize(small, 16, 0), 0, 0 },
 		{ "progressive", solidJpeg(16, 8, Red, Green, Blue, true), 16, 8 },
 		// 30000 x 30000 RGB pixels fit, but not with the six bytes a pixel its coefficients keep.
 		{ "a progressive frame whose coefficients pass the largest image",

@@ -52,6 +52,9 @@ TEST(PngLoader, DecodesWhatFitsAndRefusesSizesWithoutMemory)
 		// the second row would be written at the address of the first row's length.
 		{ "a size past the largest image",
 			png(50000, 50000, 6, { std::vector<u8>(200000, 0x40), std::vector<u8>(200000, 0x40) }), 0, 0, {} },
+		// an image without pixels would get a token buffer that its users read past
+		{ "width of 0", png(0, 2, 2, { {}, {} }), 0, 0, {} },
+		{ "height of 0", png(2, 0, 2, {}), 0, 0, {} },
 	};
 	for (const ImageFileCase& row : cases)
 	{

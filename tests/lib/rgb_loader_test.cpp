@@ -103,6 +103,8 @@ std::vector<ImageFileCase> rgbCases()
 		{ "file ends inside a row's data",
 			sgiHeader(1, 2, 1, 1) + be32({ 520, 4 }) + std::vector<u8>{ 0x82, 0x40 }, 0, 0, {} },
 		{ "sizes past the largest image", sgiHeader(0, 65535, 65535, 4), 0, 0, {} },
+		{ "width of 0", sgiHeader(0, 0, 2, 3) + std::vector<u8>(6, 0x40), 0, 0, {} },
+		{ "run-length height of 0", sgiHeader(1, 2, 0, 1), 0, 0, {} },
 		{ "channel count that would size tables of gigabytes", sgiHeader(1, 1, 65535, 65535), 0, 0, {} },
 	};
 }

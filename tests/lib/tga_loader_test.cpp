@@ -63,6 +63,10 @@ std::vector<STgaCase> tgaCases()
 			tgaHeader(10, 1000, 1000, 24) + std::vector<u8>{ 0xFF } + tealBgr, {} },
 		{ "uncompressed body cut short", tgaHeader(2, 2, 2, 24) + tealBgr + tealBgr, {} },
 		{ "sizes whose product overflows", tgaHeader(2, 65535, 65535, 32), {} },
+		// An image without pixels, which would get a token buffer that its users read past.
+		{ "width of 0", tgaHeader(2, 0, 2, 24) + tealBgr + tealBgr, {} },
+		{ "height of 0", tgaHeader(3, 2, 0, 8) + std::vector<u8>{ 1, 2 }, {} },
+		{ "run-length image of 0 x 0", tgaHeader(10, 0, 0, 24) + std::vector<u8>{ 0x80 } + tealBgr, {} },
 		// Color maps.
 		{ "color map cut short", tgaHeader(1, 2, 2, 8, 256, 24) + tealBgr + tealBgr, {} },
 		{ "index past a short color map",

@@ -60,7 +60,8 @@ TEST(CmdCondition, OperatorsPrecedenceAndBuiltIns)
 		{ "abs(-3)", 3.0 }, { "sqrt(16)", 4.0 }, { "exp(0)", 1.0 }, { "sin(0)+cos(0)+tan(0)", 1.0 },
 		{ "asin(1)", pi / 2 }, { "acos(1)", 0.0 }, { "atan(0)", 0.0 }, { "sinh(0)+cosh(0)+tanh(0)", 1.0 },
 		{ "fac(5)", 120.0 }, { "fac(5.7)", 120.0 }, { "fac(0)", 1.0 }, { "ncr(6, 2)", 15.0 }, { "ncr(6, 6)", 1.0 },
-		{ "npr(6, 2)", 30.0 }, { "fac(171)", HUGE_VAL }, { "ncr(1e9, 5e8)", HUGE_VAL },
+		{ "npr(6, 2)", 30.0 }, { "fac(171)", HUGE_VAL }, { "ncr(1e9, 5e8)", HUGE_VAL }, { "ncr(1e300, 5e299)", HUGE_VAL },
+		{ "ncr(6, 0)", 1.0 },
 	};
 	for (const ValueCase& c : cases)
 	{
@@ -72,7 +73,10 @@ TEST(CmdCondition, OperatorsPrecedenceAndBuiltIns)
 		else
 			EXPECT_NEAR(c.expected, condition->evaluate(), 1e-12) << c.text;
 	}
-	for (const char* text : { "fac(-1)", "ncr(2, 3)", "ncr(-1, 0)", "npr(2, 3)" })
+	// Combinations count whole numbers only: infinite, unknown or fractional arguments have none,
+	// whether folded when compiled (constants) or met in a frame (time / 0 is infinite at 2.5 s).
+	for (const char* text : { "fac(-1)", "ncr(2, 3)", "ncr(-1, 0)", "npr(2, 3)", "ncr(1/0, 1/0)", "ncr(time/0, time/0)",
+			 "npr(1/0, 1/0)", "ncr(1/0, 2)", "ncr(0/0, 1)", "ncr(6.5, 2)", "ncr(6, 2.5)", "npr(6, 2.5)" })
 	{
 		std::unique_ptr<CRyCmdCondition> condition = compileOrFail(text, scope);
 		if (condition)

@@ -209,6 +209,55 @@ TEST_F(PskTest, ParentsOutsideTheBonesOrInALoopMakeRoots)
 	mesh->drop();
 }
 
+TEST_F(PskTest, AChainIntoALoopBreaksTheLoopAtItsFirstBone)
+{
+	// The walk from "tail" enters the loop of loopA and loopB: loopA, the loop's first bone,
+	// becomes the root, whatever bone the loop was entered from.
+	PskWriter w = cube();
+	w.Bones = {
+		{ "root", 0, { 0, 0, 0, 1 }, { 0, 0, 0 } },
+		{ "tail", 3, { 0, 0, 0, 1 }, { 0, 0, 0 } },
+		{ "loopA", 3, { 0, 0, 0, 1 }, { 0, 0, 0 } },
+		{ "loopB", 2, { 0, 0, 0, 1 }, { 0, 0, 0 } },
+	};
+	scene::SSkinnedMesh* mesh = load(Psk, w.bytes());
+	ASSERT_NE(nullptr, mesh) << Log.all();
+	const core::array<scene::ISkinnedMesh::SJoint*>& joints = mesh->getAllJoints();
+	ASSERT_EQ(4u, joints.size());
+	ASSERT_EQ(1u, joints[2]->Children.size());
+	EXPECT_EQ(joints[3], joints[2]->Children[0]);
+	ASSERT_EQ(1u, joints[3]->Children.size());
+	EXPECT_EQ(joints[1], joints[3]->Children[0]);
+	EXPECT_TRUE(Log.contains("bone 2 is in a loop of parents, made a root")) << Log.all();
+	EXPECT_FALSE(Log.contains("bone 3 is in a loop")) << Log.all();
+	mesh->drop();
+}
+
+TEST_F(PskTest, AJointTree256BonesDeepLoadsAndPoses)
+{
+	// The deepest tree a file may hold, both ways round: each bone the child of the one before,
+	// and of the one after.
+	for (bool rootFirst : { true, false })
+	{
+		SCOPED_TRACE(rootFirst ? "root first" : "root last");
+		PskWriter w = cube();
+		w.Bones.clear();
+		for (int32_t i = 0; i < 256; ++i)
+			w.Bones.push_back({ "b" + std::to_string(i), rootFirst ? (i ? i - 1 : 0) : (i < 255 ? i + 1 : i), { 0, 0, 0, 1 }, { 0, 0.5f, 0 } });
+		w.Weights = { { 1.0f, 0, rootFirst ? 255 : 0 } };
+		scene::SSkinnedMesh* mesh = load(Psk, w.bytes());
+		ASSERT_NE(nullptr, mesh) << Log.all();
+		ASSERT_EQ(256u, mesh->getAllJoints().size());
+		mesh->animateMesh(0.0f, 1.0f);
+		mesh->skinMesh();
+		// each bone stands 0.5 above its parent, the root 0.5 above the origin
+		const scene::ISkinnedMesh::SJoint* deepest = mesh->getAllJoints()[rootFirst ? 255 : 0];
+		EXPECT_NEAR(128.0f, deepest->GlobalAnimatedMatrix.getTranslation().Y, 1e-3f);
+		mesh->drop();
+	}
+	EXPECT_FALSE(Log.contains("bones deep")) << Log.all();
+}
+
 TEST_F(PskTest, RootRotationIsConjugatedAndPskTransposesIt)
 {
 	// 90 degrees about z, as the file stores it.

@@ -505,6 +505,15 @@ template <class W, class F> std::vector<uint8_t> fixtureWith(W w, F change)
 	return w.bytes();
 }
 
+//! count bones, each the child of the one before.
+std::vector<SPskBone> boneChain(size_t count)
+{
+	std::vector<SPskBone> bones;
+	for (size_t i = 0; i < count; ++i)
+		bones.push_back({ "b" + std::to_string(i), int32_t(i ? i - 1 : 0), { 0, 0, 0, 1 }, { 1, 0, 0 } });
+	return bones;
+}
+
 PsaWriter goodPsa()
 {
 	PsaWriter w;
@@ -539,6 +548,12 @@ TEST_F(FileFixtureTest, SkeletalFilesAreRefused)
 		{ "bone name without its NUL", fixtureWith(p, [](PskWriter& w) { w.Bones[0].NameUnterminated = true; }), "bone 0 has no end to its name" },
 		{ "bones of 119 bytes", fixtureWith(p, [](PskWriter& w) { w.Overrides[4].RecordSize = 119; }), "bone records of 119 bytes" },
 		{ "last weight cut short", cutPsk(4), "1 raw weight records do not fit" },
+		{ "bones chained 257 deep", fixtureWith(p, [](PskWriter& w) { w.Bones = boneChain(257); }), "bone 256 lies 257 bones deep, more than 256" },
+		{ "bones chained 257 deep, the root last", fixtureWith(p, [](PskWriter& w) {
+			 w.Bones = boneChain(257);
+			 for (size_t i = 0; i < w.Bones.size(); ++i)
+				 w.Bones[i].Parent = int32_t(i + 1 < w.Bones.size() ? i + 1 : i);
+		 }), "bone 0 lies 257 bones deep, more than 256" },
 	};
 	const SBytesCase psaCases[] = {
 		{ "empty file", {}, "file shorter than its header" },
@@ -546,10 +561,28 @@ TEST_F(FileFixtureTest, SkeletalFilesAreRefused)
 		{ "animations of 164 bytes", fixtureWith(a, [](PsaWriter& w) { w.Overrides[1].RecordSize = 164; }), "animation records of 164 bytes" },
 		{ "negative first frame", fixtureWith(a, [](PsaWriter& w) { w.Anims[0].FirstFrame = -1; }), "animation 0 has first frame -1 and 2 frames" },
 		{ "negative frame count", fixtureWith(a, [](PsaWriter& w) { w.Anims[0].FrameCount = -2; }), "first frame 0 and -2 frames" },
-		{ "more frames than keys", fixtureWith(a, [](PsaWriter& w) { w.Anims[0].FrameCount = 3; }), "animation 0 needs keys up to 6 of 4" },
+		{ "more frames than keys", fixtureWith(a, [](PsaWriter& w) { w.Anims[0].FrameCount = 3; }), "animation 0 needs frames up to 3 of 2 (4 keys for 2 bones)" },
 		{ "keys without bones", fixtureWith(a, [](PsaWriter& w) { w.Bones.clear(); w.Anims.clear(); }), "keys without bones" },
 		{ "bone name without its NUL", fixtureWith(a, [](PsaWriter& w) { w.Bones[1].NameUnterminated = true; }), "bone 1 has no end to its name" },
 		{ "last key cut short", cutPsa(1), "4 key records do not fit" },
+		// Without bones a file holds no frame, however many an animation claims.
+		{ "no bones, frames ending past 2^31", fixtureWith(a, [](PsaWriter& w) {
+			 w.Bones.clear();
+			 w.Keys.clear();
+			 w.Anims = { { "run", 30.0f, 0x7FFFFF00, 0x7FFFFF00 } };
+		 }), "animation 0 needs frames up to 4294966784 of 0 (0 keys for 0 bones)" },
+		{ "no bones, an animation of 2^31 - 1 frames", fixtureWith(a, [](PsaWriter& w) {
+			 w.Bones.clear();
+			 w.Keys.clear();
+			 w.Anims = { { "idle", 30.0f, 0, 0 }, { "run", 30.0f, 0, 0x7FFFFFFF } };
+		 }), "animation 1 needs frames up to 2147483647 of 0" },
+		{ "frames past the keys, the end past 2^31", fixtureWith(a, [](PsaWriter& w) { w.Anims[0] = { "run", 30.0f, 0x7FFFFFFF, 1 }; }),
+			"animation 0 needs frames up to 2147483648 of 2" },
+		{ "bones chained 257 deep", fixtureWith(a, [](PsaWriter& w) {
+			 w.Bones = boneChain(257);
+			 w.Anims.clear();
+			 w.Keys.clear();
+		 }), "bone 256 lies 257 bones deep, more than 256" },
 	};
 	for (int loader = 0; loader < 2; ++loader)
 	{

@@ -1,7 +1,7 @@
 // Fuzz target for one image loader of the library, the one taking files named RY_FUZZ_IMAGE_NAME
 // (built once per format), asked as the driver's multi-image loading asks it (all images first,
-// else one): every image it gives is locked and read whole. The other image loaders the driver
-// would probe are not this target's.
+// else one): every image it gives is locked and read whole, then scaled into a small image. The
+// other image loaders the driver would probe are not this target's.
 #include "FuzzDevice.h"
 
 #include <irrlicht.h>
@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			sum += texels[count - 1];
 		(void)sum;
 		images[i]->unlock();
+		// and scaled into a small image, as the driver scales an image it cannot take as it is
+		static video::IImage* const small = device()->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(3, 5));
+		images[i]->copyToScaling(small);
 		images[i]->drop();
 	}
 	return 0;
