@@ -6,8 +6,9 @@
 
 namespace fs = std::filesystem;
 
-// The bundled sample (a turning cube, a camera shader, music, a fade): its frames from the files,
-// from the packed program and from the ".dat" beside a copy of the program are the same files.
+// The bundled sample (lit and shadowed meshes, particles, a camera shader, music, a fade): its frames
+// from the files, from the packed program and from the ".dat" beside a copy of the program are the
+// same files. Two frames a second keep the three runs short on the software driver.
 TEST(PackedRunTest, PackedDemoCapturesTheSameFramesAsItsFiles)
 {
 	SProgramCopy copy;
@@ -24,17 +25,17 @@ TEST(PackedRunTest, PackedDemoCapturesTheSameFramesAsItsFiles)
 	fs::create_directories(work.path / "files");
 	fs::create_directories(work.path / "packed");
 	fs::create_directories(work.path / "beside");
-	run = runProgramIn(work.path, copy.program, {demo, "-cap", work.file("files/f.png"), "-capfps", "10"});
+	run = runProgramIn(work.path, copy.program, {demo, "-cap", work.file("files/f.png"), "-capfps", "2"});
 	ASSERT_EQ(0, run.status) << run.output;
-	run = runProgramIn(work.path, work.file("show"), {"-cap", work.file("packed/f.png"), "-capfps", "10"});
+	run = runProgramIn(work.path, work.file("show"), {"-cap", work.file("packed/f.png"), "-capfps", "2"});
 	ASSERT_EQ(0, run.status) << run.output;
 	EXPECT_NE(std::string::npos, run.output.find("No setup file 'ryno-setup.ini'")) << run.output;
-	run = runProgramIn(work.path, work.file("dat/show"), {"-cap", work.file("beside/f.png"), "-capfps", "10"});
+	run = runProgramIn(work.path, work.file("dat/show"), {"-cap", work.file("beside/f.png"), "-capfps", "2"});
 	ASSERT_EQ(0, run.status) << run.output;
 
 	const auto files = treeOf(work.path / "files");
-	// The sample's 4000 ms at 10 frames per second.
-	EXPECT_EQ(40u, files.size());
+	// The sample's 10000 ms at 2 frames per second.
+	EXPECT_EQ(20u, files.size());
 	EXPECT_EQ(files, treeOf(work.path / "packed"));
 	EXPECT_EQ(files, treeOf(work.path / "beside"));
 }

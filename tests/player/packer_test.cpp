@@ -218,10 +218,16 @@ TEST(PackerProgramTest, SampleDemoPacksExactlyItsFilesAndTheSameBytesTwice)
 	std::map<std::string, std::string> expected = expectedEnginePart();
 	ASSERT_FALSE(expected.empty());
 	expected["ryno.demo.ini"] = readBytes(demo);
-	expected["scenes/cube.x"] = readBytes(sample / "scenes/cube.x");
-	expected["scenes/spin.rscn"] = readBytes(sample / "scenes/spin.rscn");
+	std::map<std::string, std::string> scenes;
+	for (const char* name : {"blob.x", "blob.morph1.x", "blob.morph2.x", "crate.x", "crate.png", "floor.x", "glass.x",
+	                         "lamp.x", "orb.x", "stage.rscn", "closeup.rscn"})
+	{
+		scenes[name] = readBytes(sample / "scenes" / name);
+		expected[std::string("scenes/") + name] = scenes[name];
+	}
 	expected["music/tone.mp3"] = readBytes(sample / "music/tone.mp3");
-	expected["shaders/tint.hlsl"] = readBytes(sample / "shaders/tint.hlsl");
+	expected["shaders/grade.hlsl"] = readBytes(sample / "shaders/grade.hlsl");
+	expected["loading.hlsl"] = readBytes(sample / "loading.hlsl");
 	EXPECT_EQ(expected, zipEntries(bytesOf(dat)));
 
 	run = runProgramIn(work.path, copy.program, {"-demodat", demo, "out/show"});
@@ -253,9 +259,7 @@ TEST(PackerProgramTest, SampleDemoPacksExactlyItsFilesAndTheSameBytesTwice)
 	// A packed program packing again copies itself and replaces its archive.
 	run = runProgramIn(work.path, packed, {"-dirdat", (sample / "scenes").string(), "again"});
 	ASSERT_EQ(0, run.status) << run.output;
-	EXPECT_EQ((std::map<std::string, std::string>{{"cube.x", readBytes(sample / "scenes/cube.x")},
-	                                              {"spin.rscn", readBytes(sample / "scenes/spin.rscn")}}),
-	          zipEntries(bytesOf(readBytes(work.path / "again.dat"))));
+	EXPECT_EQ(scenes, zipEntries(bytesOf(readBytes(work.path / "again.dat"))));
 }
 
 TEST(PackerProgramTest, FoldersAndListsTakeTheirFilesAndRefuseEscapes)

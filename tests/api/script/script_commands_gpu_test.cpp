@@ -318,13 +318,18 @@ TEST_F(ScriptCommandsGpuTest, SampleScriptDrawsIntoItsScreenshot)
 
 TEST_F(ScriptCommandsGpuTest, LoadSceneReportsItsProgressToTheScriptsCallback)
 {
-	const std::string scenes = RYNO_SAMPLE_SCENES;
+	// A scene of one object, a triangle.
+	std::ofstream(data.path / "tri.x") << "xof 0303txt 0032\nMesh tri {\n 3;\n 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
+										 " 1;\n 3;0,1,2;;\n}\n";
+	std::ofstream(data.path / "tri.rscn") << "{ Scene\n{ SceneInfo\nframeStep I4 1\nframesPerSecond FP 30\n}\n"
+											 "{ Objects\n{ Object\nname STR Tri\nxfilename STR tri.x\nscale FP 1 1 1\n}\n}\n}\n";
+	const std::string scenes = data.str();
 	// A callback that fails is called and ignored; the one set after it replaces it.
 	EXPECT_EQ(run("ry.SetLoadSceneCallback(function(p) error('not this one') end)\n"
 				  "seen = {}\n"
 				  "ry.SetLoadSceneCallback(function(p) seen[#seen + 1] = p end)\n"
 				  "ry.SetDir('" + scenes + "')\n"
-				  "ry.LoadScene('spin.rscn', 3, 10, 10, 10, 10, 10, 10, 10, false, 'spin')\n"
+				  "ry.LoadScene('tri.rscn', 3, 10, 10, 10, 10, 10, 10, 10, false, 'tri')\n"
 				  "return table.concat(seen, ','), ry.SceneExist(3), ry.SceneTotalObjects(3)"),
 		"");
 	ASSERT_EQ(3u, script->results.size());
@@ -337,7 +342,7 @@ TEST_F(ScriptCommandsGpuTest, LoadSceneReportsItsProgressToTheScriptsCallback)
 	// Loading into a slot in use replaces the scene; a callback failing during the load never
 	// aborts it.
 	EXPECT_EQ(run("ry.SetLoadSceneCallback(function(p) error('boom') end)\n"
-				  "ry.LoadScene('spin.rscn', 3, 20, 20, 20, 20, 20, 20, 20, false, 'spin')\n"
+				  "ry.LoadScene('tri.rscn', 3, 20, 20, 20, 20, 20, 20, 20, false, 'tri')\n"
 				  "return ry.SceneExist(3)"),
 		"");
 	ASSERT_EQ(1u, script->results.size());
@@ -356,7 +361,7 @@ TEST_F(ScriptCommandsGpuTest, LoadSceneReportsItsProgressToTheScriptsCallback)
 				  "coroutine.resume(co)\n"
 				  "co = nil\n"
 				  "collectgarbage() collectgarbage()\n"
-				  "ry.LoadScene('spin.rscn', 3, 20, 20, 20, 20, 20, 20, 20, false, 'spin')\n"
+				  "ry.LoadScene('tri.rscn', 3, 20, 20, 20, 20, 20, 20, 20, false, 'tri')\n"
 				  "return #seen > 0, ry.SceneExist(3)"),
 		"");
 	EXPECT_EQ((std::vector<std::string>{ "boolean:true", "boolean:true" }), script->results);
