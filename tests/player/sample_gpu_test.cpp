@@ -139,11 +139,16 @@ TEST(SampleDemoCaptureTest, SampleShowsLitShadowedGlowingParticlesAndFades)
 	fs::copy(RYNO_SAMPLE_DEMO, work.path / "demo", fs::copy_options::recursive);
 	fs::create_directories(work.path / "first");
 	fs::create_directories(work.path / "second");
+	// A runtime folder of its own: players of tests running beside this one hold the shared
+	// folder's frame socket, and this run must print no error line.
+	fs::create_directories(work.path / "xdg");
+	fs::permissions(work.path / "xdg", fs::perms::owner_all, fs::perm_options::replace);
 	for (const char* folder : {"first", "second"})
 	{
 		const SProgramRun run = runProgramIn(work.path / "demo", RYNO_PROGRAM,
 		                                     {"show.demo.ini", "-cap", work.file(std::string(folder) + "/frame.png"),
-		                                      "-capfps", "2", "-display", "320x180"});
+		                                      "-capfps", "2", "-display", "320x180"},
+		                                     "XDG_RUNTIME_DIR=" + work.file("xdg"));
 		ASSERT_EQ(0, run.status) << run.output;
 		// A clean run: the loading screen's and camera shader's constants are all declared, every
 		// file is found.
