@@ -1,6 +1,7 @@
 // The frame rings: host-mapped blocks handed out in order, reused behind the GPU.
 #include "CRdFrameRing.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace irr
@@ -40,13 +41,21 @@ bool CRdFrameRing::place(uint32_t size, uint32_t elementSize, uint32_t& position
 {
 	// Elements start at a multiple of their size so the position is an element number.
 	const uint64_t aligned = (uint64_t(Head) + elementSize - 1) / elementSize * elementSize;
+	// Past the first few MiB the ring starts again at 0 as soon as the GPU is done there: a
+	// small ring stays in the caches, and fresh pages are not faulted in frame after frame.
+	const uint32_t warmSize = std::min<uint32_t>(Capacity / 2, 8u << 20);
+	const uint32_t tail = Spans.empty() ? Head : Spans.front().Start;
+	if (Head >= warmSize && (Spans.empty() || (Head > tail && size <= tail)))
+	{
+		position = 0;
+		return true;
+	}
 	if (Spans.empty())
 	{
 		position = aligned + size <= Capacity ? uint32_t(aligned) : 0;
 		return true;
 	}
 	// The space in flight runs from the oldest span's start to the head, around the end.
-	const uint32_t tail = Spans.front().Start;
 	if (Head > tail)
 	{
 		if (aligned + size <= Capacity)
