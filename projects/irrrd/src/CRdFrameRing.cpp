@@ -41,11 +41,13 @@ bool CRdFrameRing::place(uint32_t size, uint32_t elementSize, uint32_t& position
 {
 	// Elements start at a multiple of their size so the position is an element number.
 	const uint64_t aligned = (uint64_t(Head) + elementSize - 1) / elementSize * elementSize;
-	// Past the first few MiB the ring starts again at 0 as soon as the GPU is done there: a
-	// small ring stays in the caches, and fresh pages are not faulted in frame after frame.
+	// Past the first few MiB the ring starts again at 0 once the GPU is done with half of it or
+	// more from there: frames then stay in memory already touched instead of faulting fresh
+	// pages in while the ring's far end is reached, and in flight they never meet the tail.
 	const uint32_t warmSize = std::min<uint32_t>(Capacity / 2, 8u << 20);
 	const uint32_t tail = Spans.empty() ? Head : Spans.front().Start;
-	if (Head >= warmSize && (Spans.empty() || (Head > tail && size <= tail)))
+	if (Head >= warmSize && size <= Capacity / 2
+		&& (Spans.empty() || (Head > tail && tail >= Capacity / 2)))
 	{
 		position = 0;
 		return true;
@@ -77,17 +79,15 @@ bool CRdFrameRing::nextBlock(uint64_t completed)
 	old.LastSubmission = Spans.empty() ? 0 : Spans.back().Submission;
 	Retired.push_back(old);
 	Current = SBlock();
-	// An idle block is taken again; further idle ones go, so a spike does not keep its memory.
-	for (size_t i = 0; i < Retired.size();)
+	// An idle block is taken again, its pages already in memory.
+	for (size_t i = 0; i < Retired.size(); ++i)
 	{
 		if (Retired[i].LastSubmission <= completed)
 		{
-			if (!Current.Buffer)
-				Current.Buffer = Retired[i].Buffer;
+			Current.Buffer = Retired[i].Buffer;
 			Retired.erase(Retired.begin() + i);
+			break;
 		}
-		else
-			++i;
 	}
 	if (!Current.Buffer)
 		Current.Buffer = createBlock();
@@ -104,11 +104,13 @@ rdkit::IBuffer* CRdFrameRing::write(const void* data, uint32_t size, uint32_t el
 		return nullptr;
 	const uint64_t completed = Device->getCompletedSubmission();
 	retireFinished(completed);
-	for (size_t i = 0; i < Retired.size();)
-		if (Retired[i].LastSubmission <= completed)
+	// Idle blocks are kept for frames that keep outgrowing the current one, up to a few MiB
+	// (and one block); those past that go, so a spike does not keep its memory.
+	const size_t spares = std::max<size_t>(1, (16u << 20) / Capacity);
+	size_t idle = 0;
+	for (size_t i = Retired.size(); i-- > 0;)
+		if (Retired[i].LastSubmission <= completed && ++idle > spares)
 			Retired.erase(Retired.begin() + i);
-		else
-			++i;
 	uint32_t position = 0;
 	if (!place(size, elementSize, position))
 	{
