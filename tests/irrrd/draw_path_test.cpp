@@ -331,6 +331,44 @@ TEST_F(DrawPathTest, MeshBuffersFromMemoryShareOneRenderingBlock)
 		mb->drop();
 }
 
+TEST_F(DrawPathTest, DeformedHardwareBuffersKeepTheRenderingOpen)
+{
+	// A mesh buffer on the GPU whose vertices change between two of its draws in one frame (as
+	// a deformed mesh's do): the rebuilt buffer is written in place, the draws stay one block of
+	// rendering, and each draw shows the contents it was drawn with.
+	const S3DVertex corners[4] = { S3DVertex(-0.9f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.9f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.1f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.1f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0) };
+	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
+	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
+	mb->append(corners, 4, quad, 6);
+	mb->setHardwareMappingHint(scene::EHM_STATIC);
+	driver->setMinHardwareBufferVertexCount(0);
+	rdkit::IDevice* kit = manager.getDevice();
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	driver->setMaterial(solid());
+	// The first upload of its buffers is a copy; it comes before the rendering counted here.
+	driver->drawMeshBuffer(mb);
+	const rdkit::SStatistics before = kit->getStatistics();
+	for (u32 i = 0; i < mb->Vertices.size(); ++i)
+	{
+		mb->Vertices[i].Pos.X += 1.0f;
+		mb->Vertices[i].Color = SColor(255, 0, 0, 255);
+	}
+	mb->setDirty(scene::EBT_VERTEX);
+	driver->drawMeshBuffer(mb);
+	const rdkit::SStatistics after = kit->getStatistics();
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(driver->getHardwareBufferCount(), 1u);
+	EXPECT_EQ(after.draws - before.draws, 1u);
+	EXPECT_EQ(after.renderPasses, before.renderPasses) << "the rendering of the first draw goes on";
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 16, 32), 0xFFFF0000u);
+	EXPECT_EQ(at(pixels, 48, 32), 0xFF0000FFu);
+	mb->drop();
+}
+
 TEST_F(DrawPathTest, FrameDataPastTheRingGoesToAnotherBlock)
 {
 	// Two triangle lists whose indices do not both fit the 2.5 MiB index ring in one frame. The
