@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for developers and CI.
-#   ./ryno.sh test            install what is missing, build, run the unit and GPU tests
+#   ./ryno.sh test            install what is missing, build, run the frame benchmarks with
+#                             their bars halved, then the unit and GPU tests
 #   ./ryno.sh test-sanitize   the same tests built with AddressSanitizer, LeakSanitizer and
 #                             UBSan (RYNO_SANITIZE=ON), in the folder build-sanitize
 #   ./ryno.sh play [FILE [OPTIONS]]
@@ -22,8 +23,17 @@ case "${1:-}" in
   test)
     build_dir=${RYNO_BUILD_DIR:-build}
     prepare
-    # Benchmarks and fuzzers are run by hand; CI runs everything else.
+    # The frame benchmarks run first, alone on the machine and with their bars halved, so that
+    # a frame several times slower cannot land while a busy machine's noise does not block it.
+    # Other benchmarks and the fuzzers are run by hand; everything else runs next.
+    frames_ok=1
+    RYNO_BENCH_BAR_SCALE=0.5 ctest --test-dir "$build_dir" --output-on-failure -L bench \
+      -R '^render_(frame_cycle|renderer_lpp)_bench$' || frames_ok=0
     ctest --test-dir "$build_dir" --output-on-failure -LE 'bench|fuzz' -j "$(nproc)"
+    if [ "$frames_ok" = 0 ]; then
+      echo "the frame benchmarks missed their halved bars (see above)" >&2
+      exit 1
+    fi
     ;;
   test-sanitize)
     build_dir=${RYNO_BUILD_DIR:-build-sanitize}

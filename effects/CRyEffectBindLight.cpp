@@ -11,6 +11,7 @@
 #include <IrrlichtDevice.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,10 +38,14 @@ s32 readIndex(const u8* bindData)
 	return index;
 }
 
-void sendNamed(video::IMaterialRendererServices* services, const SRyFxConstBind& constant, const std::string& name,
-	const f32* values, int count)
+//! Sends a member of the light's parameter record by its name, made on the stack: this runs for
+//! every draw of every lit material.
+void sendMember(video::IMaterialRendererServices* services, const SRyFxConstBind& constant, s32 index,
+	const c8* member, const f32* values, int count)
 {
-	rySendByName(services, constant, name.c_str(), values, count);
+	c8 name[96];
+	std::snprintf(name, sizeof(name), "LightParams[%d].%s", int(index), member);
+	rySendByName(services, constant, name, values, count);
 }
 }
 
@@ -156,18 +161,18 @@ void CRyEffectBindLight::setParams(video::IMaterialRendererServices* services, c
 	if (!found)
 		return;
 	const video::SLight& data = found->getLightData();
-	const std::string base = "LightParams[" + std::to_string(readIndex(bindData)) + "].";
+	const s32 index = readIndex(bindData);
 	const f32 colour[3] = { data.DiffuseColor.r, data.DiffuseColor.g, data.DiffuseColor.b };
 	const f32 position[3] = { data.Position.X, data.Position.Y, data.Position.Z };
 	const f32 direction[3] = { data.Direction.X, data.Direction.Y, data.Direction.Z };
 	// A radius of 0 would make the inverse infinite; 0 means the light does not fade.
 	const f32 inverse = data.Radius != 0.0f ? (1.0f / data.Radius) * (1.0f / data.Radius) : 0.0f;
 	const f32 angles[2] = { std::cos(data.InnerCone * DegreesToRadians), std::cos(data.OuterCone * DegreesToRadians) };
-	sendNamed(services, constant, base + "LightColor", colour, 3);
-	sendNamed(services, constant, base + "LightPosition", position, 3);
-	sendNamed(services, constant, base + "LightDirection", direction, 3);
-	sendNamed(services, constant, base + "InvLightRadiusSqr", &inverse, 1);
-	sendNamed(services, constant, base + "SpotlightAngles", angles, 2);
+	sendMember(services, constant, index, "LightColor", colour, 3);
+	sendMember(services, constant, index, "LightPosition", position, 3);
+	sendMember(services, constant, index, "LightDirection", direction, 3);
+	sendMember(services, constant, index, "InvLightRadiusSqr", &inverse, 1);
+	sendMember(services, constant, index, "SpotlightAngles", angles, 2);
 }
 
 void CRyEffectBindLight::setLightView(video::IMaterialRendererServices* services, const SRyFxConstBind& constant,

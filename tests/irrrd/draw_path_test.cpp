@@ -291,6 +291,115 @@ TEST_F(DrawPathTest, MeshBuffersDrawFromTheRingsOrTheirHardwareBuffers)
 	mb->drop();
 }
 
+TEST_F(DrawPathTest, MeshBuffersFromMemoryShareOneRenderingBlock)
+{
+	// 50 quads in a grid of 10 x 5 cells, each its own mesh buffer drawn from memory and its own
+	// colour. Their vertices and indices are read where they were written: the draws are one
+	// block of rendering, and each quad still shows its own data.
+	const u32 columns = 10, rows = 5;
+	std::vector<scene::SMeshBuffer*> meshes;
+	auto colourOf = [](u32 i) { return SColor(255, 40 + i * 4, 250 - i * 3, (i * 37) % 256); };
+	auto clip = [](f32 pixels) { return pixels * 2.f / Size - 1.f; };
+	for (u32 i = 0; i < columns * rows; ++i)
+	{
+		const f32 left = clip(f32(i % columns) * 6.f + 1.f), right = clip(f32(i % columns) * 6.f + 5.f);
+		const f32 top = -clip(f32(i / columns) * 12.f + 2.f), bottom = -clip(f32(i / columns) * 12.f + 10.f);
+		const S3DVertex corners[4] = { S3DVertex(left, bottom, 0.5f, 0, 0, -1, colourOf(i), 0, 0),
+			S3DVertex(left, top, 0.5f, 0, 0, -1, colourOf(i), 0, 0),
+			S3DVertex(right, top, 0.5f, 0, 0, -1, colourOf(i), 0, 0),
+			S3DVertex(right, bottom, 0.5f, 0, 0, -1, colourOf(i), 0, 0) };
+		const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
+		scene::SMeshBuffer* mb = new scene::SMeshBuffer();
+		mb->append(corners, 4, quad, 6);
+		meshes.push_back(mb);
+	}
+	rdkit::IDevice* kit = manager.getDevice();
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	driver->setMaterial(solid());
+	const rdkit::SStatistics before = kit->getStatistics();
+	for (scene::SMeshBuffer* mb : meshes)
+		driver->drawMeshBuffer(mb);
+	const rdkit::SStatistics after = kit->getStatistics();
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(after.draws - before.draws, 50u);
+	EXPECT_EQ(after.renderPasses - before.renderPasses, 1u);
+	EXPECT_EQ(driver->getHardwareBufferCount(), 0u) << "drawn from memory";
+	const std::vector<u32> pixels = screenshot();
+	for (u32 i = 0; i < columns * rows; ++i)
+		EXPECT_EQ(at(pixels, (i % columns) * 6 + 3, (i / columns) * 12 + 6), colourOf(i).color) << "quad " << i;
+	for (scene::SMeshBuffer* mb : meshes)
+		mb->drop();
+}
+
+TEST_F(DrawPathTest, DeformedHardwareBuffersKeepTheRenderingOpen)
+{
+	// A mesh buffer on the GPU whose vertices change between two of its draws in one frame (as
+	// a deformed mesh's do): the rebuilt buffer is written in place, the draws stay one block of
+	// rendering, and each draw shows the contents it was drawn with.
+	const S3DVertex corners[4] = { S3DVertex(-0.9f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.9f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.1f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.1f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0) };
+	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
+	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
+	mb->append(corners, 4, quad, 6);
+	mb->setHardwareMappingHint(scene::EHM_STATIC);
+	driver->setMinHardwareBufferVertexCount(0);
+	rdkit::IDevice* kit = manager.getDevice();
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	driver->setMaterial(solid());
+	// The first upload of its buffers is a copy; it comes before the rendering counted here.
+	driver->drawMeshBuffer(mb);
+	const rdkit::SStatistics before = kit->getStatistics();
+	for (u32 i = 0; i < mb->Vertices.size(); ++i)
+	{
+		mb->Vertices[i].Pos.X += 1.0f;
+		mb->Vertices[i].Color = SColor(255, 0, 0, 255);
+	}
+	mb->setDirty(scene::EBT_VERTEX);
+	driver->drawMeshBuffer(mb);
+	const rdkit::SStatistics after = kit->getStatistics();
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(driver->getHardwareBufferCount(), 1u);
+	EXPECT_EQ(after.draws - before.draws, 1u);
+	EXPECT_EQ(after.renderPasses, before.renderPasses) << "the rendering of the first draw goes on";
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 16, 32), 0xFFFF0000u);
+	EXPECT_EQ(at(pixels, 48, 32), 0xFF0000FFu);
+	mb->drop();
+}
+
+TEST_F(DrawPathTest, FrameDataPastTheRingGoesToAnotherBlock)
+{
+	// Two triangle lists whose indices do not both fit the 2.5 MiB index ring in one frame. The
+	// first draw still reads its own indices when the second is written: a red quad on the left
+	// from the first 6 of 999,999 indices, a green one on the right from the last 6 of 399,996.
+	auto quadAt = [](f32 left, f32 right, SColor colour, std::vector<S3DVertex>& vertices) {
+		vertices = { S3DVertex(left, -0.5f, 0.5f, 0, 0, -1, colour, 0, 0), S3DVertex(left, 0.5f, 0.5f, 0, 0, -1, colour, 0, 0),
+			S3DVertex(right, 0.5f, 0.5f, 0, 0, -1, colour, 0, 0), S3DVertex(right, -0.5f, 0.5f, 0, 0, -1, colour, 0, 0) };
+	};
+	std::vector<S3DVertex> red, green;
+	quadAt(-0.9f, -0.1f, SColor(255, 255, 0, 0), red);
+	quadAt(0.1f, 0.9f, SColor(255, 0, 255, 0), green);
+	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
+	std::vector<u16> first(999999, 0), second(399996, 0);
+	std::copy(quad, quad + 6, first.begin());
+	std::copy(quad, quad + 6, second.end() - 6);
+	rdkit::IBuffer* firstBlock = driver->getFrameIndexRing();
+	ASSERT_NE(firstBlock, nullptr);
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	driver->setMaterial(solid());
+	driver->drawVertexPrimitiveList(red.data(), 4, first.data(), u32(first.size() / 3), EVT_STANDARD,
+		scene::EPT_TRIANGLES, EIT_16BIT);
+	driver->drawVertexPrimitiveList(green.data(), 4, second.data(), u32(second.size() / 3), EVT_STANDARD,
+		scene::EPT_TRIANGLES, EIT_16BIT);
+	EXPECT_NE(driver->getFrameIndexRing(), firstBlock);
+	ASSERT_TRUE(driver->endScene());
+	const std::vector<u32> pixels = screenshot();
+	EXPECT_EQ(at(pixels, 16, 32), 0xFFFF0000u);
+	EXPECT_EQ(at(pixels, 48, 32), 0xFF00FF00u);
+}
+
 TEST_F(DrawPathTest, PointCloudsAndIndexlessListsDrawPoints)
 {
 	rdkit::IDevice* kit = manager.getDevice();

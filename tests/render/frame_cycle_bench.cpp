@@ -2,10 +2,11 @@
 // world matrix changing every frame, lit by one directional light, drawn through the frame cycle
 // and the simple renderer at 1280 x 720 on lavapipe (headless, no validation); and the same 400
 // cubes drawn through the kit with one pipeline and a flat-colour shader into targets of the same
-// size. The engine must reach half the kit's rate: its layer may cost at most as much again as
-// the raw draws.
+// size. The engine must reach 0.8 of the kit's rate: its layer may cost at most a quarter
+// more than the raw draws. The render passes of an engine frame are printed beside the rates.
 #include "EngineRenderSupport.h"
 #include "KitMeshesBench.h"
+#include "BenchBars.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ const u32 CubeCount = Side * Side;
 const int WarmUpFrames = 10;
 const int TimedFrames = 60;
 const int Rounds = 3;
-const double Bar = 0.5;
+const double Bar = benchbars::atLeast(0.8);
 
 core::vector3df gridPosition(u32 i)
 {
@@ -79,12 +80,15 @@ protected:
 	{
 		for (int frame = 0; frame < WarmUpFrames; ++frame)
 			engineFrame(frame);
+		const uint64_t passes = Manager.getDevice()->getStatistics().renderPasses;
 		const auto start = std::chrono::steady_clock::now();
 		for (int frame = 0; frame < TimedFrames; ++frame)
 			engineFrame(WarmUpFrames + frame);
 		// The last frame finished on the device before the clock stops.
 		Manager.getDevice()->waitForIdle();
-		return TimedFrames / seconds(std::chrono::steady_clock::now() - start);
+		const double rate = TimedFrames / seconds(std::chrono::steady_clock::now() - start);
+		PassesPerFrame = double(Manager.getDevice()->getStatistics().renderPasses - passes) / TimedFrames;
+		return rate;
 	}
 
 	void engineFrame(int frame)
@@ -96,9 +100,10 @@ protected:
 
 	std::vector<scene::IMeshSceneNode*> Cubes;
 	scene::ICameraSceneNode* Camera = nullptr;
+	double PassesPerFrame = 0;
 };
 
-TEST_F(FrameCycleBench, EngineFramesReachHalfTheKitRate)
+TEST_F(FrameCycleBench, EngineFramesKeepUpWithTheKitAlone)
 {
 	buildScene();
 	ASSERT_EQ(0, setupRenderers(Device, Engine));
@@ -133,8 +138,8 @@ TEST_F(FrameCycleBench, EngineFramesReachHalfTheKitRate)
 	}
 	kit.release();
 	const double ratio = engineBest / kitBest;
-	std::printf("frame cycle, 400 cubes at %ux%u: engine %.1f fps, kit alone %.1f fps, ratio %.2f (bar %.2f)\n",
-		ScreenWidth, ScreenHeight, engineBest, kitBest, ratio, Bar);
+	std::printf("frame cycle, 400 cubes at %ux%u: engine %.1f fps (%.1f render passes per frame), kit alone %.1f fps, "
+		"ratio %.2f (bar %.2f)\n", ScreenWidth, ScreenHeight, engineBest, PassesPerFrame, kitBest, ratio, Bar);
 	EXPECT_GE(ratio, Bar);
 }
 

@@ -3,8 +3,10 @@
 // light casting shadows and five point lights, no camera effects, the camera on a fixed path;
 // against the same 400 meshes drawn through the kit alone with one pipeline and a flat colour.
 // The renderer draws every mesh at least twice plus once per shadow map and lights every pixel
-// eight times, so it must reach a twentieth of the kit's rate.
+// eight times, so it must reach a twentieth of the kit's rate (the aim is 0.3). Its frames per
+// second and render passes per frame are printed beside the ratio.
 #include "KitMeshesBench.h"
+#include "BenchBars.h"
 #include "RendererLppSupport.h"
 
 #include <chrono>
@@ -21,7 +23,7 @@ const u32 MeshCount = Side * Side;
 const int WarmUpFrames = 5;
 const int TimedFrames = 20;
 const int Rounds = 2;
-const double Bar = 0.05;
+const double Bar = benchbars::atLeast(0.05);
 
 core::vector3df gridPosition(u32 i)
 {
@@ -98,12 +100,17 @@ protected:
 		for (int n = 0; n < WarmUpFrames; ++n)
 			frame(n);
 		Manager.getDevice()->waitForIdle();
+		const uint64_t passes = Manager.getDevice()->getStatistics().renderPasses;
 		const auto start = std::chrono::steady_clock::now();
 		for (int n = 0; n < TimedFrames; ++n)
 			frame(WarmUpFrames + n);
 		Manager.getDevice()->waitForIdle();
-		return TimedFrames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		const double rate = TimedFrames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		PassesPerFrame = double(Manager.getDevice()->getStatistics().renderPasses - passes) / TimedFrames;
+		return rate;
 	}
+
+	double PassesPerFrame = 0;
 
 	scene::ICameraSceneNode* Camera = nullptr;
 	scene::IMesh* Mesh = nullptr;
@@ -149,8 +156,9 @@ TEST_F(RendererLppBench, LightPrePassReachesATwentiethOfTheKitRate)
 	kit.release();
 	const double ratio = rendererBest / kitBest;
 	std::printf("light pre-pass, %u meshes of %u triangles, 8 lights (3 with shadows) at %ux%u on %u cores: "
-				"renderer %.2f fps, kit alone %.1f fps, ratio %.3f (bar %.2f; goal 15 fps with 8 cores)\n",
+				"renderer %.2f fps (%.1f render passes per frame), kit alone %.1f fps, ratio %.3f (bar %.2f; goal 15 fps "
+				"with 8 cores)\n",
 		MeshCount, buffer->getIndexCount() / 3, ScreenWidth, ScreenHeight, std::thread::hardware_concurrency(),
-		rendererBest, kitBest, ratio, Bar);
+		rendererBest, PassesPerFrame, kitBest, ratio, Bar);
 	EXPECT_GE(ratio, Bar);
 }

@@ -5,6 +5,7 @@
 #include "CRyMeshSceneNode.h"
 #include "CRySceneManager.h"
 #include "TestNullDriver.h"
+#include "BenchBars.h"
 
 #include <IMaterialRenderer.h>
 #include <SMesh.h>
@@ -20,7 +21,7 @@ namespace
 {
 const u32 NodeCount = 2000;
 const u32 Frames = 20;
-const double Bar = 2.0;
+const double Bar = benchbars::atMost(2.0);
 
 //! Counts buffer draws, so that both kinds of node are seen to draw the same.
 class CCountingDriver : public TestNullDriver
@@ -133,7 +134,7 @@ TEST(MeshNodeBench, EngineNodesBesideTheLibraryNode)
 	EXPECT_EQ(NodeCount * 3, engineDraws);
 	EXPECT_EQ(NodeCount * 3, libraryDraws);
 	const double ratio = engineFrame / libraryFrame;
-	std::printf("mesh nodes: %u engine nodes %.3f ms per frame, library nodes %.3f ms: ratio %.2f (bar %.0f)\n",
+	std::printf("mesh nodes: %u engine nodes %.3f ms per frame, library nodes %.3f ms: ratio %.2f (bar %.2f)\n",
 		NodeCount, engineFrame * 1e3, libraryFrame * 1e3, ratio, Bar);
 	EXPECT_LE(ratio, Bar);
 	device->drop();

@@ -86,8 +86,9 @@ CRdD3D12Driver::~CRdD3D12Driver()
 {
 	if (Inner)
 		Inner->drop();
-	rdkit::IResource* resources[] = { DepthStencil, NullTexture, WhiteDummy, FrameVertices, FrameIndices,
-		PointSpriteConstants, FrameBackBuffer };
+	FrameVertices.reset();
+	FrameIndices.reset();
+	rdkit::IResource* resources[] = { DepthStencil, NullTexture, WhiteDummy, PointSpriteConstants, FrameBackBuffer };
 	for (rdkit::IResource* resource : resources)
 		if (resource)
 			resource->drop();
@@ -137,21 +138,14 @@ bool CRdD3D12Driver::initDriver(const SIrrlichtCreationParameters& params, io::I
 		Kit->writeTexture(WhiteDummy, 0, white, 4, 0);
 	}
 
-	rdkit::SBufferDesc vertices;
-	vertices.byteSize = 0x9600000;
-	vertices.isVertexBuffer = true;
-	vertices.debugName = "FrameVertices";
-	FrameVertices = Kit->createBuffer(vertices);
-	rdkit::SBufferDesc indices;
-	indices.byteSize = 0x280000;
-	indices.isIndexBuffer = true;
-	indices.debugName = "FrameIndices";
-	FrameIndices = Kit->createBuffer(indices);
+	FrameVertices.reset(new CRdFrameRing(Kit, 0x9600000, false, "FrameVertices"));
+	FrameIndices.reset(new CRdFrameRing(Kit, 0x280000, true, "FrameIndices"));
+	const bool ringsMade = FrameVertices->init() && FrameIndices->init();
 	PointSpriteConstants = Kit->createConstantBuffer(16, "PointSprite");
 	Kit->executeCommandList();
 
 	// A failed creation is a failed driver: the device must not run on half its resources.
-	if (!DepthStencil || !NullTexture || !WhiteDummy || !FrameVertices || !FrameIndices || !PointSpriteConstants)
+	if (!DepthStencil || !NullTexture || !WhiteDummy || !ringsMade || !PointSpriteConstants)
 	{
 		logMessage(ELL_ERROR, "CRdD3D12Driver::initDriver: GPU resources could not be created");
 		return false;

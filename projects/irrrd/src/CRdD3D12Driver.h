@@ -11,6 +11,7 @@
 #include "SRdShaderBlob.h"
 #include "SRyEffectMacro.h"
 #include "SRdDrawPath.h"
+#include "CRdFrameRing.h"
 
 #include <IVideoDriver.h>
 #include <IVideoDriverExternal.h>
@@ -248,13 +249,15 @@ public:
 	//! number in first, or null (with an error when the block is larger than the ring).
 	rdkit::IBuffer* uploadFrameVertices(const void* data, u32 count, E_VERTEX_TYPE type, u32& first);
 	rdkit::IBuffer* uploadFrameIndices(const void* data, u32 count, E_INDEX_TYPE type, u32& first);
-	u32 getFrameVertexOffset() const { return FrameVertexOffset; }
-	u32 getFrameIndexOffset() const { return FrameIndexOffset; }
-	rdkit::IBuffer* getFrameVertexRing() const { return FrameVertices; }
-	rdkit::IBuffer* getFrameIndexRing() const { return FrameIndices; }
-	//! A kit vertex or index buffer holding the data (null for no elements).
-	rdkit::IBuffer* createVertexBuffer(const void* vertices, u32 count, E_VERTEX_TYPE type);
-	rdkit::IBuffer* createIndexBuffer(const void* indices, u32 count, E_INDEX_TYPE type);
+	u32 getFrameVertexOffset() const { return FrameVertices ? FrameVertices->getOffset() : 0; }
+	u32 getFrameIndexOffset() const { return FrameIndices ? FrameIndices->getOffset() : 0; }
+	//! The rings' current blocks.
+	rdkit::IBuffer* getFrameVertexRing() const { return FrameVertices ? FrameVertices->getBuffer() : nullptr; }
+	rdkit::IBuffer* getFrameIndexRing() const { return FrameIndices ? FrameIndices->getBuffer() : nullptr; }
+	//! A kit vertex or index buffer holding the data (null for no elements): in GPU memory,
+	//! filled by a copy, or host-mapped, filled in place without ending the rendering.
+	rdkit::IBuffer* createVertexBuffer(const void* vertices, u32 count, E_VERTEX_TYPE type, bool hostMapped = false);
+	rdkit::IBuffer* createIndexBuffer(const void* indices, u32 count, E_INDEX_TYPE type, bool hostMapped = false);
 
 	//! Hardware buffers kept for mesh buffers with mapping hints.
 	bool isHardwareBufferRecommended(const scene::IMeshBuffer* mb) const;
@@ -370,8 +373,8 @@ private:
 	//! primitive and the instance count, then one kit draw. Nothing outside a scene.
 	void drawPrimitives(const void* vertices, u32 vertexCount, const void* indices, u32 indexCount,
 		E_VERTEX_TYPE vertexType, E_INDEX_TYPE indexType);
-	rdkit::IBuffer* uploadFrameBlock(rdkit::IBuffer* ring, u32& offset, const void* data, u32 count, u32 size,
-		u32& first, const char* operation);
+	rdkit::IBuffer* uploadFrameBlock(CRdFrameRing* ring, const void* data, u32 count, u32 size, u32& first,
+		const char* operation);
 	//! Clips a destination and source against a rectangle; false when nothing is left.
 	static bool clipImage(core::position2d<s32>& target, core::position2d<s32>& source, core::dimension2d<s32>& size,
 		const core::rect<s32>& clip);
@@ -397,8 +400,6 @@ private:
 	rdkit::BlendOp SeparateAlphaOp = rdkit::BlendOp::Add;
 	float SeparateAlphaColour[4] = { 0, 0, 0, 0 };
 	u32 InstanceCount = 1;
-	u32 FrameVertexOffset = 0;
-	u32 FrameIndexOffset = 0;
 	RdHardwareBufferMap HardwareBuffers;
 	u32 MinHardwareBufferVertexCount = 500; //!< the library's default
 	rdkit::IBuffer* BoundVertexBuffer = nullptr; //!< set only inside drawHardwareBuffer
@@ -463,8 +464,8 @@ private:
 	rdkit::ITexture* DepthStencil = nullptr;
 	rdkit::ITexture* NullTexture = nullptr;
 	rdkit::ITexture* WhiteDummy = nullptr;
-	rdkit::IBuffer* FrameVertices = nullptr;
-	rdkit::IBuffer* FrameIndices = nullptr;
+	std::unique_ptr<CRdFrameRing> FrameVertices;
+	std::unique_ptr<CRdFrameRing> FrameIndices;
 	rdkit::IBuffer* PointSpriteConstants = nullptr;
 	SExposedVideoData ExposedData;
 	bool AllowZWriteOnTransparent = false;

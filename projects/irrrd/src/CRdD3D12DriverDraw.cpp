@@ -109,44 +109,33 @@ void CRdD3D12Driver::applyRenderTarget()
 	DrawState.viewport.height = f32(height);
 }
 
-rdkit::IBuffer* CRdD3D12Driver::uploadFrameBlock(rdkit::IBuffer* ring, u32& offset, const void* data, u32 count,
-	u32 size, u32& first, const char* operation)
+rdkit::IBuffer* CRdD3D12Driver::uploadFrameBlock(CRdFrameRing* ring, const void* data, u32 count, u32 size,
+	u32& first, const char* operation)
 {
 	if (!ring || !data || count == 0)
 		return nullptr;
-	const u64 capacity = ring->getDesc().byteSize;
 	const u64 bytes = u64(count) * size;
-	if (bytes > capacity)
+	if (bytes > ring->getCapacity())
 	{
 		logMessage(ELL_ERROR, "CRdD3D12Driver::%s: %u elements of %u bytes do not fit the ring of %u bytes",
-			operation, count, size, (u32)capacity);
+			operation, count, size, ring->getCapacity());
 		return nullptr;
 	}
-	// Elements start at a multiple of their size so the ring position is an element number.
-	u64 position = (u64(offset) + size - 1) / size * size;
-	if (position + bytes > capacity)
-		position = 0;
-	// The kit orders the copy after every draw recorded before it, so wrapping onto data an
-	// earlier draw still reads cannot race it.
-	Kit->writeBuffer(ring, data, (size_t)bytes, (size_t)position);
-	offset = u32(position + bytes);
-	first = u32(position / size);
-	return ring;
+	// The GPU reads the ring in place: the draws recorded so far keep the rendering open.
+	return ring->write(data, u32(bytes), size, first);
 }
 
 rdkit::IBuffer* CRdD3D12Driver::uploadFrameVertices(const void* data, u32 count, E_VERTEX_TYPE type, u32& first)
 {
-	return uploadFrameBlock(FrameVertices, FrameVertexOffset, data, count, getVertexStride(type), first,
-		"uploadFrameVertices");
+	return uploadFrameBlock(FrameVertices.get(), data, count, getVertexStride(type), first, "uploadFrameVertices");
 }
 
 rdkit::IBuffer* CRdD3D12Driver::uploadFrameIndices(const void* data, u32 count, E_INDEX_TYPE type, u32& first)
 {
-	return uploadFrameBlock(FrameIndices, FrameIndexOffset, data, count, type == EIT_32BIT ? 4 : 2, first,
-		"uploadFrameIndices");
+	return uploadFrameBlock(FrameIndices.get(), data, count, type == EIT_32BIT ? 4 : 2, first, "uploadFrameIndices");
 }
 
-rdkit::IBuffer* CRdD3D12Driver::createVertexBuffer(const void* vertices, u32 count, E_VERTEX_TYPE type)
+rdkit::IBuffer* CRdD3D12Driver::createVertexBuffer(const void* vertices, u32 count, E_VERTEX_TYPE type, bool hostMapped)
 {
 	if (!Kit || !vertices || count == 0)
 		return nullptr;
@@ -156,11 +145,12 @@ rdkit::IBuffer* CRdD3D12Driver::createVertexBuffer(const void* vertices, u32 cou
 	rdkit::SBufferDesc desc;
 	desc.byteSize = u32(bytes);
 	desc.isVertexBuffer = true;
+	desc.isHostMapped = hostMapped;
 	desc.debugName = "MeshVertices";
 	return Kit->createBuffer(desc, vertices);
 }
 
-rdkit::IBuffer* CRdD3D12Driver::createIndexBuffer(const void* indices, u32 count, E_INDEX_TYPE type)
+rdkit::IBuffer* CRdD3D12Driver::createIndexBuffer(const void* indices, u32 count, E_INDEX_TYPE type, bool hostMapped)
 {
 	if (!Kit || !indices || count == 0)
 		return nullptr;
@@ -170,6 +160,7 @@ rdkit::IBuffer* CRdD3D12Driver::createIndexBuffer(const void* indices, u32 count
 	rdkit::SBufferDesc desc;
 	desc.byteSize = u32(bytes);
 	desc.isIndexBuffer = true;
+	desc.isHostMapped = hostMapped;
 	desc.debugName = "MeshIndices";
 	return Kit->createBuffer(desc, indices);
 }

@@ -81,11 +81,15 @@ bool CRdD3D12Driver::updateHardwareBuffer(SRdHardwareBufferLink* link)
 	return true;
 }
 
+// A mesh buffer's first contents go to GPU memory, copied once. Contents that changed since
+// (deformed meshes) go to a fresh host-mapped buffer, written in place: no copy ends the
+// rendering of the frame, and the buffer that draws recorded earlier read stays as it was.
 bool CRdD3D12Driver::updateVertexHardwareBuffer(SRdHardwareBufferLink* link)
 {
 	const scene::IMeshBuffer* mb = link->MeshBuffer;
+	const bool changed = (bool)link->VertexBuffer;
 	link->VertexBuffer = rdkit::RefPtr<rdkit::IBuffer>::adopt(
-		createVertexBuffer(mb->getVertices(), mb->getVertexCount(), mb->getVertexType()));
+		createVertexBuffer(mb->getVertices(), mb->getVertexCount(), mb->getVertexType(), changed));
 	return (bool)link->VertexBuffer;
 }
 
@@ -94,8 +98,9 @@ bool CRdD3D12Driver::updateIndexHardwareBuffer(SRdHardwareBufferLink* link)
 	const scene::IMeshBuffer* mb = link->MeshBuffer;
 	if (!mb->getIndexCount())
 		return true;
+	const bool changed = (bool)link->IndexBuffer;
 	link->IndexBuffer = rdkit::RefPtr<rdkit::IBuffer>::adopt(
-		createIndexBuffer(mb->getIndices(), mb->getIndexCount(), mb->getIndexType()));
+		createIndexBuffer(mb->getIndices(), mb->getIndexCount(), mb->getIndexType(), changed));
 	return (bool)link->IndexBuffer;
 }
 

@@ -234,7 +234,8 @@ bool CRdD3D12MaterialRenderer::setVariable(SRdShaderReflection* stage, s32 index
 		return false;
 
 	const bool transpose = variable.variableClass == ERSVC_MATRIX_COLUMNS && !noTranspose;
-	std::vector<u32> words(count);
+	// Words go straight into the buffer's bytes: constants are set for every draw.
+	u8* target = buffer->data + variable.offset;
 	for (int i = 0; i < count; ++i)
 	{
 		const int from = sourceIndex(i, count, transpose);
@@ -257,9 +258,8 @@ bool CRdD3D12MaterialRenderer::setVariable(SRdShaderReflection* stage, s32 index
 			break;
 		}
 		}
-		words[i] = word;
+		std::memcpy(target + size_t(i) * 4, &word, 4);
 	}
-	std::memcpy(buffer->data + variable.offset, words.data(), size_t(bytes));
 	return true;
 }
 

@@ -1,5 +1,6 @@
-// Buffers: vertex and index buffers in GPU memory, and constant buffers whose every write is a
-// new version in the upload ring, so a draw keeps the contents it was recorded with.
+// Buffers: vertex and index buffers in GPU memory or in host memory the GPU reads in place, and
+// constant buffers whose every write is a new version in the upload ring, so a draw keeps the
+// contents it was recorded with.
 #include "CVkKit.h"
 
 #include <cstring>
@@ -42,6 +43,11 @@ IBuffer* CVkDevice::createBuffer(const SBufferDesc& desc, const void* data)
 		error(__FILE__, __LINE__, "createBuffer '%s': a constant buffer cannot also hold vertices or indices", name);
 		return nullptr;
 	}
+	if (desc.isConstantBuffer && desc.isHostMapped)
+	{
+		error(__FILE__, __LINE__, "createBuffer '%s': a constant buffer keeps its versions in the kit's memory", name);
+		return nullptr;
+	}
 	CVkBuffer* buffer = new CVkBuffer(this, desc);
 	if (desc.isConstantBuffer)
 	{
@@ -50,11 +56,27 @@ IBuffer* CVkDevice::createBuffer(const SBufferDesc& desc, const void* data)
 			writeConstantBuffer(buffer, data, desc.byteSize);
 		return buffer;
 	}
-	VkBufferCreateInfo info = { VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO };
-	info.size = desc.byteSize;
-	info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT
+	const VkBufferUsageFlags usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT
 		| (desc.isVertexBuffer ? VK_BUFFER_USAGE_VERTEX_BUFFER_BIT : 0)
 		| (desc.isIndexBuffer ? VK_BUFFER_USAGE_INDEX_BUFFER_BIT : 0);
+	if (desc.isHostMapped)
+	{
+		void* mapped = nullptr;
+		if (!createHostBuffer(desc.byteSize, usage, buffer->m_buffer, buffer->m_memory, &mapped))
+		{
+			error(__FILE__, __LINE__, "createBuffer '%s': creation of %u bytes failed", name, desc.byteSize);
+			buffer->drop();
+			return nullptr;
+		}
+		buffer->m_mapped = static_cast<uint8_t*>(mapped);
+		setDebugName(VK_OBJECT_TYPE_BUFFER, uint64_t(buffer->m_buffer), name);
+		if (data)
+			std::memcpy(buffer->m_mapped, data, desc.byteSize);
+		return buffer;
+	}
+	VkBufferCreateInfo info = { VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO };
+	info.size = desc.byteSize;
+	info.usage = usage;
 	info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
 	bool ok = check(vkCreateBuffer(m_device, &info, nullptr, &buffer->m_buffer), "createBuffer: vkCreateBuffer");
 	if (ok)
@@ -93,6 +115,12 @@ void CVkDevice::writeBuffer(IBuffer* ibuffer, const void* data, size_t size, siz
 			return;
 		}
 		writeConstantBuffer(buffer, data, size);
+		return;
+	}
+	if (buffer->m_mapped)
+	{
+		// The GPU reads this memory in place: no copy, no barrier, rendering stays open.
+		std::memcpy(buffer->m_mapped + offset, data, size);
 		return;
 	}
 	SUploadSlice slice;
@@ -170,6 +198,12 @@ bool CVkDevice::readBuffer(IBuffer* ibuffer, void* memory, size_t size, size_t o
 			std::memcpy(memory, buffer->m_contents.data() + offset, size);
 		else
 			std::memset(memory, 0, size);
+		return true;
+	}
+	if (buffer->m_mapped)
+	{
+		// Only the host writes it.
+		std::memcpy(memory, buffer->m_mapped + offset, size);
 		return true;
 	}
 	VkBuffer staging = VK_NULL_HANDLE;

@@ -438,6 +438,7 @@ SStatistics CVkDevice::getStatistics() const
 	stats.samplers = m_samplersMade;
 	stats.pipelines = m_pipelinesMade;
 	stats.draws = m_draws;
+	stats.renderPasses = m_renderPasses;
 	stats.lastDrawInstances = m_lastDrawInstances;
 	stats.lastDrawVertexCount = m_lastDrawVertexCount;
 	return stats;

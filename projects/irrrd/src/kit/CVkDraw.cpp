@@ -341,6 +341,7 @@ bool CVkDevice::beginRendering(const SFramebufferDesc& framebuffer)
 	info.pDepthAttachment = next.depthView ? &depth : nullptr;
 	info.pStencilAttachment = next.depthView && next.hasStencil ? &depth : nullptr;
 	vkCmdBeginRendering(m_recording, &info);
+	++m_renderPasses;
 	next.open = true;
 	m_rendering = next;
 	return true;

@@ -118,6 +118,7 @@ public:
 	std::string m_name;
 	VkBuffer m_buffer = VK_NULL_HANDLE;
 	VkDeviceMemory m_memory = VK_NULL_HANDLE;
+	uint8_t* m_mapped = nullptr; //!< host-mapped buffers: their memory, mapped for their life
 	//! Constant buffers: where the newest version lives (in the upload ring), the recording it
 	//! was put there for, and the contents themselves. A draw of a later recording copies the
 	//! contents into the ring again, so a version is only read by the submission that made it
@@ -270,9 +271,8 @@ public:
 	void deferRelease(const SDeferredRelease& release);
 	//! Destroys the entry's objects at once; only for what the GPU can no longer use.
 	void destroyNow(const SDeferredRelease& entry);
-	//! The number the commands recorded now will be submitted under.
-	uint64_t getRecordingSubmission() const { return m_submitted + 1; }
-	uint64_t getCompletedSubmission();
+	uint64_t getRecordingSubmission() const override { return m_submitted + 1; }
+	uint64_t getCompletedSubmission() override;
 	//! The open command buffer; the first call after a submission begins a new one.
 	VkCommandBuffer commandBuffer();
 	//! Orders everything recorded so far before everything recorded next.
@@ -310,6 +310,7 @@ public:
 	uint32_t m_samplersMade = 0;
 	uint32_t m_pipelinesMade = 0;
 	uint64_t m_draws = 0;
+	uint64_t m_renderPasses = 0;
 	uint32_t m_lastDrawInstances = 0;
 	uint32_t m_lastDrawVertexCount = 0;
 

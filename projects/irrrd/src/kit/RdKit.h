@@ -152,6 +152,10 @@ struct SBufferDesc
 	bool isIndexBuffer = false;
 	//! Every write makes a new version; what a draw recorded keeps the version it saw.
 	bool isConstantBuffer = false;
+	//! Lives in host memory that the GPU reads in place: writeBuffer copies straight into it,
+	//! records no command and ends no rendering. The caller must leave a range alone while
+	//! recorded or unfinished work reads it (see getRecordingSubmission).
+	bool isHostMapped = false;
 	const char* debugName = nullptr;
 };
 
@@ -405,6 +409,7 @@ struct SStatistics
 	uint32_t samplers = 0;        //!< samplers made, including those still cached
 	uint32_t pipelines = 0;       //!< pipelines made, including those still cached
 	uint64_t draws = 0;           //!< draws recorded
+	uint64_t renderPasses = 0;    //!< blocks of rendering begun: draws between target changes
 	uint32_t lastDrawInstances = 0;
 	uint32_t lastDrawVertexCount = 0;
 };
@@ -479,6 +484,10 @@ public:
 	virtual uint64_t executeCommandList(const SExecuteDesc* desc = nullptr) = 0;
 	//! True when the numbered submission finished within the time-out (nanoseconds).
 	virtual bool waitForSubmission(uint64_t submission, uint64_t timeoutNs) = 0;
+	//! The number the commands recorded now will be submitted under.
+	virtual uint64_t getRecordingSubmission() const = 0;
+	//! The newest submission the GPU has finished (every earlier one is finished too).
+	virtual uint64_t getCompletedSubmission() = 0;
 	//! Submits what is recorded and waits until the GPU is idle.
 	virtual void waitForIdle() = 0;
 	//! Destroys the dropped objects whose last possible use has finished.

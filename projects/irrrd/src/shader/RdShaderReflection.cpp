@@ -481,11 +481,16 @@ int32_t SRdShaderReflection::findVariable(const char* name) const
 {
 	if (!name)
 		return -1;
-	SShaderVariable key;
-	key.name = name;
-	key.hash = rdShaderNameHash(name);
-	const auto it = std::lower_bound(variables.begin(), variables.end(), key, variableLess);
-	if (it == variables.end() || it->hash != key.hash || it->name != key.name)
+	// Looked up for every constant set by name while drawing: compared in place, without
+	// making a variable (and a string) for the key.
+	const uint32_t hash = rdShaderNameHash(name);
+	const auto it = std::lower_bound(variables.begin(), variables.end(), name,
+		[hash](const SShaderVariable& variable, const char* key) {
+			if (variable.hash != hash)
+				return variable.hash < hash;
+			return variable.name.compare(key) < 0;
+		});
+	if (it == variables.end() || it->hash != hash || it->name.compare(name) != 0)
 		return -1;
 	return static_cast<int32_t>(it - variables.begin());
 }
