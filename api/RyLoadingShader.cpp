@@ -7,9 +7,22 @@ const char* const RyBuiltInLoadingShader = R"(
 float2 resolution;
 float progress;
 
-float4 vs_main(float3 position : POSITION) : POSITION
+struct SVertexOut
 {
-	return float4(position, 1.0);
+	float4 Position : POSITION;
+	// The brightness of the whole screen (x) and the height-to-width ratio (y).
+	float2 Info : TEXCOORD0;
+};
+
+// The engine hands both constants to both stages, so the vertex stage reads them too: it works
+// out what is the same for every pixel.
+SVertexOut vs_main(float3 position : POSITION)
+{
+	SVertexOut output;
+	output.Position = float4(position, 1.0);
+	output.Info.x = min(1.0, progress) * (1.0 - min(max((progress - 1.0) * 5.0, 0.0), 1.0));
+	output.Info.y = resolution.y / resolution.x;
+	return output;
 }
 
 // The hollow bar with a gap in its middle.
@@ -29,10 +42,10 @@ float fill(float2 r, float t)
 	return (a.x > 0.0 && a.x < 0.235 && a.x < t && a.y < 0.02) ? 1.0 : 0.0;
 }
 
-float4 ps_main(float2 pixel : VPOS) : COLOR0
+float4 ps_main(float2 pixel : VPOS, float2 info : TEXCOORD0) : COLOR0
 {
 	float2 q = pixel / resolution - 0.5;
-	q.y *= resolution.y / resolution.x;
+	q.y *= info.y;
 	q *= 1.5;
 	float t = progress * 0.224 + 0.018;
 
@@ -52,7 +65,6 @@ float4 ps_main(float2 pixel : VPOS) : COLOR0
 	float4 colour = bars > 0.0 ? float4(1.0, 1.0, 1.0, 1.0) : float4(0.0, 0.0, 0.0, 0.0);
 	if (fills > 0.0)
 		colour += lerp(float4(0.95, 0.04, 0.3, 1.0), float4(1.0, 1.0, 1.0, 1.0), saturate(pow(progress, 5.0)));
-	colour *= min(1.0, progress);
-	return lerp(colour, float4(0.0, 0.0, 0.0, 0.0), min(max((progress - 1.0) * 5.0, 0.0), 1.0));
+	return colour * info.x;
 }
 )";

@@ -176,7 +176,15 @@ TEST_F(LoadingScreenTest, BuiltInCrossFollowsItsDesignAndFadesOut)
 	const s32 width = 640, height = 360;
 	start(u32(width), u32(height));
 	ASSERT_EQ(0, ryLoadingScreenBegin());
+	// Both stages read the two constants the engine hands them, so drawing warns of nothing
+	// (the fixture's logger shows errors only).
+	device->getLogger()->setLogLevel(irr::ELL_WARNING);
+	testing::internal::CaptureStdout();
 	ASSERT_EQ(0, ryLoadLoadingShader()) << "the built-in shader compiles";
+	ryDrawLoadingScreen(0);
+	const std::string drawn = testing::internal::GetCapturedStdout();
+	device->getLogger()->setLogLevel(irr::ELL_ERROR);
+	EXPECT_EQ(std::string::npos, drawn.find("not found")) << drawn;
 	video::IImage* first = frame();
 	ASSERT_NE(nullptr, first);
 	EXPECT_TRUE(allBlack(first)) << "at 0 percent it has not faded in";
