@@ -1,6 +1,7 @@
 // Inputs that fuzzing found to crash, hang or misbehave a reader: one row each, read as the
 // engine reads it. Each is refused or loaded without its bad part, says so in one log line, and
 // takes under a second.
+#include "CmdListText.h"
 #include "CPSAMeshFileLoader.h"
 #include "CPSKMeshFileLoader.h"
 #include "CRyEffectDefLoaderRyno.h"
@@ -147,23 +148,7 @@ public:
 	std::vector<double> walkCommandList(const char* input)
 	{
 		const std::vector<char> bytes = readInput(input);
-		SRyRendererCmdsDesc desc;
-		std::string text(bytes.begin(), bytes.end());
-		for (size_t at = 0; at < text.size();)
-		{
-			size_t end = text.find('\n', at);
-			if (end == std::string::npos)
-				end = text.size();
-			const std::string line = text.substr(at, end - at);
-			at = end + 1;
-			const size_t tab = line.find('\t');
-			if (tab == std::string::npos)
-				continue;
-			SRyRenderCommand command;
-			command.Command = line.substr(0, tab).c_str();
-			command.Name = line.substr(tab + 1).c_str();
-			desc.Commands.push_back(command);
-		}
+		const SRyRendererCmdsDesc desc = ryCmdListFromText(std::string(bytes.begin(), bytes.end()));
 		EXPECT_FALSE(desc.Commands.empty());
 		SFlipFlopList flipFlops;
 		SRyCmdConditionScope scope;

@@ -3,6 +3,7 @@
 // list is built (conditions compiled, blocks linked) and every command's gate is asked over
 // frames before, at and after a few seconds. The commands themselves do not run: that needs a
 // renderer.
+#include "CmdListText.h"
 #include "FuzzDevice.h"
 #include "FuzzLogger.h"
 #include "RyCmdList.h"
@@ -22,22 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (size > 1u << 16)
 		return 0;
 	const std::string text(reinterpret_cast<const char*>(data), size);
-	SRyRendererCmdsDesc desc;
-	for (size_t at = 0; at < text.size();)
-	{
-		size_t end = text.find('\n', at);
-		if (end == std::string::npos)
-			end = text.size();
-		const std::string line = text.substr(at, end - at);
-		at = end + 1;
-		const size_t tab = line.find('\t');
-		if (tab == std::string::npos)
-			continue;
-		SRyRenderCommand command;
-		command.Command = line.substr(0, tab).c_str();
-		command.Name = line.substr(tab + 1).c_str();
-		desc.Commands.push_back(command);
-	}
+	const SRyRendererCmdsDesc desc = ryCmdListFromText(text);
 	SFlipFlopList flipFlops;
 	SRyCmdConditionScope scope;
 	SRyCmdNodeList solid, renderable;
