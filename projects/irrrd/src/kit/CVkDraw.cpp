@@ -352,8 +352,6 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 {
 	if (shader->m_bindings.empty())
 		return true;
-	// The descriptors this draw wants, as handles (unique while this submission is recorded,
-	// since released objects wait for it), and the constant-buffer versions' offsets.
 	std::vector<uint64_t>& contents = m_scratchContents;
 	contents.clear();
 	uint32_t dynamicOffsets[MaxConstantBuffersPerStage] = {};
@@ -547,6 +545,7 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 		{
 			vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, stageIndex, 1, &set, 0, nullptr);
 			m_dynamic.imageSets[stageIndex] = set;
+			++m_textureSetBinds;
 		}
 	}
 	if (!bufferContents.empty())

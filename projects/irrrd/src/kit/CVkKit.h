@@ -318,6 +318,7 @@ public:
 	uint32_t m_pipelinesMade = 0;
 	uint64_t m_draws = 0;
 	uint64_t m_renderPasses = 0;
+	uint64_t m_textureSetBinds = 0;
 	uint32_t m_lastDrawInstances = 0;
 	uint32_t m_lastDrawVertexCount = 0;
 
