@@ -15,6 +15,26 @@
 
 using namespace irr;
 
+namespace
+{
+//! Whether the box lies wholly outside one of the frustum's planes: nothing of it can reach
+//! the map. A box that only looks outside the frustum's own box may still cast into it.
+bool isOutsideFrustum(const scene::SViewFrustum& frustum, const core::aabbox3df& box)
+{
+	core::vector3df corners[8];
+	box.getEdges(corners);
+	for (s32 plane = 0; plane < scene::SViewFrustum::VF_PLANE_COUNT; ++plane)
+	{
+		bool allInFront = true;
+		for (u32 j = 0; j < 8 && allInFront; ++j)
+			allInFront = frustum.planes[plane].classifyPointRelation(corners[j]) == core::ISREL3D_FRONT;
+		if (allInFront)
+			return true;
+	}
+	return false;
+}
+} // namespace
+
 CRyRenderLightShadowMap::CRyRenderLightShadowMap(IrrlichtDevice* device, IRyVideoDriverExt* ext)
 	: Device(device), Ext(ext)
 {
@@ -101,6 +121,10 @@ bool CRyRenderLightShadowMap::render(video::IRenderTarget* target, scene::ILight
 		scene::ISceneNode* node = nodes[i];
 		IRySceneNodeExt* ext = ryFindSceneNodeExt(node);
 		if (!ext || !ext->getCastShadows())
+			continue;
+		// A caster wholly outside the shadow camera's view draws nothing into the map. Instances
+		// are placed by the shader, beyond the node's box, so they are always drawn.
+		if (ext->getInstanceCount() <= 1 && isOutsideFrustum(frustum, node->getTransformedBoundingBox()))
 			continue;
 		// The save lets go of what the previous node's save held.
 		ext->saveMaterialEffects(Saved);

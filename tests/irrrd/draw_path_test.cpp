@@ -331,6 +331,51 @@ TEST_F(DrawPathTest, MeshBuffersFromMemoryShareOneRenderingBlock)
 		mb->drop();
 }
 
+TEST_F(DrawPathTest, DrawsOfOneTextureBindItOnceThoughTheirConstantsChange)
+{
+	// 20 textured quads in a row, each moved by its own world transform, so each draw has
+	// constants of its own. The texture is bound once for all of them (the software GPU ends its
+	// batch of draws whenever a texture it reads is bound again), and each quad shows the
+	// texture where its transform put it.
+	IImage* image = driver->createImage(ECF_A8R8G8B8, core::dimension2d<u32>(2, 2));
+	ASSERT_NE(image, nullptr);
+	image->fill(SColor(255, 200, 120, 40));
+	ITexture* texture = driver->addTexture("one for all", image);
+	image->drop();
+	ASSERT_NE(texture, nullptr);
+	const u32 count = 20;
+	auto clip = [](f32 pixels) { return pixels * 2.f / Size - 1.f; };
+	const S3DVertex corners[4] = { S3DVertex(clip(0), -clip(40), 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 1),
+		S3DVertex(clip(0), -clip(20), 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(clip(2), -clip(20), 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 1, 0),
+		S3DVertex(clip(2), -clip(40), 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 1, 1) };
+	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
+	rdkit::IDevice* kit = manager.getDevice();
+	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+	SMaterial material = solid();
+	material.setTexture(0, texture);
+	driver->setMaterial(material);
+	const rdkit::SStatistics before = kit->getStatistics();
+	for (u32 i = 0; i < count; ++i)
+	{
+		core::matrix4 world;
+		world.setTranslation(core::vector3df(f32(i) * 3.f * 2.f / Size, 0, 0));
+		driver->setTransform(ETS_WORLD, world);
+		driver->drawVertexPrimitiveList(corners, 4, quad, 2, EVT_STANDARD, scene::EPT_TRIANGLES, EIT_16BIT);
+	}
+	const rdkit::SStatistics after = kit->getStatistics();
+	ASSERT_TRUE(driver->endScene());
+	EXPECT_EQ(after.draws - before.draws, count);
+	EXPECT_EQ(after.textureSetBinds - before.textureSetBinds, 1u);
+	const std::vector<u32> pixels = screenshot();
+	for (u32 i = 0; i < count; ++i)
+	{
+		EXPECT_EQ(at(pixels, i * 3, 30), SColor(255, 200, 120, 40).color) << "quad " << i;
+		EXPECT_EQ(at(pixels, i * 3 + 2, 30), SColor(255, 0, 0, 0).color) << "gap after quad " << i;
+	}
+	driver->removeTexture(texture);
+}
+
 TEST_F(DrawPathTest, DeformedHardwareBuffersKeepTheRenderingOpen)
 {
 	// A mesh buffer on the GPU whose vertices change between two of its draws in one frame (as

@@ -2,9 +2,10 @@
 // validation): 400 lit meshes of a few hundred triangles, two spot lights and a directional
 // light casting shadows and five point lights, no camera effects, the camera on a fixed path;
 // against the same 400 meshes drawn through the kit alone with one pipeline and a flat colour.
-// The renderer draws every mesh at least twice plus once per shadow map and lights every pixel
-// eight times, so it must reach a twentieth of the kit's rate (the aim is 0.3). Its frames per
-// second and render passes per frame are printed beside the ratio.
+// The renderer draws every mesh twice plus once per shadow map that sees it and lights every
+// pixel eight times; it reaches about 0.22 of the kit's rate on a quiet machine, 0.15 - 0.19 on
+// a busy one or on two cores, and must reach 0.12 (the aim is 0.3). Its frames per second and render passes per frame are printed beside
+// the ratio.
 #include "KitMeshesBench.h"
 #include "BenchBars.h"
 #include "RendererLppSupport.h"
@@ -23,7 +24,7 @@ const u32 MeshCount = Side * Side;
 const int WarmUpFrames = 5;
 const int TimedFrames = 20;
 const int Rounds = 2;
-const double Bar = benchbars::atLeast(0.05);
+const double Bar = benchbars::atLeast(0.12);
 
 core::vector3df gridPosition(u32 i)
 {
@@ -117,7 +118,7 @@ protected:
 };
 } // namespace
 
-TEST_F(RendererLppBench, LightPrePassReachesATwentiethOfTheKitRate)
+TEST_F(RendererLppBench, LightPrePassReachesItsShareOfTheKitRate)
 {
 	buildScene();
 	if (HasFatalFailure())

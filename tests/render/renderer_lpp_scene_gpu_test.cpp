@@ -161,3 +161,63 @@ TEST_F(RendererLppSceneGpuTest, DebugViewThumbnailsSitInTheirPlaces)
 	EXPECT_EQ(at(plain, 80, 130), at(debug, 80, 130)) << "between the rows";
 	EXPECT_NE(at(plain, 80, 60), at(debug, 80, 60));
 }
+
+TEST_F(RendererLppSceneGpuTest, CastersOutsideTheViewShadowAndCastersOutsideTheLightAreLeftOut)
+{
+	// Seen from straight above: a floor and a spot light shining straight down on it at the
+	// screen's lower part. A box hangs under the light, too close to the camera and too far
+	// aside to be seen itself, and throws its shadow into the view: a shadow map holds what
+	// the light sees, not what the camera sees. A second box lies far outside the light's cone
+	// and is not drawn into its map.
+	ASSERT_EQ(0, setupRenderers(Device, Engine));
+	rySetBackdropColor(Backdrop);
+	scene::ISceneManager* scene = Device->getSceneManager();
+	Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 30, 0), core::vector3df(0, 0, 0));
+	Camera->setUpVector(core::vector3df(0, 0, 1));
+	scene::IMesh* plane = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(60, 60));
+	scene::IMeshSceneNode* floor = scene->addMeshSceneNode(plane);
+	plane->drop();
+	IRySurfaceLightwave* grey = surface(0.8f, 0.8f, 0.8f);
+	ASSERT_TRUE(wear(floor, grey));
+	grey->drop();
+	const core::vector3df hidden(0, 20, 12), aside(-30, 1, -20);
+	IRySurfaceLightwave* white = surface(1.f, 1.f, 1.f);
+	for (const core::vector3df& at : { hidden, aside })
+	{
+		scene::IMeshSceneNode* box = scene->addCubeSceneNode(2.f, nullptr, -1, at);
+		ASSERT_TRUE(wear(box, white));
+		Engine->getSceneManager()->getSceneNodeExt(box)->setCastShadows(true);
+	}
+	white->drop();
+	scene::ILightSceneNode* spot = light(video::ELT_SPOT, core::vector3df(0, 28, 12), core::vector3df(90, 0, 0), 40.f);
+	spot->getLightData().InnerCone = 25.f;
+	spot->getLightData().OuterCone = 35.f;
+	spot->enableCastShadow(true);
+
+	syncFrame();
+	rdkit::IDevice* kit = Manager.getDevice();
+	const uint64_t drawsBefore = kit->getStatistics().draws;
+	syncFrame();
+	const uint64_t draws = kit->getStatistics().draws - drawsBefore;
+	const std::vector<u32> pixels = screenshot();
+	ASSERT_EQ(size_t(ScreenWidth) * ScreenHeight, pixels.size());
+	const core::vector2di boxOnScreen = pixelOf(hidden);
+	EXPECT_TRUE(boxOnScreen.Y < 0 || boxOnScreen.Y >= s32(ScreenHeight)) << "the box itself is out of sight";
+	const u32 shadow = atWorld(pixels, core::vector3df(0, 0, 12));
+	const u32 lit = atWorld(pixels, core::vector3df(7, 0, 12));
+	EXPECT_GT(green(lit), 40u) << std::hex << lit;
+	EXPECT_LT(green(shadow) + 40, green(lit)) << std::hex << "shadow " << shadow << " lit " << lit;
+
+	// The same frame with the far box no caster: it was left out of the map already, so the
+	// frame draws as many meshes as before and shows the same picture.
+	scene::ISceneNode* far = nullptr;
+	for (scene::ISceneNode* node : scene->getRootSceneNode()->getChildren())
+		if (node->getAbsolutePosition() == aside)
+			far = node;
+	ASSERT_NE(nullptr, far);
+	Engine->getSceneManager()->getSceneNodeExt(far)->setCastShadows(false);
+	const uint64_t again = kit->getStatistics().draws;
+	syncFrame();
+	EXPECT_EQ(draws, kit->getStatistics().draws - again) << "the far box was no draw of the shadow map";
+	EXPECT_EQ(pixels, screenshot());
+}

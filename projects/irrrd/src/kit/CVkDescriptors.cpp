@@ -31,11 +31,13 @@ void CDescriptorAllocator::reset(SPool& pool)
 		left = DescriptorsPerPool;
 }
 
-VkDescriptorSet CDescriptorAllocator::allocate(const CVkShader& shader)
+VkDescriptorSet CDescriptorAllocator::allocate(const CVkShader& shader, bool buffers)
 {
 	uint32_t need[KindCount] = {};
 	for (const SShaderBinding& binding : shader.m_bindings)
 	{
+		if ((binding.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC) != buffers)
+			continue;
 		switch (binding.type)
 		{
 		case VK_DESCRIPTOR_TYPE_SAMPLER: need[Samplers] += binding.count; break;
@@ -93,7 +95,7 @@ VkDescriptorSet CDescriptorAllocator::allocate(const CVkShader& shader)
 	VkDescriptorSetAllocateInfo info = { VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO };
 	info.descriptorPool = pool.pool;
 	info.descriptorSetCount = 1;
-	info.pSetLayouts = &shader.m_setLayout;
+	info.pSetLayouts = buffers ? &shader.m_bufferSetLayout : &shader.m_setLayout;
 	VkDescriptorSet set = VK_NULL_HANDLE;
 	if (!m_device.check(vkAllocateDescriptorSets(m_device.m_device, &info, &set), "draw: vkAllocateDescriptorSets"))
 		return VK_NULL_HANDLE;

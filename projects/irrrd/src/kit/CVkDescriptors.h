@@ -13,8 +13,9 @@ class CDescriptorAllocator
 public:
 	explicit CDescriptorAllocator(CVkDevice& device) : m_device(device) {}
 	~CDescriptorAllocator();
-	//! A set of the shader's layout, valid for the submission being recorded.
-	VkDescriptorSet allocate(const CVkShader& shader);
+	//! A set of the shader's texture layout, or of its constant-buffer layout, valid for the
+	//! submission being recorded.
+	VkDescriptorSet allocate(const CVkShader& shader, bool buffers);
 	uint32_t getPoolCount() const { return uint32_t(m_pools.size()); }
 
 private:

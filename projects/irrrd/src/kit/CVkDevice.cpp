@@ -439,6 +439,7 @@ SStatistics CVkDevice::getStatistics() const
 	stats.pipelines = m_pipelinesMade;
 	stats.draws = m_draws;
 	stats.renderPasses = m_renderPasses;
+	stats.textureSetBinds = m_textureSetBinds;
 	stats.lastDrawInstances = m_lastDrawInstances;
 	stats.lastDrawVertexCount = m_lastDrawVertexCount;
 	return stats;

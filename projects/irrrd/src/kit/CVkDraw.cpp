@@ -352,8 +352,6 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 {
 	if (shader->m_bindings.empty())
 		return true;
-	// The descriptors this draw wants, as handles (unique while this submission is recorded,
-	// since released objects wait for it), and the constant-buffer versions' offsets.
 	std::vector<uint64_t>& contents = m_scratchContents;
 	contents.clear();
 	uint32_t dynamicOffsets[MaxConstantBuffersPerStage] = {};
@@ -427,6 +425,10 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 			m_scratchImages.push_back(image);
 		}
 	}
+	// What each of the stage's two sets holds, as handles (unique while this submission is
+	// recorded, since released objects wait for it), and the constant-buffer versions' offsets.
+	std::vector<uint64_t>& bufferContents = m_scratchBufferContents;
+	bufferContents.clear();
 	size_t imageIndex = 0;
 	for (const SShaderBinding& binding : shader->m_bindings)
 	{
@@ -468,8 +470,8 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 					offset = uint32_t(slice.offset);
 				}
 				m_scratchBuffers.push_back(info);
-				contents.push_back(uint64_t(info.buffer));
-				contents.push_back(info.range);
+				bufferContents.push_back(uint64_t(info.buffer));
+				bufferContents.push_back(info.range);
 				dynamicOffsets[dynamicCount++] = offset;
 				break;
 			}
@@ -484,21 +486,24 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 		m_recordedSets.clear();
 		m_recordedSetsSubmission = recording;
 	}
-	contents.push_back(shader->m_id);
-	VkDescriptorSet& set = m_recordedSets[contents];
-	if (!set)
-	{
-		set = m_descriptors->allocate(*shader);
+	// The set of the given contents: one made earlier in this recording, or a new one written.
+	auto setOf = [&](std::vector<uint64_t>& key, bool buffers) -> VkDescriptorSet {
+		key.push_back(shader->m_id);
+		key.push_back(buffers ? 1 : 0);
+		VkDescriptorSet& set = m_recordedSets[key];
+		if (set)
+			return set;
+		set = m_descriptors->allocate(*shader, buffers);
 		if (!set)
 		{
-			m_recordedSets.erase(contents);
-			return false;
+			m_recordedSets.erase(key);
+			return VK_NULL_HANDLE;
 		}
 		// Writes follow the bindings in order; the sampler bindings' entries come after all
 		// texture entries.
 		std::vector<VkWriteDescriptorSet>& writes = m_scratchWrites;
 		writes.clear();
-		size_t images = 0, buffers = 0, samplerImages = 0;
+		size_t images = 0, bufferIndex = 0, samplerImages = 0;
 		for (const SShaderBinding& binding : shader->m_bindings)
 			if (binding.type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || binding.type == VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)
 				samplerImages += binding.count;
@@ -516,20 +521,41 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 			}
 			else if (binding.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC)
 			{
-				write.pBufferInfo = &m_scratchBuffers[buffers];
-				buffers += binding.count;
+				write.pBufferInfo = &m_scratchBuffers[bufferIndex];
+				bufferIndex += binding.count;
 			}
 			else
 			{
 				write.pImageInfo = &m_scratchImages[images];
 				images += binding.count;
 			}
-			writes.push_back(write);
+			if ((binding.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC) == buffers)
+				writes.push_back(write);
 		}
 		vkUpdateDescriptorSets(m_device, uint32_t(writes.size()), writes.data(), 0, nullptr);
+		return set;
+	};
+
+	if (!contents.empty())
+	{
+		const VkDescriptorSet set = setOf(contents, false);
+		if (!set)
+			return false;
+		if (m_dynamic.imageSets[stageIndex] != set)
+		{
+			vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, stageIndex, 1, &set, 0, nullptr);
+			m_dynamic.imageSets[stageIndex] = set;
+			++m_textureSetBinds;
+		}
 	}
-	vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, stageIndex, 1, &set, dynamicCount,
-		dynamicOffsets);
+	if (!bufferContents.empty())
+	{
+		const VkDescriptorSet set = setOf(bufferContents, true);
+		if (!set)
+			return false;
+		vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, BufferSetBase + stageIndex, 1, &set,
+			dynamicCount, dynamicOffsets);
+	}
 	return true;
 }
 
@@ -698,6 +724,13 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 	{
 		vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline.pipeline);
 		dynamic.pipeline = pipeline.pipeline;
+	}
+	// Texture sets bound under another layout may not fit this one: they are bound again.
+	if (dynamic.layout != layout)
+	{
+		dynamic.layout = layout;
+		for (VkDescriptorSet& set : dynamic.imageSets)
+			set = VK_NULL_HANDLE;
 	}
 
 	// Constant-buffer versions may need a fresh copy in the ring; that is memory work only.

@@ -132,6 +132,12 @@ public:
 //! The most constant buffers one stage's shader may declare.
 const uint32_t MaxConstantBuffersPerStage = 64;
 
+//! A stage's textures and samplers are in set 0 (vertex), 1 (geometry) or 2 (pixel), its
+//! constant buffers in the set this many above. Constant buffers take a fresh offset every
+//! draw, so their set is bound every draw; the texture set only when it changes, since the
+//! software GPU ends its batch of draws when textures it already reads are bound again.
+const uint32_t BufferSetBase = 3;
+
 //! One resource a shader declares: its binding in the stage's set and what it is.
 struct SShaderBinding
 {
@@ -169,7 +175,8 @@ public:
 	uint32_t m_dynamicBuffers = 0;
 	bool m_hasSeparateSamplers = false;
 	VkShaderModule m_module = VK_NULL_HANDLE;
-	VkDescriptorSetLayout m_setLayout = VK_NULL_HANDLE;
+	VkDescriptorSetLayout m_setLayout = VK_NULL_HANDLE;       //!< textures and samplers, set m_set
+	VkDescriptorSetLayout m_bufferSetLayout = VK_NULL_HANDLE; //!< constant buffers, set m_set + BufferSetBase
 };
 
 class CVkSampler final : public ISampler
@@ -311,6 +318,7 @@ public:
 	uint32_t m_pipelinesMade = 0;
 	uint64_t m_draws = 0;
 	uint64_t m_renderPasses = 0;
+	uint64_t m_textureSetBinds = 0;
 	uint32_t m_lastDrawInstances = 0;
 	uint32_t m_lastDrawVertexCount = 0;
 
@@ -387,6 +395,8 @@ private:
 		VkBuffer indexBuffer = VK_NULL_HANDLE;
 		VkIndexType indexType = VK_INDEX_TYPE_UINT16;
 		VkPipeline pipeline = VK_NULL_HANDLE;
+		VkPipelineLayout layout = VK_NULL_HANDLE;
+		VkDescriptorSet imageSets[3] = {}; //!< each stage's texture set bound under layout
 	};
 	//! A zero texture for unbound textures where the GPU has no null descriptors.
 	struct SNullImage
@@ -420,6 +430,7 @@ private:
 	std::vector<std::pair<VkFormat, VkFormatFeatureFlags>> m_formatFeatures;
 	std::vector<std::string> m_reportedBindings;
 	std::vector<uint64_t> m_scratchContents;
+	std::vector<uint64_t> m_scratchBufferContents;
 	std::vector<VkDescriptorImageInfo> m_scratchImages;
 	std::vector<VkDescriptorBufferInfo> m_scratchBuffers;
 	std::vector<VkWriteDescriptorSet> m_scratchWrites;

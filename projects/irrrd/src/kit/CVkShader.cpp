@@ -47,6 +47,23 @@ VkImageViewType viewTypeOf(const spirv_cross::SPIRType& type, bool& supported)
 	default: supported = false; return VK_IMAGE_VIEW_TYPE_2D;
 	}
 }
+//! Moves the constant buffers (their variables' ids) to the given descriptor set.
+bool moveConstantBuffersToTheirSet(std::vector<uint32_t>& words, const std::vector<uint32_t>& ids, uint32_t set)
+{
+	const uint32_t OpDecorate = 71, DecorationDescriptorSet = 34;
+	size_t at = 5;
+	while (at < words.size())
+	{
+		const uint32_t count = words[at] >> 16;
+		if (count == 0 || at + count > words.size())
+			return false;
+		if ((words[at] & 0xFFFFu) == OpDecorate && count == 4 && words[at + 2] == DecorationDescriptorSet
+			&& std::find(ids.begin(), ids.end(), words[at + 1]) != ids.end())
+			words[at + 3] = set;
+		at += count;
+	}
+	return true;
+}
 } // namespace
 
 CVkShader::CVkShader(CVkDevice* device, const SShaderDesc& desc)
@@ -66,6 +83,12 @@ CVkShader::~CVkShader()
 	release.setLayout = m_setLayout;
 	if (m_module || m_setLayout)
 		m_device->deferRelease(release);
+	if (m_bufferSetLayout)
+	{
+		SDeferredRelease buffers;
+		buffers.setLayout = m_bufferSetLayout;
+		m_device->deferRelease(buffers);
+	}
 	--m_device->m_liveShaders;
 	m_device->drop();
 }
@@ -118,6 +141,7 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 	}
 
 	// The resources it declares, each at its set and binding.
+	std::vector<uint32_t> bufferIds;
 	try
 	{
 		spirv_cross::Compiler reflection(shader->m_words.data(), shader->m_words.size());
@@ -175,7 +199,10 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 		for (const spirv_cross::Resource& r : resources.sampled_images)
 			ok = ok && add(r, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER);
 		for (const spirv_cross::Resource& r : resources.uniform_buffers)
+		{
 			ok = ok && add(r, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC);
+			bufferIds.push_back(r.id);
+		}
 		if (!resources.storage_buffers.empty() || !resources.storage_images.empty()
 			|| !resources.push_constant_buffers.empty())
 		{
@@ -238,22 +265,34 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 	}
 	shader->m_dynamicBuffers = uint32_t(buffers);
 
-	std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
-	for (const SShaderBinding& binding : shader->m_bindings)
+	// Two layouts: textures and samplers; constant buffers.
+	for (int buffersSet = 0; buffersSet < 2; ++buffersSet)
 	{
-		VkDescriptorSetLayoutBinding b = {};
-		b.binding = binding.binding;
-		b.descriptorType = binding.type;
-		b.descriptorCount = binding.count;
-		b.stageFlags = stage.stage;
-		layoutBindings.push_back(b);
+		std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
+		for (const SShaderBinding& binding : shader->m_bindings)
+		{
+			if ((binding.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC) != (buffersSet == 1))
+				continue;
+			VkDescriptorSetLayoutBinding b = {};
+			b.binding = binding.binding;
+			b.descriptorType = binding.type;
+			b.descriptorCount = binding.count;
+			b.stageFlags = stage.stage;
+			layoutBindings.push_back(b);
+		}
+		VkDescriptorSetLayoutCreateInfo layout = { VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO };
+		layout.bindingCount = uint32_t(layoutBindings.size());
+		layout.pBindings = layoutBindings.data();
+		if (!check(vkCreateDescriptorSetLayout(m_device, &layout, nullptr,
+				buffersSet ? &shader->m_bufferSetLayout : &shader->m_setLayout),
+				"createShader: vkCreateDescriptorSetLayout"))
+			return nullptr;
 	}
-	VkDescriptorSetLayoutCreateInfo layout = { VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO };
-	layout.bindingCount = uint32_t(layoutBindings.size());
-	layout.pBindings = layoutBindings.data();
-	if (!check(vkCreateDescriptorSetLayout(m_device, &layout, nullptr, &shader->m_setLayout),
-			"createShader: vkCreateDescriptorSetLayout"))
+	if (!moveConstantBuffersToTheirSet(shader->m_words, bufferIds, stage.set + BufferSetBase))
+	{
+		error(__FILE__, __LINE__, "createShader '%s': the SPIR-V module cannot be read", name);
 		return nullptr;
+	}
 
 	VkShaderModuleCreateInfo module = { VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO };
 	module.codeSize = shader->m_words.size() * 4;

@@ -410,6 +410,7 @@ struct SStatistics
 	uint32_t pipelines = 0;       //!< pipelines made, including those still cached
 	uint64_t draws = 0;           //!< draws recorded
 	uint64_t renderPasses = 0;    //!< blocks of rendering begun: draws between target changes
+	uint64_t textureSetBinds = 0; //!< a stage's textures and samplers bound for a draw
 	uint32_t lastDrawInstances = 0;
 	uint32_t lastDrawVertexCount = 0;
 };
