@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace irr;
 using namespace irr::video;
@@ -103,6 +104,39 @@ protected:
 		ITexture* texture = driver->addTexture(name, image);
 		image->drop();
 		return texture;
+	}
+
+	//! Copies source into destination (cleared first), outside a scene or inside one, and answers
+	//! the destination's texels row by row (none when it cannot be read).
+	std::vector<u32> copyAndRead(ITexture* source, ITexture* destination, bool inScene)
+	{
+		std::vector<u32> texels;
+		EXPECT_TRUE(driver->clearTexture(destination, SColor(255, 1, 2, 3)));
+		if (inScene)
+		{
+			EXPECT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
+		}
+		EXPECT_FALSE(driver->copyTexture(source, destination));
+		EXPECT_TRUE(driver->isDrawingToBackBuffer());
+		if (inScene)
+		{
+			EXPECT_TRUE(driver->endScene());
+		}
+		SRdTextureLockInfo info;
+		SRdTextureLock* lock = driver->lockTexture(destination, ETLM_READ_ONLY, 0, &info);
+		EXPECT_NE(lock, nullptr);
+		if (!lock)
+			return texels;
+		const core::dimension2d<u32> size = destination->getSize();
+		for (u32 y = 0; y < size.Height; ++y)
+			for (u32 x = 0; x < size.Width; ++x)
+			{
+				u32 texel;
+				std::memcpy(&texel, static_cast<const u8*>(info.data) + y * info.rowPitch + x * 4, 4);
+				texels.push_back(texel);
+			}
+		driver->unlockTexture(lock);
+		return texels;
 	}
 
 	//! A rectangle from (x0, y0) to (x1, y1) in clip space with the whole texture over it.
@@ -672,30 +706,12 @@ TEST_F(MaterialTest, CopyOfEqualSizesIsTexelExactWithTheScreenShaders)
 	// Outside a scene as well as inside one; the back buffer is current afterwards.
 	for (bool inScene : { false, true })
 	{
-		ASSERT_TRUE(driver->clearTexture(destination, SColor(255, 1, 2, 3)));
-		if (inScene)
-		{
-			ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
-		}
-		EXPECT_FALSE(driver->copyTexture(source, destination));
-		EXPECT_TRUE(driver->isDrawingToBackBuffer());
-		if (inScene)
-		{
-			ASSERT_TRUE(driver->endScene());
-		}
-
-		SRdTextureLockInfo info;
-		SRdTextureLock* lock = driver->lockTexture(destination, ETLM_READ_ONLY, 0, &info);
-		ASSERT_NE(lock, nullptr);
+		const std::vector<u32> texels = copyAndRead(source, destination, inScene);
+		ASSERT_EQ(64u, texels.size());
 		int wrong = 0;
 		for (u32 y = 0; y < 8; ++y)
 			for (u32 x = 0; x < 8; ++x)
-			{
-				u32 texel;
-				std::memcpy(&texel, static_cast<const u8*>(info.data) + y * info.rowPitch + x * 4, 4);
-				wrong += texel != SColor(255, x * 30, y * 30, (x + y) * 9).color;
-			}
-		driver->unlockTexture(lock);
+				wrong += texels[y * 8 + x] != SColor(255, x * 30, y * 30, (x + y) * 9).color;
 		EXPECT_EQ(wrong, 0) << (inScene ? "in a scene" : "outside a scene");
 	}
 }
@@ -723,31 +739,15 @@ TEST_F(MaterialTest, ScaledCopyDrawsOutsideAScene)
 		for (bool inScene : { false, true })
 		{
 			SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height) + (inScene ? " in a scene" : " outside a scene"));
-			ASSERT_TRUE(driver->clearTexture(destination, SColor(255, 1, 2, 3)));
-			if (inScene)
-			{
-				ASSERT_TRUE(driver->beginScene(ECBF_COLOR, SColor(255, 0, 0, 0)));
-			}
-			EXPECT_FALSE(driver->copyTexture(source, destination));
-			EXPECT_TRUE(driver->isDrawingToBackBuffer());
-			if (inScene)
-			{
-				ASSERT_TRUE(driver->endScene());
-			}
-
-			SRdTextureLockInfo info;
-			SRdTextureLock* lock = driver->lockTexture(destination, ETLM_READ_ONLY, 0, &info);
-			ASSERT_NE(lock, nullptr);
+			const std::vector<u32> texels = copyAndRead(source, destination, inScene);
+			ASSERT_EQ(size.Width * size.Height, texels.size());
 			int wrong = 0;
 			for (u32 y = 0; y < size.Height; ++y)
 				for (u32 x = 0; x < size.Width; ++x)
 				{
 					const u32 sx = (2 * x + 1) * 5 / (2 * size.Width), sy = (2 * y + 1) * 5 / (2 * size.Height);
-					u32 texel;
-					std::memcpy(&texel, static_cast<const u8*>(info.data) + y * info.rowPitch + x * 4, 4);
-					wrong += texel != SColor(255, 40 + sx * 50, 30 + sy * 50, (sx * 5 + sy) * 10).color;
+					wrong += texels[y * size.Width + x] != SColor(255, 40 + sx * 50, 30 + sy * 50, (sx * 5 + sy) * 10).color;
 				}
-			driver->unlockTexture(lock);
 			EXPECT_EQ(wrong, 0);
 		}
 		driver->removeTexture(destination);

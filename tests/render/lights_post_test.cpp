@@ -381,19 +381,34 @@ public:
 };
 } // namespace
 
-TEST(Antialias, HistoryIsCopiedOnlyWhenBlendingRuns)
+// The antialias pass over a recording driver and services, with 8 x 8 targets.
+class AntialiasPass : public ::testing::Test
 {
+protected:
+	void TearDown() override
+	{
+		driver->drop();
+		files->drop();
+	}
+	video::ITexture* addTarget(const char* name)
+	{
+		return driver->addRenderTargetTexture(core::dimension2du(8, 8), name, video::ECF_A8R8G8B8);
+	}
+
 	CallList calls;
 	io::IFileSystem* files = io::createFileSystem();
 	CRecordingDriver* driver = new CRecordingDriver(files, calls);
-	CDrawRecordingServices services(calls);
-	video::ITexture* target = driver->addRenderTargetTexture(core::dimension2du(8, 8), "target", video::ECF_A8R8G8B8);
-	video::ITexture* source = driver->addRenderTargetTexture(core::dimension2du(8, 8), "source", video::ECF_A8R8G8B8);
-	video::ITexture* spare = driver->addRenderTargetTexture(core::dimension2du(8, 8), "spare", video::ECF_A8R8G8B8);
-	video::ITexture* history = driver->addRenderTargetTexture(core::dimension2du(8, 8), "history", video::ECF_A8R8G8B8);
+	CDrawRecordingServices services{ calls };
+	video::ITexture* target = addTarget("target");
+	video::ITexture* source = addTarget("source");
+	video::ITexture* spare = addTarget("spare");
 	CapturingLogger log;
-
 	CRyPostAntialias antialias;
+};
+
+TEST_F(AntialiasPass, HistoryIsCopiedOnlyWhenBlendingRuns)
+{
+	video::ITexture* history = addTarget("history");
 	SRyAntialiasSettings& settings = antialias.getSettings();
 	EXPECT_TRUE(antialias.isActive()) << "the default settings run the morphological pass";
 
@@ -425,21 +440,10 @@ TEST(Antialias, HistoryIsCopiedOnlyWhenBlendingRuns)
 	EXPECT_EQ(source, antialias.render(driver, nullptr, &services, target, source, spare, history, nullptr, false,
 		false, false));
 	EXPECT_TRUE(log.contains("CRyPostAntialias: nothing rendered"));
-	driver->drop();
-	files->drop();
 }
 
-TEST(Antialias, PassThatDrawsNothingStillPresentsTheFrame)
+TEST_F(AntialiasPass, PassThatDrawsNothingStillPresentsTheFrame)
 {
-	CallList calls;
-	io::IFileSystem* files = io::createFileSystem();
-	CRecordingDriver* driver = new CRecordingDriver(files, calls);
-	CDrawRecordingServices services(calls);
-	video::ITexture* target = driver->addRenderTargetTexture(core::dimension2du(8, 8), "target", video::ECF_A8R8G8B8);
-	video::ITexture* source = driver->addRenderTargetTexture(core::dimension2du(8, 8), "source", video::ECF_A8R8G8B8);
-	video::ITexture* spare = driver->addRenderTargetTexture(core::dimension2du(8, 8), "spare", video::ECF_A8R8G8B8);
-	CapturingLogger log;
-	CRyPostAntialias antialias;
 	SRyAntialiasSettings& settings = antialias.getSettings();
 	const struct
 	{
@@ -472,6 +476,4 @@ TEST(Antialias, PassThatDrawsNothingStillPresentsTheFrame)
 		EXPECT_TRUE(calls.empty()) << row.What;
 	}
 	EXPECT_TRUE(log.contains("CRyPostAntialias: nothing rendered"));
-	driver->drop();
-	files->drop();
 }
