@@ -24,7 +24,8 @@ void collectChange(const char* fullPath, const struct stat* info, void* user)
 {
 	SRyFolderWatch* watch = static_cast<SRyFolderWatch*>(user);
 	const int64_t written = (int64_t)info->st_mtim.tv_sec * 1000000000 + info->st_mtim.tv_nsec;
-	if (written <= watch->reference)
+	// A write in the reset's own tick counts: listing a file twice only reloads it again.
+	if (written < watch->reference)
 		return;
 	if (watch->changeCount >= (irr::u32)RY_FOLDER_WATCH_MAX_CHANGES)
 	{

@@ -22,6 +22,8 @@ void* ryFindWatch(SRyIdTable* table, irr::u32 id, const char* kind);
 bool ryWatchFullPath(const char* name, std::string& full);
 //! Last-write time in nanoseconds since 1970, or 0 when the file cannot be read.
 int64_t ryLastWriteTime(const char* path);
+//! Now, on the clock the file system stamps writes with: its coarse clock, which can lag the
+//! precise one by a tick, so a file written after this call is never older than what it answers.
 int64_t ryWallClockNow();
 //! The error box's text as an ERROR line only. The workers report this way: a box would hide
 //! and show the engine window from their thread, and SDL's windows belong to the main thread.

@@ -168,7 +168,7 @@ int64_t ryLastWriteTime(const char* path)
 int64_t ryWallClockNow()
 {
 	timespec now;
-	clock_gettime(CLOCK_REALTIME, &now);
+	clock_gettime(CLOCK_REALTIME_COARSE, &now);
 	return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
 }
 

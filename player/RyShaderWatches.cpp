@@ -91,12 +91,21 @@ int ryWatchShaderFolders(const char* sceneFolder)
 	return 0;
 }
 
-void ryPollShaderWatches()
+namespace
+{
+std::vector<irr::u32> changedWatches()
 {
 	std::vector<irr::u32> changed;
 	for (irr::u32 id : MadeWatches)
 		if (ryFolderWatchChanged(id))
 			changed.push_back(id);
+	return changed;
+}
+} // namespace
+
+void ryPollShaderWatches()
+{
+	std::vector<irr::u32> changed = changedWatches();
 	if (changed.empty())
 		return;
 	if (changedEngineFiles(changed).empty())
@@ -105,13 +114,15 @@ void ryPollShaderWatches()
 			ryResetFolderWatch(id);
 		return;
 	}
-	// Editors write in several steps: let them finish, then look again.
+	// Editors write in several steps: let them finish, then look again, in every folder: one
+	// that changed while waiting is read now, or its change would be reset unread.
 	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	changed = changedWatches();
 	const std::vector<std::string> names = changedEngineFiles(changed);
 	std::vector<const char*> pointers;
 	for (const std::string& name : names)
 		pointers.push_back(name.c_str());
 	ryOnShaderFilesChanged(static_cast<irr::u32>(pointers.size()), pointers.data());
-	for (irr::u32 id : MadeWatches)
+	for (irr::u32 id : changed)
 		ryResetFolderWatch(id);
 }

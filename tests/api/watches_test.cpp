@@ -203,12 +203,34 @@ TEST_F(WatchTest, FolderChangesAreListedTwoLevelsDownAtMostTen)
 	EXPECT_EQ(all, listed);
 	EXPECT_EQ(1, ryFolderWatchChanged(0)); // the caller resets when done
 
+	// Files written in the reset's own clock tick are listed again: let that tick pass.
+	sleepMs(15);
 	ryResetFolderWatch(0);
 	sleepMs(15);
 	dir.write("shaders/new/deeper/x.hlsl", "x"); // in a folder that appeared after the watch
 	EXPECT_TRUE(within2s([] { return ryFolderWatchChanged(0) == 1; }));
 	EXPECT_EQ(1, ryGetFolderWatchChanges(0, &names));
 	EXPECT_EQ(root + "/new/deeper/x.hlsl", names[0]);
+}
+
+// File times come from the kernel's coarse clock, a tick behind the precise one: a file written
+// at once after a reset (a save right after the viewer reloaded) was older than the reset and lost.
+TEST_F(WatchTest, AFileWrittenAtOnceAfterAResetIsListed)
+{
+	ryMakeFolderWatch(dir.str().c_str(), 3);
+	char** names = 0;
+	for (int i = 0; i < 20; ++i)
+	{
+		ryResetFolderWatch(3);
+		const std::string name = "save" + std::to_string(i) + ".hlsl";
+		dir.write(name, "x");
+		ASSERT_TRUE(within2s([] { return ryFolderWatchChanged(3) == 1; })) << name;
+		const int n = ryGetFolderWatchChanges(3, &names);
+		ASSERT_EQ(std::set<std::string>({dir.str() + "/" + name}), std::set<std::string>(names, names + n))
+			<< "written at once after reset " << i;
+		// The last write is older than the next reset: wait for the coarse clock to pass it.
+		sleepMs(25);
+	}
 }
 
 TEST_F(WatchTest, TwelveChangedFilesGiveTenNamesAndTwoWarnings)

@@ -102,6 +102,32 @@ TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload
 	EXPECT_EQ(services.reloads[0],
 	          (std::vector<std::string>{data.file("scene/look.HLSL"), data.file("shadersPP/include/common.fxh")}));
 
+	// A shader saved in another folder while the poll waits for the editor to finish is
+	// reloaded, by this poll or the next, never reset unread.
+	services.reloads.clear();
+	data.write("scene/look.HLSL", "float4 main() : SV_Target { return 0.5; }");
+	ASSERT_TRUE(waitForChange(6));
+	std::thread saver([&] {
+		std::this_thread::sleep_for(std::chrono::milliseconds(60));
+		data.write("shaders/late.hlsl", "float4 main() : SV_Target { return 0; }");
+	});
+	ryPollShaderWatches();
+	saver.join();
+	const auto reloadedFiles = [&] {
+		std::vector<std::string> files;
+		for (const std::vector<std::string>& names : services.reloads)
+			files.insert(files.end(), names.begin(), names.end());
+		return files;
+	};
+	std::vector<std::string> reloaded = reloadedFiles();
+	if (std::count(reloaded.begin(), reloaded.end(), data.file("shaders/late.hlsl")) == 0 && waitForChange(0))
+	{
+		ryPollShaderWatches();
+		reloaded = reloadedFiles();
+	}
+	EXPECT_EQ(std::count(reloaded.begin(), reloaded.end(), data.file("shaders/late.hlsl")), 1)
+		<< testing::PrintToString(services.reloads);
+
 	ryStopShaderFolders();
 	ryShutdownWatches();
 	rySetDataDir("");
