@@ -103,6 +103,19 @@ bool CRyNullVideoDriverExt::endScene(bool)
 	return false;
 }
 
+// Without fingerprints every draw is recorded, and no two frames' drawing is known to match.
+void CRyNullVideoDriverExt::beginDrawFingerprint(bool) {}
+
+u64 CRyNullVideoDriverExt::endDrawFingerprint()
+{
+	return 0;
+}
+
+u64 CRyNullVideoDriverExt::getTextureContentStamp(video::ITexture*)
+{
+	return 0;
+}
+
 void CRyNullVideoDriverExt::setInstanceCount(u32)
 {
 }

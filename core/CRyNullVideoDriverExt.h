@@ -42,6 +42,9 @@ public:
 	bool endSceneNoPresent() override;
 	bool endScene(bool present) override;
 	void setInstanceCount(irr::u32 count) override;
+	void beginDrawFingerprint(bool record) override;
+	irr::u64 endDrawFingerprint() override;
+	irr::u64 getTextureContentStamp(irr::video::ITexture* texture) override;
 	bool compileVertexShader(const irr::c8* source, const irr::c8* entryPoint, irr::u32 target,
 		const SRyEffectMacro* macros, IRyIncludeCallback* include, irr::video::SRdShaderBlob* code,
 		irr::core::stringc* errorText) override;

@@ -97,6 +97,16 @@ public:
 	//! Instances of every later draw, multiplied with the material's instance count.
 	virtual void setInstanceCount(irr::u32 count) = 0;
 
+	//! Draw fingerprints: between begin and end, the draws and clears are hashed with all they
+	//! read (states, shaders, constants, vertices, the contents stamp of textures) and the shape
+	//! of the targets they write, and recorded only when record is true. Equal fingerprints of
+	//! the drawing of one target give equal pixels. end answers 0 when the hash cannot be trusted
+	//! or the driver takes none; 0 never equals a fingerprint.
+	virtual void beginDrawFingerprint(bool record) = 0;
+	virtual irr::u64 endDrawFingerprint() = 0;
+	//! Changes whenever the texture's contents are written; 0 when the driver cannot tell.
+	virtual irr::u64 getTextureContentStamp(irr::video::ITexture* texture) = 0;
+
 	//! Compile HLSL text for the target; on failure false with the error text filled (when
 	//! given). The macro list ends with a record whose name is null; null means none.
 	virtual bool compileVertexShader(const irr::c8* source, const irr::c8* entryPoint, irr::u32 target,

@@ -88,11 +88,14 @@ bool CRyRenderLightPass::renderLight(video::IRenderTarget* lightTarget, scene::I
 		}
 		const s32 chosen = chooseShadowEntry(sizes, held, count, ext->getSettings().ShadowMapSize);
 		SRyShadowTexBind& entry = pool[u32(chosen)];
+		video::ITexture* map = nullptr;
 		if (entry.Target && !entry.Target->getTexture().empty() &&
-			ShadowMap->render(entry.Target, light, nodes, shadowViewProjection, nearValue, farValue))
+			ShadowMap->render(entry.Target, light, nodes, shadowViewProjection, nearValue, farValue, map))
 		{
-			entry.Holder = light;
-			shadowTexture = entry.Target->getTexture()[0];
+			// A light with a map of its own leaves the pool's target to the others.
+			if (map == entry.Target->getTexture()[0])
+				entry.Holder = light;
+			shadowTexture = map;
 		}
 	}
 	return LightBuffer->renderLight(lightTarget, light, shadowTexture, shadowViewProjection, nearValue, farValue);

@@ -43,6 +43,8 @@ CRyRenderLightShadowMap::CRyRenderLightShadowMap(IrrlichtDevice* device, IRyVide
 
 CRyRenderLightShadowMap::~CRyRenderLightShadowMap()
 {
+	for (auto& entry : Lights)
+		releaseOwnMap(entry.second);
 	for (u32 i = 0; i < Saved.size(); ++i)
 		if (Saved[i].Effect)
 			Saved[i].Effect->drop();
@@ -75,9 +77,10 @@ bool CRyRenderLightShadowMap::setEffect(IRyEffect* effect)
 
 bool CRyRenderLightShadowMap::render(video::IRenderTarget* target, scene::ILightSceneNode* light,
 	const core::array<scene::ISceneNode*>& nodes, core::matrix4& shadowViewProjection, f32& nearValue,
-	f32& farValue)
+	f32& farValue, video::ITexture*& map)
 {
-	if (!Device || !light || nodes.empty())
+	map = nullptr;
+	if (!Device || !light || nodes.empty() || !target || target->getTexture().empty())
 		return false;
 	video::IVideoDriver* driver = Device->getVideoDriver();
 	scene::ISceneManager* scene = Device->getSceneManager();
@@ -114,6 +117,142 @@ bool CRyRenderLightShadowMap::render(video::IRenderTarget* target, scene::ILight
 	override.EnablePasses = 8;
 	override.Enabled = true;
 
+	SLightMaps& maps = Lights[light];
+	maps.LastFrame = Frame;
+	// A light's own map must be the pool target's size (the light may have asked for another).
+	if (maps.Own && maps.Own->getTexture()[0]->getSize() != target->getTexture()[0]->getSize())
+		releaseOwnMap(maps);
+	if (!maps.Own && maps.Steady && Ext && getOwnMapCount() < MaxOwnMaps)
+		maps.Own = makeOwnMap(target);
+	video::IRenderTarget* drawn = maps.Own ? maps.Own : target;
+
+	// The own map is first drawn without recording: when that drawing is the one it holds, it
+	// stays as it is.
+	bool redraw = true;
+	if (maps.Own && maps.Steady)
+	{
+		u64 colourStamp = 0, depthStamp = 0;
+		stampsOf(maps.Own, colourStamp, depthStamp);
+		if (colourStamp == maps.ColourStamp && depthStamp == maps.DepthStamp)
+		{
+			Ext->beginDrawFingerprint(false);
+			drawCasters(drawn, nodes, frustum);
+			redraw = Ext->endDrawFingerprint() != maps.Fingerprint;
+		}
+	}
+	if (redraw)
+	{
+		if (Ext)
+			Ext->beginDrawFingerprint(true);
+		drawCasters(drawn, nodes, frustum);
+		const u64 fingerprint = Ext ? Ext->endDrawFingerprint() : 0;
+		maps.Steady = fingerprint && fingerprint == maps.Fingerprint;
+		maps.Fingerprint = fingerprint;
+		if (maps.Own)
+			stampsOf(maps.Own, maps.ColourStamp, maps.DepthStamp);
+	}
+	else
+		++KeptCount;
+	override = savedOverride;
+	driver->setTransform(video::ETS_VIEW, savedView);
+	driver->setTransform(video::ETS_PROJECTION, savedProjection);
+	shadowViewProjection = projection * view;
+	nearValue = nearPlane;
+	farValue = farPlane;
+	map = drawn->getTexture()[0];
+	return true;
+}
+
+void CRyRenderLightShadowMap::beginFrame()
+{
+	++Frame;
+	for (auto it = Lights.begin(); it != Lights.end();)
+		if (Frame - it->second.LastFrame > 2)
+		{
+			releaseOwnMap(it->second);
+			it = Lights.erase(it);
+		}
+		else
+			++it;
+}
+
+video::ITexture* CRyRenderLightShadowMap::getOwnMap(const scene::ILightSceneNode* light) const
+{
+	const auto found = Lights.find(light);
+	if (found == Lights.end() || !found->second.Own || found->second.LastFrame != Frame)
+		return nullptr;
+	return found->second.Own->getTexture()[0];
+}
+
+u32 CRyRenderLightShadowMap::getOwnMapCount() const
+{
+	u32 count = 0;
+	for (const auto& entry : Lights)
+		count += entry.second.Own ? 1 : 0;
+	return count;
+}
+
+video::IRenderTarget* CRyRenderLightShadowMap::makeOwnMap(video::IRenderTarget* like)
+{
+	video::IVideoDriver* driver = Device->getVideoDriver();
+	video::ITexture* likeColour = like->getTexture()[0];
+	video::ITexture* likeDepth = like->getDepthStencil();
+	const core::stringc name = core::stringc("ShadowMap.own.") + core::stringc(++MapsMade);
+	const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+	driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+	video::ITexture* colour = driver->addRenderTargetTexture(likeColour->getSize(), name, likeColour->getColorFormat());
+	video::ITexture* depth = likeDepth
+		? driver->addRenderTargetTexture(likeDepth->getSize(), name + "_DepthStencil", likeDepth->getColorFormat())
+		: nullptr;
+	driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+	video::IRenderTarget* target = colour && (depth || !likeDepth) ? driver->addRenderTarget() : nullptr;
+	if (target)
+		target->setTexture(colour, depth);
+	if (!target || target->getTexture().empty() || !target->getTexture()[0])
+	{
+		// Not an error for the frame: the light draws into the pool's target as before.
+		ryEngineLog(RY_LOG_WARN, "CRyRenderLightShadowMap: no map of its own for a light at rest (%s)", name.c_str());
+		if (target)
+			driver->removeRenderTarget(target);
+		if (colour)
+			driver->removeTexture(colour);
+		if (depth)
+			driver->removeTexture(depth);
+		return nullptr;
+	}
+	return target;
+}
+
+void CRyRenderLightShadowMap::releaseOwnMap(SLightMaps& maps)
+{
+	if (!maps.Own)
+		return;
+	video::IVideoDriver* driver = Device->getVideoDriver();
+	video::ITexture* colour = maps.Own->getTexture()[0];
+	video::ITexture* depth = maps.Own->getDepthStencil();
+	driver->removeRenderTarget(maps.Own);
+	driver->removeTexture(colour);
+	if (depth)
+		driver->removeTexture(depth);
+	maps.Own = nullptr;
+	maps.Steady = false;
+	maps.Fingerprint = 0;
+}
+
+void CRyRenderLightShadowMap::stampsOf(video::IRenderTarget* target, u64& colour, u64& depth) const
+{
+	colour = depth = 0;
+	if (!Ext || !target)
+		return;
+	if (!target->getTexture().empty())
+		colour = Ext->getTextureContentStamp(target->getTexture()[0]);
+	depth = Ext->getTextureContentStamp(target->getDepthStencil());
+}
+
+void CRyRenderLightShadowMap::drawCasters(video::IRenderTarget* target, const core::array<scene::ISceneNode*>& nodes,
+	const scene::SViewFrustum& frustum)
+{
+	video::IVideoDriver* driver = Device->getVideoDriver();
 	driver->setRenderTargetEx(target, video::ECBF_COLOR | video::ECBF_DEPTH | video::ECBF_STENCIL,
 		video::SColor(255, 255, 255, 255), 1.f, 0);
 	for (u32 i = 0; i < nodes.size(); ++i)
@@ -144,11 +283,4 @@ bool CRyRenderLightShadowMap::render(video::IRenderTarget* target, scene::ILight
 			Ext->setInstanceCount(1);
 		ext->restoreMaterialEffects(Saved);
 	}
-	override = savedOverride;
-	driver->setTransform(video::ETS_VIEW, savedView);
-	driver->setTransform(video::ETS_PROJECTION, savedProjection);
-	shadowViewProjection = projection * view;
-	nearValue = nearPlane;
-	farValue = farPlane;
-	return true;
 }

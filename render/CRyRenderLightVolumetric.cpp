@@ -3,6 +3,7 @@
 #include "IRyEffect.h"
 #include "IRyEffectManager.h"
 #include "IRyLightSceneNodeExt.h"
+#include "CRyRenderLightShadowMap.h"
 #include "RyLightShadowMatrices.h"
 #include "RyLightVolumeMeshes.h"
 #include "RyLog.h"
@@ -160,6 +161,7 @@ void CRyRenderLightVolumetric::renderLight(scene::ILightSceneNode* light, const 
 	video::ITexture* image = nullptr;
 	if (settings.VolumetricQuality >= 1)
 	{
+		shadow = ShadowMaps ? ShadowMaps->getOwnMap(light) : nullptr;
 		for (u32 i = 0; i < pool.size() && !shadow; ++i)
 			if (pool[i].Holder == light && pool[i].Target && !pool[i].Target->getTexture().empty())
 				shadow = pool[i].Target->getTexture()[0];

@@ -22,6 +22,8 @@ namespace video { class ITexture; class IVideoDriver; }
 class IRyEffect;
 class IRyEffectManager;
 
+class CRyRenderLightShadowMap;
+
 class CRyRenderLightVolumetric
 {
 public:
@@ -43,6 +45,9 @@ public:
 	virtual bool render(irr::video::ITexture* target, const irr::core::array<irr::scene::ISceneNode*>& lights,
 		const irr::core::array<SRyShadowTexBind>& pool, bool flipCulling);
 
+	//! Where lights' own shadow maps are found (not held: the context owns both).
+	void setShadowMaps(const CRyRenderLightShadowMap* maps) { ShadowMaps = maps; }
+
 	IRyEffect* getPointEffect() const { return PointEffect; }
 	IRyEffect* getSpotEffect(irr::u32 index) const { return index < SPOT_VARIANT_COUNT ? SpotEffects[index] : nullptr; }
 
@@ -60,6 +65,7 @@ private:
 
 	irr::IrrlichtDevice* Device;
 	irr::video::IVideoDriver* Driver;
+	const CRyRenderLightShadowMap* ShadowMaps = nullptr;
 	irr::scene::IMesh* Sphere = nullptr;
 	irr::scene::IMesh* Cone = nullptr;
 	CRyScreenQuad Quad;

@@ -45,6 +45,7 @@ CRyRendererCtxAdv::CRyRendererCtxAdv(IrrlichtDevice* device, IRyManager* manager
 	LightShadowMap = new CRyRenderLightShadowMap(device, ext);
 	LightPass = new CRyRenderLightPass(device);
 	LightVolumetric = new CRyRenderLightVolumetric(device);
+	LightVolumetric->setShadowMaps(LightShadowMap);
 	// The render services and the light binds ask for the same shadow cameras as the light pass.
 	ryInstallLightShadowMatrices();
 }
@@ -247,4 +248,6 @@ void CRyRendererCtxAdv::resetShadowTexBinds()
 {
 	for (u32 i = 0; i < ShadowTexBinds.size(); ++i)
 		ShadowTexBinds[i].Holder = nullptr;
+	if (LightShadowMap)
+		LightShadowMap->beginFrame();
 }

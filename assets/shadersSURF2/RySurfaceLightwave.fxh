@@ -208,7 +208,12 @@ SRySurfaceOut vs_main(SRySurfaceIn input)
 #endif
 	output.Colour = input.Colour;
 	output.Clip = output.Position;
+#ifdef USE_TECH_SHADOW
+	// A shadow map has no motion: the camera's last frame must not make it look changed.
+	output.PrevClip = output.Position;
+#else
 	output.PrevClip = mul(float4(position, 1.0), PrevWorldViewProjectionM);
+#endif
 	output.ShadowDepth = ryShadowDepth(output.Position, ProjectionM);
 #ifdef USE_TANGENT
 	output.ViewTangent = mul(float4(input.Tangent, 0.0), WorldViewM).xyz;

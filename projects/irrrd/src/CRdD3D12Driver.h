@@ -244,6 +244,10 @@ public:
 	void setStencilFunc(E_COMPARISON_FUNC function);
 	//! Instances of every later draw, times the material's InstanceCount.
 	void setInstanceCount(u32 count);
+	//! The kit's draw fingerprints (see IRyVideoDriverExt).
+	void beginDrawFingerprint(bool record);
+	u64 endDrawFingerprint();
+	u64 getTextureContentStamp(ITexture* texture);
 
 	//! Copies vertices or indices into the frame rings; the ring, with the first element's
 	//! number in first, or null (with an error when the block is larger than the ring).

@@ -1,6 +1,7 @@
 // The draw path: input layouts, the frame rings, the current target in the draw state, and the
 // vertex-list and mesh-buffer draws.
 #include "CRdD3D12Driver.h"
+#include "CRdD3D12Texture.h"
 
 #include <CNullDriverExt.h>
 
@@ -266,6 +267,23 @@ void CRdD3D12Driver::drawPrimitives(const void* vertices, u32 vertexCount, const
 	// The state keeps no buffer of this draw; the next one names its own.
 	DrawState.vertexBuffer = nullptr;
 	DrawState.indexBuffer = nullptr;
+}
+
+void CRdD3D12Driver::beginDrawFingerprint(bool record)
+{
+	if (Kit)
+		Kit->beginDrawFingerprint(record);
+}
+
+u64 CRdD3D12Driver::endDrawFingerprint()
+{
+	return Kit ? Kit->endDrawFingerprint() : 0;
+}
+
+u64 CRdD3D12Driver::getTextureContentStamp(ITexture* texture)
+{
+	CRdD3D12Texture* own = dynamic_cast<CRdD3D12Texture*>(texture);
+	return own && Kit ? Kit->getContentStamp(own->getKitTexture()) : 0;
 }
 
 void CRdD3D12Driver::drawMeshBuffer(const scene::IMeshBuffer* mb)

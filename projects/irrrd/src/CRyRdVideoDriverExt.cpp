@@ -152,6 +152,27 @@ bool CRyRdVideoDriverExt::endScene(bool present)
 	return Driver->endScene(present);
 }
 
+void CRyRdVideoDriverExt::beginDrawFingerprint(bool record)
+{
+	if (!Driver)
+		return Fallback.beginDrawFingerprint(record);
+	Driver->beginDrawFingerprint(record);
+}
+
+u64 CRyRdVideoDriverExt::endDrawFingerprint()
+{
+	if (!Driver)
+		return Fallback.endDrawFingerprint();
+	return Driver->endDrawFingerprint();
+}
+
+u64 CRyRdVideoDriverExt::getTextureContentStamp(video::ITexture* texture)
+{
+	if (!Driver)
+		return Fallback.getTextureContentStamp(texture);
+	return Driver->getTextureContentStamp(texture);
+}
+
 void CRyRdVideoDriverExt::setInstanceCount(u32 count)
 {
 	if (Driver)

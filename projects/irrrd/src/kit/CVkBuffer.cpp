@@ -49,6 +49,7 @@ IBuffer* CVkDevice::createBuffer(const SBufferDesc& desc, const void* data)
 		return nullptr;
 	}
 	CVkBuffer* buffer = new CVkBuffer(this, desc);
+	buffer->m_stamp = nextObjectId();
 	if (desc.isConstantBuffer)
 	{
 		// Its versions live in the upload ring; there is no storage of its own.
@@ -126,6 +127,8 @@ void CVkDevice::writeBuffer(IBuffer* ibuffer, const void* data, size_t size, siz
 	SUploadSlice slice;
 	if (!m_upload->allocate(size, 16, slice))
 		return;
+	spoilFingerprint();
+	buffer->m_stamp = nextObjectId();
 	std::memcpy(slice.mapped, data, size);
 	VkBufferCopy region = { slice.offset, offset, size };
 	barrier();

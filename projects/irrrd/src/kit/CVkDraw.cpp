@@ -12,8 +12,6 @@ namespace rdkit
 {
 namespace
 {
-const uint32_t SamplerBase = 32;
-const uint32_t ConstantBufferBase = 48;
 //! Unbound constant buffers read this many zero bytes (the largest Direct3D constant buffer).
 const uint32_t ZeroBufferSize = 65536;
 
@@ -635,11 +633,18 @@ void CVkDevice::drawCommon(const SDrawState& state, const SDrawArguments& args, 
 			args.startVertex, vertexBuffer->m_name.c_str());
 		return;
 	}
+	if (!fingerprintDraw(state, args, indexed, needsVertices))
+		return;
 	if (!prepareDrawResources() || !prepareNullImages(*vertex) || (geometry && !prepareNullImages(*geometry))
 		|| (pixel && !prepareNullImages(*pixel)))
 		return;
 	if (!beginRendering(state.framebuffer))
 		return;
+	for (uint32_t i = 0; i < state.framebuffer.colorCount && i < 8; ++i)
+		if (state.framebuffer.colorTargets[i])
+			stampWrite(static_cast<CVkTexture*>(state.framebuffer.colorTargets[i]));
+	if (state.framebuffer.depthTarget)
+		stampWrite(static_cast<CVkTexture*>(state.framebuffer.depthTarget));
 
 	// The pipeline key: everything that shapes a pipeline, with what has no effect zeroed so
 	// that equal pipelines share one entry.

@@ -98,6 +98,8 @@ public:
 	VkImage m_image = VK_NULL_HANDLE;
 	VkDeviceMemory m_memory = VK_NULL_HANDLE;
 	VkImageView m_view = VK_NULL_HANDLE;
+	uint64_t m_serial = 0; //!< unique for the device's life
+	uint64_t m_stamp = 0;  //!< new whenever the contents are written
 	struct SExtraView
 	{
 		uint32_t key;
@@ -119,6 +121,7 @@ public:
 	VkBuffer m_buffer = VK_NULL_HANDLE;
 	VkDeviceMemory m_memory = VK_NULL_HANDLE;
 	uint8_t* m_mapped = nullptr; //!< host-mapped buffers: their memory, mapped for their life
+	uint64_t m_stamp = 0;        //!< new whenever the kit writes the contents
 	//! Constant buffers: where the newest version lives (in the upload ring), the recording it
 	//! was put there for, and the contents themselves. A draw of a later recording copies the
 	//! contents into the ring again, so a version is only read by the submission that made it
@@ -138,6 +141,11 @@ const uint32_t MaxConstantBuffersPerStage = 64;
 //! software GPU ends its batch of draws when textures it already reads are bound again.
 const uint32_t BufferSetBase = 3;
 
+//! Where a stage's registers sit in its sets: tN at binding N, sN at SamplerBase + N, bN at
+//! ConstantBufferBase + N.
+const uint32_t SamplerBase = 32;
+const uint32_t ConstantBufferBase = 48;
+
 //! One resource a shader declares: its binding in the stage's set and what it is.
 struct SShaderBinding
 {
@@ -147,6 +155,8 @@ struct SShaderBinding
 	VkImageViewType viewType = VK_IMAGE_VIEW_TYPE_2D; //!< of a sampled image
 	bool multisampled = false;                         //!< a sampled image of several samples
 	uint32_t blockSize = 0;                            //!< of a constant buffer
+	//! The byte ranges of a constant buffer the shader reads (offset, size); empty: all of it.
+	std::vector<std::pair<uint32_t, uint32_t>> readRanges;
 };
 
 class CVkShader final : public IShader
@@ -258,6 +268,10 @@ public:
 	void draw(const SDrawState& state, const SDrawArguments& args) override;
 	void drawIndexed(const SDrawState& state, const SDrawArguments& args) override;
 
+	void beginDrawFingerprint(bool record) override;
+	uint64_t endDrawFingerprint() override;
+	uint64_t getContentStamp(ITexture* texture) override;
+
 	IFence* createFence(bool signaled) override;
 	uint64_t executeCommandList(const SExecuteDesc* desc) override;
 	bool waitForSubmission(uint64_t submission, uint64_t timeoutNs) override;
@@ -296,8 +310,16 @@ public:
 	//! Ends the dynamic rendering the draws opened, if any; everything recorded outside draws
 	//! goes through commandBuffer(), which calls this first.
 	void endRendering();
-	//! Unique ids of shaders and input layouts; never reused.
+	//! Unique ids of shaders, input layouts and textures, and contents stamps; never reused.
 	uint64_t nextObjectId() { return ++m_lastObjectId; }
+	//! A texture's contents are about to change.
+	void stampWrite(CVkTexture* texture) { texture->m_stamp = nextObjectId(); }
+	//! Whether a clear, copy or write into the texture is to be recorded; while a fingerprint
+	//! is taken it is hashed (with the values given), and recorded only if the fingerprint
+	//! records.
+	bool recordWrite(CVkTexture* texture, uint32_t operation, const void* values, size_t size);
+	//! A write a fingerprint cannot follow was made while one is taken.
+	void spoilFingerprint() { m_fingerprint.spoiled = m_fingerprint.active; }
 	//! Forgets the pipelines and linked modules made with a shader or input layout that is gone.
 	void forgetPipelinesOf(uint64_t objectId);
 	//! The ring slice of a constant buffer's newest contents that the submission being recorded
@@ -406,6 +428,21 @@ private:
 		VkDeviceMemory memory = VK_NULL_HANDLE;
 		VkImageView view = VK_NULL_HANDLE;
 	};
+	//! The fingerprint being taken (CVkFingerprint.cpp).
+	struct SFingerprint
+	{
+		bool active = false;
+		bool record = true;
+		bool spoiled = false;
+		uint64_t hash = 0;
+	};
+	void mix(uint64_t word);
+	void mixBytes(const void* data, size_t size);
+	void fingerprintStage(const SStageBindings& bindings, const CVkShader* shader);
+	//! Hashes the draw; false when it is not to be recorded.
+	bool fingerprintDraw(const SDrawState& state, const SDrawArguments& args, bool indexed, bool needsVertices);
+	SFingerprint m_fingerprint;
+
 	bool prepareDrawResources();
 	bool prepareNullImages(const CVkShader& shader);
 	bool beginRendering(const SFramebufferDesc& framebuffer);

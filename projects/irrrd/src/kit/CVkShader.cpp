@@ -187,7 +187,12 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 				}
 			}
 			if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC)
+			{
 				binding.blockSize = uint32_t(reflection.get_declared_struct_size(reflection.get_type(resource.base_type_id)));
+				// A block holds every constant of its effect; one technique reads a few.
+				for (const spirv_cross::BufferRange& range : reflection.get_active_buffer_ranges(resource.id))
+					binding.readRanges.emplace_back(uint32_t(range.offset), uint32_t(range.range));
+			}
 			shader->m_bindings.push_back(binding);
 			return true;
 		};

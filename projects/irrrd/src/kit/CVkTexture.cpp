@@ -198,6 +198,7 @@ ITexture* CVkDevice::createTexture(const STextureDesc& desc)
 	}
 
 	CVkTexture* texture = new CVkTexture(this, desc);
+	texture->m_serial = texture->m_stamp = nextObjectId();
 	bool ok = check(vkCreateImage(m_device, &image, nullptr, &texture->m_image), "createTexture: vkCreateImage");
 	if (ok)
 	{
@@ -290,6 +291,8 @@ void CVkDevice::writeTexture(ITexture* itexture, uint32_t subresource, const voi
 	SUploadSlice slice;
 	if (!m_upload->allocate(VkDeviceSize(rowBytes) * extent.height * extent.depth, VkDeviceSize(texelBytes) * 16, slice))
 		return;
+	spoilFingerprint();
+	stampWrite(texture);
 	const uint8_t* source = static_cast<const uint8_t*>(data);
 	for (uint32_t z = 0; z < extent.depth; ++z)
 		for (uint32_t y = 0; y < extent.height; ++y)
@@ -381,6 +384,10 @@ void CVkDevice::clearColor(ITexture* itexture, uint32_t subresource, const float
 		else
 			value.float32[i] = colour[i];
 	}
+	const uint32_t clear[5] = { subresource, value.uint32[0], value.uint32[1], value.uint32[2], value.uint32[3] };
+	if (!recordWrite(texture, 1, clear, sizeof(clear)))
+		return;
+	stampWrite(texture);
 	const VkImageSubresourceRange range = rangeOf(texture, subresource, VK_IMAGE_ASPECT_COLOR_BIT);
 	transition(texture->m_image, range, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
 	vkCmdClearColorImage(commandBuffer(), texture->m_image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
@@ -402,6 +409,11 @@ void CVkDevice::clearDepthStencil(ITexture* itexture, uint32_t subresource, bool
 	if (!aspect)
 		return;
 	VkClearDepthStencilValue value = { depth, stencil };
+	uint32_t clear[3] = { subresource, uint32_t(aspect) | uint32_t(stencil) << 8, 0 };
+	std::memcpy(&clear[2], &depth, sizeof(depth));
+	if (!recordWrite(texture, 2, clear, sizeof(clear)))
+		return;
+	stampWrite(texture);
 	const VkImageSubresourceRange range = rangeOf(texture, subresource, aspect);
 	// Layout transitions of a depth-stencil image cover both aspects.
 	const VkImageSubresourceRange whole = { texture->getAspect(), range.baseMipLevel, 1, range.baseArrayLayer, 1 };
@@ -443,6 +455,9 @@ void CVkDevice::clearTextureUInt(ITexture* texture, uint32_t value)
 	VkClearColorValue exact;
 	exact.uint32[0] = exact.uint32[1] = exact.uint32[2] = exact.uint32[3] = value;
 	CVkTexture* vkTexture = static_cast<CVkTexture*>(texture);
+	if (!recordWrite(vkTexture, 3, &value, sizeof(value)))
+		return;
+	stampWrite(vkTexture);
 	const VkImageSubresourceRange range = { VK_IMAGE_ASPECT_COLOR_BIT, 0, desc.mipLevels, 0, desc.getArraySize() };
 	transition(vkTexture->m_image, range, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
 	vkCmdClearColorImage(commandBuffer(), vkTexture->m_image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &exact, 1, &range);
@@ -471,6 +486,8 @@ void CVkDevice::resolveTexture(ITexture* idest, uint32_t destSubresource, ITextu
 			"single-sample destination of one format", nameOf(dest), nameOf(src));
 		return;
 	}
+	spoilFingerprint();
+	stampWrite(dest);
 	VkImageResolve region = {};
 	region.srcSubresource = src->getLayers(srcSubresource);
 	region.dstSubresource = dest->getLayers(destSubresource);

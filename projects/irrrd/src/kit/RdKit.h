@@ -479,6 +479,19 @@ public:
 	virtual void draw(const SDrawState& state, const SDrawArguments& args) = 0;
 	virtual void drawIndexed(const SDrawState& state, const SDrawArguments& args) = 0;
 
+	//! Draw fingerprints: a hash of what the draws and clears recorded between begin and end
+	//! read and how they write: states, shaders, the bytes of constant buffers and of the
+	//! host-mapped vertex and index ranges drawn, the contents stamp of every texture and device
+	//! buffer read, and the shape (format, size) of the targets. Two equal fingerprints of the
+	//! drawing of one target give equal pixels, so a caller that kept the target may leave it as
+	//! it is. With record false the draws and clears are hashed only, and nothing is recorded.
+	virtual void beginDrawFingerprint(bool record) = 0;
+	//! The fingerprint since begin; 0 when something it cannot follow was done in between (a
+	//! texture or device buffer written, a draw reading vertices it cannot bound).
+	virtual uint64_t endDrawFingerprint() = 0;
+	//! Changes whenever the texture's contents are written: drawn to, cleared, written, resolved.
+	virtual uint64_t getContentStamp(ITexture* texture) = 0;
+
 	virtual IFence* createFence(bool signaled) = 0;
 	//! Closes the recorded commands, submits them and opens a fresh list. Answers the
 	//! submission's number (rising from 1).
