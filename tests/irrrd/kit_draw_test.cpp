@@ -8,6 +8,7 @@
 #include "psColor.h"
 #include "psCombined.h"
 #include "psConstant.h"
+#include "psConstantPart.h"
 #include "psConstantArrays.h"
 #include "psCubeArray.h"
 #include "psDepth.h"
@@ -24,6 +25,7 @@
 #include <vulkan/vulkan.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -1121,4 +1123,134 @@ TEST(KitDrawWithoutNullDescriptors, UnboundTexturesReadZero)
 		EXPECT_EQ(pixels[32 * Size + 32], 0u);
 	}
 	EXPECT_TRUE(errors.messages.empty());
+}
+
+// A fingerprint follows what the draws read (the constant bytes the shader reads, the vertices,
+// the textures' contents) and the shape of the target; taken without recording, the draws and
+// clears leave the target as it was.
+TEST_F(KitDrawTest, FingerprintsFollowWhatTheDrawsReadAndProbesRecordNothing)
+{
+	RefPtr<IShader> psPart = makeShader(ShaderType::Pixel, ::psConstantPart, sizeof(::psConstantPart), "psPart");
+	RefPtr<IBuffer> constants = RefPtr<IBuffer>::adopt(device->createConstantBuffer(32, "pair"));
+	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, White);
+	SBufferDesc vertexDesc;
+	vertexDesc.byteSize = uint32_t(quad.size() * sizeof(SVertex));
+	vertexDesc.isVertexBuffer = true;
+	vertexDesc.isHostMapped = true;
+	RefPtr<IBuffer> vertices = RefPtr<IBuffer>::adopt(device->createBuffer(vertexDesc, quad.data()));
+	ASSERT_TRUE(psPart && constants && vertices);
+	float pair[8] = { 0, 0, 0, 0, 1, 0, 0, 1 }; // unread, then red
+	device->writeConstantBuffer(constants.get(), pair, sizeof(pair));
+
+	SDrawState state = baseState();
+	state.pixel.shader = psPart.get();
+	state.pixel.constantBuffers[2] = constants.get();
+	state.vertexBuffer = vertices.get();
+	SDrawArguments args;
+	args.vertexCount = uint32_t(quad.size());
+	const float black[4] = { 0, 0, 0, 1 };
+	const auto fingerprint = [&](bool record) {
+		device->beginDrawFingerprint(record);
+		device->clearColor(state.framebuffer.colorTargets[0], 0, black);
+		device->draw(state, args);
+		return device->endDrawFingerprint();
+	};
+
+	const uint64_t first = fingerprint(true);
+	EXPECT_NE(0u, first);
+	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 0, 0));
+	EXPECT_EQ(first, fingerprint(true));
+
+	// Hashed only: no draw recorded, the target keeps its white and its contents stamp.
+	clear(target, 1, 1, 1, 1);
+	const uint64_t stamp = device->getContentStamp(target.get());
+	const uint64_t draws = device->getStatistics().draws;
+	EXPECT_EQ(first, fingerprint(false));
+	EXPECT_EQ(draws, device->getStatistics().draws);
+	EXPECT_EQ(stamp, device->getContentStamp(target.get()));
+	EXPECT_EQ(at(read(target), 32, 32), rgba(255, 255, 255));
+	fingerprint(true);
+	EXPECT_NE(stamp, device->getContentStamp(target.get())) << "drawing into the target changes its stamp";
+
+	// What changes the fingerprint and what does not, each undone before the next.
+	RefPtr<ITexture> smaller;
+	struct SChange
+	{
+		const char* what;
+		std::function<void()> make, undo;
+		bool changes;
+	};
+	const SChange changes[] = {
+		{ "a constant the shader does not read", [&] { pair[0] = 5; device->writeConstantBuffer(constants.get(), pair, sizeof(pair)); },
+			[&] { pair[0] = 0; device->writeConstantBuffer(constants.get(), pair, sizeof(pair)); }, false },
+		{ "the constant the shader reads", [&] { pair[5] = 1; device->writeConstantBuffer(constants.get(), pair, sizeof(pair)); },
+			[&] { pair[5] = 0; device->writeConstantBuffer(constants.get(), pair, sizeof(pair)); }, true },
+		{ "a vertex in host-mapped memory", [&] { SVertex v = quad[1]; v.x = 0.5f; device->writeBuffer(vertices.get(), &v, sizeof(v), sizeof(v)); },
+			[&] { device->writeBuffer(vertices.get(), &quad[1], sizeof(SVertex), sizeof(SVertex)); }, true },
+		{ "a target of another size", [&] {
+			 STextureDesc desc = target->getDesc();
+			 desc.width = desc.height = Size / 2;
+			 smaller = RefPtr<ITexture>::adopt(device->createTexture(desc));
+			 state.framebuffer.colorTargets[0] = smaller.get();
+			 state.viewport.width = state.viewport.height = float(Size / 2);
+		 },
+			[&] {
+				state.framebuffer.colorTargets[0] = target.get();
+				state.viewport = baseState().viewport;
+			},
+			true },
+		{ "the instance count", [&] { args.instanceCount = 2; }, [&] { args.instanceCount = 1; }, true },
+	};
+	for (const SChange& change : changes)
+	{
+		change.make();
+		EXPECT_EQ(change.changes, fingerprint(true) != first) << change.what;
+		change.undo();
+		EXPECT_EQ(first, fingerprint(true)) << change.what << " undone";
+	}
+
+	// A device buffer written while the fingerprint is taken: it cannot be trusted.
+	SBufferDesc deviceDesc;
+	deviceDesc.byteSize = 16;
+	deviceDesc.isVertexBuffer = true;
+	RefPtr<IBuffer> deviceBuffer = RefPtr<IBuffer>::adopt(device->createBuffer(deviceDesc));
+	device->beginDrawFingerprint(true);
+	device->draw(state, args);
+	device->writeBuffer(deviceBuffer.get(), pair, 16);
+	EXPECT_EQ(0u, device->endDrawFingerprint());
+}
+
+// A texture the draw reads counts by its contents stamp: written again, even with the same
+// texels, it gives another fingerprint.
+TEST_F(KitDrawTest, FingerprintsFollowTheContentsOfTexturesRead)
+{
+	RefPtr<IShader> psTexture = makeShader(ShaderType::Pixel, ::psTexture, sizeof(::psTexture), "psTexture");
+	STextureDesc desc;
+	desc.width = desc.height = 4;
+	desc.format = Format::R8G8B8A8_UNORM;
+	desc.debugName = "texels";
+	RefPtr<ITexture> texture = RefPtr<ITexture>::adopt(device->createTexture(desc));
+	ASSERT_TRUE(psTexture && texture);
+	const std::vector<uint32_t> texels(16, 0xFF00FF00);
+	device->writeTexture(texture.get(), 0, texels.data(), 16, 0);
+	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, White);
+	SBufferDesc vertexDesc;
+	vertexDesc.byteSize = uint32_t(quad.size() * sizeof(SVertex));
+	vertexDesc.isVertexBuffer = true;
+	RefPtr<IBuffer> vertices = RefPtr<IBuffer>::adopt(device->createBuffer(vertexDesc, quad.data()));
+	SDrawState state = baseState();
+	state.pixel.shader = psTexture.get();
+	state.pixel.textures[0] = texture.get();
+	state.vertexBuffer = vertices.get();
+	SDrawArguments args;
+	args.vertexCount = uint32_t(quad.size());
+	const auto fingerprint = [&] {
+		device->beginDrawFingerprint(false);
+		device->draw(state, args);
+		return device->endDrawFingerprint();
+	};
+	const uint64_t first = fingerprint();
+	EXPECT_EQ(first, fingerprint());
+	device->writeTexture(texture.get(), 0, texels.data(), 16, 0);
+	EXPECT_NE(first, fingerprint());
 }

@@ -2,10 +2,12 @@
 // validation): 400 lit meshes of a few hundred triangles, two spot lights and a directional
 // light casting shadows and five point lights, no camera effects, the camera on a fixed path;
 // against the same 400 meshes drawn through the kit alone with one pipeline and a flat colour.
-// The renderer draws every mesh twice plus once per shadow map that sees it and lights every
-// pixel eight times; it reaches about 0.22 of the kit's rate on a quiet machine, 0.15 - 0.19 on
-// a busy one or on two cores, and must reach 0.12 (the aim is 0.3). Its frames per second and render passes per frame are printed beside
-// the ratio.
+// The renderer draws every mesh twice and lights every pixel eight times; the lights and meshes
+// are at rest, so after their first frames the shadow maps are kept rather than drawn again. It
+// reaches about 0.35 of the kit's rate on a quiet machine and must reach 0.3. Its frames per
+// second, render passes per frame and shadow maps kept per frame are printed beside the ratio.
+#include "CRyRenderLightShadowMap.h"
+#include "CRyRendererCtxAdv.h"
 #include "KitMeshesBench.h"
 #include "BenchBars.h"
 #include "RendererLppSupport.h"
@@ -24,7 +26,7 @@ const u32 MeshCount = Side * Side;
 const int WarmUpFrames = 5;
 const int TimedFrames = 20;
 const int Rounds = 2;
-const double Bar = benchbars::atLeast(0.12);
+const double Bar = benchbars::atLeast(0.3);
 
 core::vector3df gridPosition(u32 i)
 {
@@ -102,16 +104,24 @@ protected:
 			frame(n);
 		Manager.getDevice()->waitForIdle();
 		const uint64_t passes = Manager.getDevice()->getStatistics().renderPasses;
+		const u32 kept = shadowMaps()->getKeptCount();
 		const auto start = std::chrono::steady_clock::now();
 		for (int n = 0; n < TimedFrames; ++n)
 			frame(WarmUpFrames + n);
 		Manager.getDevice()->waitForIdle();
 		const double rate = TimedFrames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		PassesPerFrame = double(Manager.getDevice()->getStatistics().renderPasses - passes) / TimedFrames;
+		KeptPerFrame = double(shadowMaps()->getKeptCount() - kept) / TimedFrames;
 		return rate;
 	}
 
+	CRyRenderLightShadowMap* shadowMaps()
+	{
+		return static_cast<CRyRendererCtxAdv*>(getAdvancedRendererCtx())->getLightShadowMap();
+	}
+
 	double PassesPerFrame = 0;
+	double KeptPerFrame = 0;
 
 	scene::ICameraSceneNode* Camera = nullptr;
 	scene::IMesh* Mesh = nullptr;
@@ -157,9 +167,9 @@ TEST_F(RendererLppBench, LightPrePassReachesItsShareOfTheKitRate)
 	kit.release();
 	const double ratio = rendererBest / kitBest;
 	std::printf("light pre-pass, %u meshes of %u triangles, 8 lights (3 with shadows) at %ux%u on %u cores: "
-				"renderer %.2f fps (%.1f render passes per frame), kit alone %.1f fps, ratio %.3f (bar %.2f; goal 15 fps "
-				"with 8 cores)\n",
+				"renderer %.2f fps (%.1f render passes and %.1f kept shadow maps per frame), kit alone %.1f fps, ratio %.3f "
+				"(bar %.2f)\n",
 		MeshCount, buffer->getIndexCount() / 3, ScreenWidth, ScreenHeight, std::thread::hardware_concurrency(),
-		rendererBest, PassesPerFrame, kitBest, ratio, Bar);
+		rendererBest, PassesPerFrame, KeptPerFrame, kitBest, ratio, Bar);
 	EXPECT_GE(ratio, Bar);
 }

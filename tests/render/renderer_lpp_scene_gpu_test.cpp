@@ -3,7 +3,11 @@
 // light, a directional light and a transparent pane, seen from straight above.
 #include "RendererLppSupport.h"
 
+#include "CRyRenderLightShadowMap.h"
+#include "CRyRendererCtxAdv.h"
+#include "IRyManager.h"
 #include "IRyRendererCtxAdv.h"
+#include "IRyVideoDriverExt.h"
 #include "RyScreenCommands.h"
 
 using namespace irr;
@@ -220,4 +224,79 @@ TEST_F(RendererLppSceneGpuTest, CastersOutsideTheViewShadowAndCastersOutsideTheL
 	syncFrame();
 	EXPECT_EQ(draws, kit->getStatistics().draws - again) << "the far box was no draw of the shadow map";
 	EXPECT_EQ(pixels, screenshot());
+}
+
+TEST_F(RendererLppSceneGpuTest, AShadowMapAtRestIsKeptUntilItsCasterMovesOrItIsOverwritten)
+{
+	// A box under a spot light shining straight down, out of the camera's sight above, throws
+	// its shadow into the view.
+	ASSERT_EQ(0, setupRenderers(Device, Engine));
+	rySetBackdropColor(Backdrop);
+	scene::ISceneManager* scene = Device->getSceneManager();
+	Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 30, 0), core::vector3df(0, 0, 0));
+	Camera->setUpVector(core::vector3df(0, 0, 1));
+	scene::IMesh* plane = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(60, 60));
+	scene::IMeshSceneNode* floor = scene->addMeshSceneNode(plane);
+	plane->drop();
+	IRySurfaceLightwave* grey = surface(0.8f, 0.8f, 0.8f);
+	ASSERT_TRUE(wear(floor, grey));
+	grey->drop();
+	scene::IMeshSceneNode* box = scene->addCubeSceneNode(2.f, nullptr, -1, core::vector3df(0, 20, 12));
+	IRySurfaceLightwave* white = surface(1.f, 1.f, 1.f);
+	ASSERT_TRUE(wear(box, white));
+	white->drop();
+	Engine->getSceneManager()->getSceneNodeExt(box)->setCastShadows(true);
+	scene::ILightSceneNode* spot = light(video::ELT_SPOT, core::vector3df(0, 28, 12), core::vector3df(90, 0, 0), 40.f);
+	spot->getLightData().InnerCone = 25.f;
+	spot->getLightData().OuterCone = 35.f;
+	spot->enableCastShadow(true);
+	CRyRenderLightShadowMap* maps = static_cast<CRyRendererCtxAdv*>(getAdvancedRendererCtx())->getLightShadowMap();
+	rdkit::IDevice* kit = Manager.getDevice();
+
+	struct SFrame
+	{
+		std::vector<u32> pixels;
+		uint64_t passes = 0;
+		u32 kept = 0;
+	};
+	const auto frame = [&] {
+		SFrame f;
+		const uint64_t passes = kit->getStatistics().renderPasses;
+		const u32 kept = maps->getKeptCount();
+		syncFrame();
+		f.passes = kit->getStatistics().renderPasses - passes;
+		f.kept = maps->getKeptCount() - kept;
+		f.pixels = screenshot();
+		return f;
+	};
+	// The shadow's place, and where it goes when the box moves 2 aside (the light is 8 above it).
+	const core::vector3df under(0, 0, 12), aside(7, 0, 12);
+
+	// Drawn twice the same: the light gets a map of its own, drawn once more; from then on the
+	// map is kept, one render pass fewer, and the picture stays the same to the bit.
+	const SFrame first = frame();
+	frame();
+	const SFrame own = frame();
+	EXPECT_EQ(1u, maps->getOwnMapCount());
+	EXPECT_EQ(0u, own.kept);
+	const SFrame kept = frame();
+	EXPECT_EQ(1u, kept.kept);
+	EXPECT_EQ(own.passes - 1, kept.passes);
+	EXPECT_EQ(first.pixels, kept.pixels);
+	EXPECT_LT(green(atWorld(kept.pixels, under)) + 40, green(atWorld(kept.pixels, aside)));
+
+	// Something else writes the map (cleared to "nothing in the way"): it is drawn again.
+	video::ITexture* map = maps->getOwnMap(spot);
+	ASSERT_NE(nullptr, map);
+	ASSERT_TRUE(Engine->getVideoDriverExt()->clearTexture(map, video::SColor(255, 255, 255, 255)));
+	const SFrame overwritten = frame();
+	EXPECT_EQ(0u, overwritten.kept);
+	EXPECT_EQ(first.pixels, overwritten.pixels);
+
+	// The caster moves: the map is drawn again at once, and the shadow moves with it.
+	box->setPosition(core::vector3df(2, 20, 12));
+	box->updateAbsolutePosition();
+	const SFrame moved = frame();
+	EXPECT_EQ(0u, moved.kept);
+	EXPECT_LT(green(atWorld(moved.pixels, aside)) + 40, green(atWorld(moved.pixels, under)));
 }

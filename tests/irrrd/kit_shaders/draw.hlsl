@@ -56,6 +56,18 @@ float4 psConstant(VsOut i) : SV_Target
 	return g_colour;
 }
 
+// A block of which the shader reads the second half only.
+cbuffer Pair : register(b2)
+{
+	float4 g_unread;
+	float4 g_read;
+};
+
+float4 psConstantPart(VsOut i) : SV_Target
+{
+	return g_read;
+}
+
 Texture2D g_texture : register(t0);
 SamplerState g_sampler : register(s0);
 
