@@ -27,8 +27,15 @@ case "${1:-}" in
     # a frame several times slower cannot land while a busy machine's noise does not block it.
     # Other benchmarks and the fuzzers are run by hand; everything else runs next.
     frames_ok=1
-    RYNO_BENCH_BAR_SCALE=0.5 ctest --test-dir "$build_dir" --output-on-failure -L bench \
-      -R '^render_(frame_cycle|renderer_lpp)_bench$' || frames_ok=0
+    # Their ratio lines are printed when they pass too, for the record of each run.
+    bench_log="$build_dir/frame-benchmarks.log"
+    if RYNO_BENCH_BAR_SCALE=0.5 ctest --test-dir "$build_dir" -L bench -V \
+      -R '^render_(frame_cycle|renderer_lpp)_bench$' >"$bench_log" 2>&1; then
+      grep -E '^[0-9]+: (frame cycle|light pre-pass),' "$bench_log" || true
+    else
+      cat "$bench_log"
+      frames_ok=0
+    fi
     ctest --test-dir "$build_dir" --output-on-failure -LE 'bench|fuzz' -j "$(nproc)"
     if [ "$frames_ok" = 0 ]; then
       echo "the frame benchmarks missed their halved bars (see above)" >&2

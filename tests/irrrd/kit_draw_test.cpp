@@ -165,6 +165,17 @@ protected:
 		device->draw(state, args);
 	}
 
+	// A vertex buffer that stays, in GPU memory or in host memory the GPU reads in place.
+	RefPtr<IBuffer> vertexBuffer(const std::vector<SVertex>& vertices, bool hostMapped)
+	{
+		SBufferDesc desc;
+		desc.byteSize = uint32_t(vertices.size() * sizeof(SVertex));
+		desc.isVertexBuffer = true;
+		desc.isHostMapped = hostMapped;
+		desc.debugName = "kept vertices";
+		return RefPtr<IBuffer>::adopt(device->createBuffer(desc, vertices.data()));
+	}
+
 	// A rectangle of two triangles between the clip-space corners, clockwise.
 	static std::vector<SVertex> rectangle(float x0, float y0, float x1, float y1, float z, uint32_t colour)
 	{
@@ -1133,11 +1144,7 @@ TEST_F(KitDrawTest, FingerprintsFollowWhatTheDrawsReadAndProbesRecordNothing)
 	RefPtr<IShader> psPart = makeShader(ShaderType::Pixel, ::psConstantPart, sizeof(::psConstantPart), "psPart");
 	RefPtr<IBuffer> constants = RefPtr<IBuffer>::adopt(device->createConstantBuffer(32, "pair"));
 	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, White);
-	SBufferDesc vertexDesc;
-	vertexDesc.byteSize = uint32_t(quad.size() * sizeof(SVertex));
-	vertexDesc.isVertexBuffer = true;
-	vertexDesc.isHostMapped = true;
-	RefPtr<IBuffer> vertices = RefPtr<IBuffer>::adopt(device->createBuffer(vertexDesc, quad.data()));
+	RefPtr<IBuffer> vertices = vertexBuffer(quad, true);
 	ASSERT_TRUE(psPart && constants && vertices);
 	float pair[8] = { 0, 0, 0, 0, 1, 0, 0, 1 }; // unread, then red
 	device->writeConstantBuffer(constants.get(), pair, sizeof(pair));
@@ -1234,10 +1241,8 @@ TEST_F(KitDrawTest, FingerprintsFollowTheContentsOfTexturesRead)
 	const std::vector<uint32_t> texels(16, 0xFF00FF00);
 	device->writeTexture(texture.get(), 0, texels.data(), 16, 0);
 	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, White);
-	SBufferDesc vertexDesc;
-	vertexDesc.byteSize = uint32_t(quad.size() * sizeof(SVertex));
-	vertexDesc.isVertexBuffer = true;
-	RefPtr<IBuffer> vertices = RefPtr<IBuffer>::adopt(device->createBuffer(vertexDesc, quad.data()));
+	RefPtr<IBuffer> vertices = vertexBuffer(quad, false);
+	ASSERT_TRUE(vertices);
 	SDrawState state = baseState();
 	state.pixel.shader = psTexture.get();
 	state.pixel.textures[0] = texture.get();

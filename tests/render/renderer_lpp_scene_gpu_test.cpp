@@ -79,6 +79,23 @@ protected:
 		(void)sun;
 	}
 
+	//! A grey floor 60 wide at height 0, the camera 30 above its middle, the top of the screen
+	//! towards +z.
+	void floorSeenFromAbove()
+	{
+		ASSERT_EQ(0, setupRenderers(Device, Engine));
+		rySetBackdropColor(Backdrop);
+		scene::ISceneManager* scene = Device->getSceneManager();
+		Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 30, 0), core::vector3df(0, 0, 0));
+		Camera->setUpVector(core::vector3df(0, 0, 1));
+		scene::IMesh* plane = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(60, 60));
+		scene::IMeshSceneNode* floor = scene->addMeshSceneNode(plane);
+		plane->drop();
+		IRySurfaceLightwave* grey = surface(0.8f, 0.8f, 0.8f);
+		ASSERT_TRUE(wear(floor, grey));
+		grey->drop();
+	}
+
 	//! The pixel a world point lands on under the scene's camera.
 	core::vector2di pixelOf(const core::vector3df& world) const
 	{
@@ -173,17 +190,10 @@ TEST_F(RendererLppSceneGpuTest, CastersOutsideTheViewShadowAndCastersOutsideTheL
 	// aside to be seen itself, and throws its shadow into the view: a shadow map holds what
 	// the light sees, not what the camera sees. A second box lies far outside the light's cone
 	// and is not drawn into its map.
-	ASSERT_EQ(0, setupRenderers(Device, Engine));
-	rySetBackdropColor(Backdrop);
+	floorSeenFromAbove();
+	if (HasFatalFailure())
+		return;
 	scene::ISceneManager* scene = Device->getSceneManager();
-	Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 30, 0), core::vector3df(0, 0, 0));
-	Camera->setUpVector(core::vector3df(0, 0, 1));
-	scene::IMesh* plane = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(60, 60));
-	scene::IMeshSceneNode* floor = scene->addMeshSceneNode(plane);
-	plane->drop();
-	IRySurfaceLightwave* grey = surface(0.8f, 0.8f, 0.8f);
-	ASSERT_TRUE(wear(floor, grey));
-	grey->drop();
 	const core::vector3df hidden(0, 20, 12), aside(-30, 1, -20);
 	IRySurfaceLightwave* white = surface(1.f, 1.f, 1.f);
 	for (const core::vector3df& at : { hidden, aside })
@@ -230,17 +240,10 @@ TEST_F(RendererLppSceneGpuTest, AShadowMapAtRestIsKeptUntilItsCasterMovesOrItIsO
 {
 	// A box under a spot light shining straight down, out of the camera's sight above, throws
 	// its shadow into the view.
-	ASSERT_EQ(0, setupRenderers(Device, Engine));
-	rySetBackdropColor(Backdrop);
+	floorSeenFromAbove();
+	if (HasFatalFailure())
+		return;
 	scene::ISceneManager* scene = Device->getSceneManager();
-	Camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 30, 0), core::vector3df(0, 0, 0));
-	Camera->setUpVector(core::vector3df(0, 0, 1));
-	scene::IMesh* plane = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(60, 60));
-	scene::IMeshSceneNode* floor = scene->addMeshSceneNode(plane);
-	plane->drop();
-	IRySurfaceLightwave* grey = surface(0.8f, 0.8f, 0.8f);
-	ASSERT_TRUE(wear(floor, grey));
-	grey->drop();
 	scene::IMeshSceneNode* box = scene->addCubeSceneNode(2.f, nullptr, -1, core::vector3df(0, 20, 12));
 	IRySurfaceLightwave* white = surface(1.f, 1.f, 1.f);
 	ASSERT_TRUE(wear(box, white));
