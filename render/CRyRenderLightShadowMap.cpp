@@ -122,8 +122,12 @@ bool CRyRenderLightShadowMap::render(video::IRenderTarget* target, scene::ILight
 	// A light's own map must be the pool target's size (the light may have asked for another).
 	if (maps.Own && maps.Own->getTexture()[0]->getSize() != target->getTexture()[0]->getSize())
 		releaseOwnMap(maps);
-	if (!maps.Own && maps.Steady && Ext && getOwnMapCount() < MaxOwnMaps)
+	if (!maps.Own && maps.Steady && Ext && !OwnMapFailed && getOwnMapCount() < MaxOwnMaps)
+	{
 		maps.Own = makeOwnMap(target);
+		// A driver that cannot make one now will not the next frame: no retry, no log per frame.
+		OwnMapFailed = !maps.Own;
+	}
 	video::IRenderTarget* drawn = maps.Own ? maps.Own : target;
 
 	// The own map is first drawn without recording: when that drawing is the one it holds, it

@@ -87,6 +87,7 @@ private:
 	irr::u32 Frame = 0;
 	irr::u32 KeptCount = 0;
 	irr::u32 MapsMade = 0;
+	bool OwnMapFailed = false;
 };
 
 #endif
