@@ -30,6 +30,21 @@
 #include <string>
 #include <vector>
 
+//! The engine's last presented frame as 0xRRGGBB pixels, row by row; empty without a screenshot.
+inline std::vector<irr::u32> presentedPixels()
+{
+	std::vector<irr::u32> pixels;
+	irr::video::IImage* shot = ryGetEngineContext()->driver->createScreenShot();
+	if (!shot)
+		return pixels;
+	const irr::core::dimension2du size = shot->getDimension();
+	for (irr::u32 y = 0; y < size.Height; ++y)
+		for (irr::u32 x = 0; x < size.Width; ++x)
+			pixels.push_back(shot->getPixel(x, y).color & 0xFFFFFF);
+	shot->drop();
+	return pixels;
+}
+
 //! An 8-bit n x n x n noise volume in the engine's DDS form.
 inline std::string noiseVolumeDds(uint32_t n)
 {
@@ -167,16 +182,8 @@ protected:
 	{
 		ryGetEngineContext()->device->run(); // the device's clock moves on, as in the run loops
 		syncFrame();
-		irr::video::IImage* shot = ryGetEngineContext()->driver->createScreenShot();
-		std::vector<irr::u32> pixels;
-		EXPECT_NE(nullptr, shot);
-		if (!shot)
-			return pixels;
-		const irr::core::dimension2du size = shot->getDimension();
-		for (irr::u32 y = 0; y < size.Height; ++y)
-			for (irr::u32 x = 0; x < size.Width; ++x)
-				pixels.push_back(shot->getPixel(x, y).color & 0xFFFFFF);
-		shot->drop();
+		std::vector<irr::u32> pixels = presentedPixels();
+		EXPECT_FALSE(pixels.empty()) << "no screenshot";
 		return pixels;
 	}
 	//! The pixel at (x, y) of a 64 x 64 frame; 0xDEADBEEF outside it or for another size.

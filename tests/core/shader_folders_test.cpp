@@ -1,7 +1,7 @@
 // The engine's shader folders around the GPU programming services: the cache folder and flags
 // the services are given, the include folders, and the folder watch's callback handing changed
 // files to updateShaders (never while an archive is mounted).
-#include "IRyGPUProgrammingServices.h"
+#include "RecordingShaderServices.h"
 #include "RyEngineHooks.h"
 #include "RyFileSystem.h"
 #include "RyLog.h"
@@ -21,46 +21,6 @@ using namespace irr;
 
 namespace
 {
-class RecordingServices : public IRyGPUProgrammingServices
-{
-public:
-	void setShaderCache(const io::path& f, u32 fl) override
-	{
-		folder = f.c_str();
-		flags = fl;
-	}
-	s32 getShaderMaterial(const io::path&, const c8*, u32, const io::path&, const c8*, u32,
-		video::IShaderConstantSetCallBack*, s32, s32, const SRyEffectMacro*, const core::array<io::path>*,
-		core::stringc*) override
-	{
-		return -1;
-	}
-	bool updateShaders(const core::array<io::path>& changed, core::array<s32>& updated,
-		const core::array<io::path>* folders, core::stringc* errorText) override
-	{
-		std::vector<std::string> names;
-		for (u32 i = 0; i < changed.size(); ++i)
-			names.push_back(changed[i].c_str());
-		calls.push_back(names);
-		updatedWasEmpty = updated.empty();
-		includeFolders = folders;
-		errorTextGiven = errorText != nullptr;
-		return true;
-	}
-	bool getPixelShaderConstantInfo(s32, const c8*, s32*, s32*) override { return false; }
-	bool getVertexShaderConstantInfo(s32, const c8*, s32*, s32*) override { return false; }
-	bool getPixelShaderTextureSlot(s32, const c8*, s32*) override { return false; }
-	bool getVertexShaderTextureSlot(s32, const c8*, s32*) override { return false; }
-	bool printShaderConstants(s32) override { return false; }
-
-	std::string folder;
-	u32 flags = 0;
-	std::vector<std::vector<std::string>> calls;
-	bool updatedWasEmpty = false;
-	const core::array<io::path>* includeFolders = nullptr;
-	bool errorTextGiven = true;
-};
-
 class LogLines : public IEventReceiver
 {
 public:
@@ -106,7 +66,7 @@ protected:
 	}
 	IrrlichtDevice* device = nullptr;
 	LogLines log;
-	RecordingServices services;
+	CRecordingShaderServices services;
 };
 } // namespace
 

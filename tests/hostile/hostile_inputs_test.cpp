@@ -143,6 +143,17 @@ public:
 		return mesh;
 	}
 
+	//! The input decoded by the library's image loaders, or null.
+	video::IImage* loadImage(const char* input)
+	{
+		std::vector<char> bytes = readInput(input);
+		EXPECT_FALSE(bytes.empty());
+		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(bytes.data(), s32(bytes.size()), input, false);
+		video::IImage* image = Device->getVideoDriver()->createImageFromFile(file);
+		file->drop();
+		return image;
+	}
+
 	//! Builds a command list of the input's lines (command word, tab, name) and walks it over
 	//! frames at 0, 2.5 and 5 s; answers each condition's value in the last frame.
 	std::vector<double> walkCommandList(const char* input)
@@ -247,11 +258,7 @@ const SHostileCase Cases[] = {
 		} },
 	{ "jpeg/ends-inside-a-segment.jpg", "JPEG datastream contains no image",
 		[](HostileInputs& t, const char* input) {
-			std::vector<char> bytes = readInput(input);
-			ASSERT_FALSE(bytes.empty());
-			io::IReadFile* file = t.Device->getFileSystem()->createMemoryReadFile(bytes.data(), s32(bytes.size()), input, false);
-			video::IImage* image = t.Device->getVideoDriver()->createImageFromFile(file);
-			file->drop();
+			video::IImage* image = t.loadImage(input);
 			EXPECT_EQ(nullptr, image);
 			if (image)
 				image->drop();
@@ -330,11 +337,7 @@ const SHostileCase Cases[] = {
 		} },
 	{ "image/tga-zero-side.tga", "TGA image has no pixels",
 		[](HostileInputs& t, const char* input) {
-			std::vector<char> bytes = readInput(input);
-			ASSERT_FALSE(bytes.empty());
-			io::IReadFile* file = t.Device->getFileSystem()->createMemoryReadFile(bytes.data(), s32(bytes.size()), input, false);
-			video::IImage* image = t.Device->getVideoDriver()->createImageFromFile(file);
-			file->drop();
+			video::IImage* image = t.loadImage(input);
 			EXPECT_EQ(nullptr, image);
 			if (image)
 			{

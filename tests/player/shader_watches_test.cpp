@@ -1,7 +1,7 @@
 // The viewers' shader watches over a data folder that has only some of the shader folders, and a
 // scene folder where other programs (the viewer's own log, say) write too.
-#include "IRyGPUProgrammingServices.h"
 #include "PlayerTestSupport.h"
+#include "RecordingShaderServices.h"
 #include "RyFileSystem.h"
 #include "RyShaderFolders.h"
 #include "RyShaderWatches.h"
@@ -17,36 +17,6 @@ using namespace irr;
 
 namespace
 {
-
-class CRecordingShaderServices : public IRyGPUProgrammingServices
-{
-public:
-	void setShaderCache(const io::path&, u32) override {}
-	s32 getShaderMaterial(const io::path&, const c8*, u32, const io::path&, const c8*, u32,
-	                      video::IShaderConstantSetCallBack*, s32, s32, const SRyEffectMacro*,
-	                      const core::array<io::path>*, core::stringc*) override
-	{
-		return -1;
-	}
-	bool updateShaders(const core::array<io::path>& changed, core::array<s32>&, const core::array<io::path>*,
-	                   core::stringc*) override
-	{
-		std::vector<std::string> names;
-		for (u32 i = 0; i < changed.size(); ++i)
-			names.push_back(changed[i].c_str());
-		std::sort(names.begin(), names.end());
-		reloads.push_back(names);
-		return true;
-	}
-	bool getPixelShaderConstantInfo(s32, const c8*, s32*, s32*) override { return false; }
-	bool getVertexShaderConstantInfo(s32, const c8*, s32*, s32*) override { return false; }
-	bool getPixelShaderTextureSlot(s32, const c8*, s32*) override { return false; }
-	bool getVertexShaderTextureSlot(s32, const c8*, s32*) override { return false; }
-	bool printShaderConstants(s32) override { return false; }
-
-	//! The changed files of each reload, sorted.
-	std::vector<std::vector<std::string>> reloads;
-};
 
 //! True once the watch's worker has seen a write (it then stays changed until a reset).
 bool waitForChange(u32 id)
@@ -79,7 +49,7 @@ TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload
 		ryPollShaderWatches();
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(out, "");
-	EXPECT_TRUE(services.reloads.empty());
+	EXPECT_TRUE(services.calls.empty());
 
 	// A log written in the scene folder wakes its watch but reloads nothing.
 	data.write("scene/viewer.log", "Update Scene...\n");
@@ -87,7 +57,7 @@ TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload
 	testing::internal::CaptureStdout();
 	ryPollShaderWatches();
 	out = testing::internal::GetCapturedStdout();
-	EXPECT_TRUE(services.reloads.empty());
+	EXPECT_TRUE(services.calls.empty());
 	EXPECT_EQ(out, "");
 
 	// A shader in the scene folder and an include in a shader folder's sub-folder do, named in
@@ -98,13 +68,15 @@ TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload
 	ASSERT_TRUE(waitForChange(6));
 	ASSERT_TRUE(waitForChange(2));
 	ryPollShaderWatches();
-	ASSERT_EQ(services.reloads.size(), 1u);
-	EXPECT_EQ(services.reloads[0],
+	ASSERT_EQ(services.calls.size(), 1u);
+	std::vector<std::string> reloadedNames = services.calls[0];
+	std::sort(reloadedNames.begin(), reloadedNames.end());
+	EXPECT_EQ(reloadedNames,
 	          (std::vector<std::string>{data.file("scene/look.HLSL"), data.file("shadersPP/include/common.fxh")}));
 
 	// A shader saved in another folder while the poll waits for the editor to finish is
 	// reloaded, by this poll or the next, never reset unread.
-	services.reloads.clear();
+	services.calls.clear();
 	data.write("scene/look.HLSL", "float4 main() : SV_Target { return 0.5; }");
 	ASSERT_TRUE(waitForChange(6));
 	std::thread saver([&] {
@@ -115,7 +87,7 @@ TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload
 	saver.join();
 	const auto reloadedFiles = [&] {
 		std::vector<std::string> files;
-		for (const std::vector<std::string>& names : services.reloads)
+		for (const std::vector<std::string>& names : services.calls)
 			files.insert(files.end(), names.begin(), names.end());
 		return files;
 	};
@@ -126,7 +98,7 @@ TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload
 		reloaded = reloadedFiles();
 	}
 	EXPECT_EQ(std::count(reloaded.begin(), reloaded.end(), data.file("shaders/late.hlsl")), 1)
-		<< testing::PrintToString(services.reloads);
+		<< testing::PrintToString(services.calls);
 
 	ryStopShaderFolders();
 	ryShutdownWatches();

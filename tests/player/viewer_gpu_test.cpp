@@ -84,21 +84,6 @@ void pushMouseButton(Uint8 button, bool down)
 	ASSERT_EQ(1, SDL_PushEvent(&event)) << SDL_GetError();
 }
 
-//! The last frame presented, 0xRRGGBB row by row.
-std::vector<irr::u32> lastFrame()
-{
-	std::vector<irr::u32> pixels;
-	irr::video::IImage* shot = ryGetEngineContext()->driver->createScreenShot();
-	if (!shot)
-		return pixels;
-	const irr::core::dimension2du size = shot->getDimension();
-	for (irr::u32 y = 0; y < size.Height; ++y)
-		for (irr::u32 x = 0; x < size.Width; ++x)
-			pixels.push_back(shot->getPixel(x, y).color & 0xFFFFFF);
-	shot->drop();
-	return pixels;
-}
-
 irr::u32 red(irr::u32 c) { return (c >> 16) & 0xFF; }
 irr::u32 green(irr::u32 c) { return (c >> 8) & 0xFF; }
 irr::u32 blue(irr::u32 c) { return c & 0xFF; }
@@ -241,7 +226,7 @@ TEST_F(ViewerGpuTest, ObjectViewerFramesAUnitSphere)
 	std::vector<irr::u32> frame;
 	CDrivenEngine engine(4, [&](int turn) {
 		if (turn == 4)
-			frame = lastFrame();
+			frame = presentedPixels();
 	});
 	ASSERT_EQ(0, ryRunObjectViewer(sphere.c_str())) << lastError();
 	ASSERT_EQ(size_t(Size) * Size, frame.size());
@@ -272,14 +257,14 @@ TEST_F(ViewerGpuTest, LiveUpdateFollowsAGoodEditAndKeepsTheSceneOnABrokenOne)
 		// The edits wait until the viewer's file watch saw them, so they land in the next turn.
 		if (turn == 5)
 		{
-			before = lastFrame();
+			before = presentedPixels();
 			writeLater(scene, cubeScene("2"));
 			for (int i = 0; i < 400 && !ryFileWatchChanged(0); ++i)
 				std::this_thread::sleep_for(std::chrono::milliseconds(5));
 		}
 		if (turn == 12)
 		{
-			afterGood = lastFrame();
+			afterGood = presentedPixels();
 			goodFailed = driven->drewStarting("UPDATE SCENE FAILED");
 			writeLater(scene, "this is no scene\n");
 			for (int i = 0; i < 400 && !ryFileWatchChanged(0); ++i)
@@ -287,7 +272,7 @@ TEST_F(ViewerGpuTest, LiveUpdateFollowsAGoodEditAndKeepsTheSceneOnABrokenOne)
 			driven->clearTexts();
 		}
 		if (turn == 20)
-			afterBroken = lastFrame();
+			afterBroken = presentedPixels();
 	});
 	driven = &engine;
 	SRyViewerOptions options;
@@ -328,13 +313,13 @@ TEST_F(ViewerGpuTest, ChangedShaderRedrawsWithTheNewCode)
 	CDrivenEngine engine(30, [&](int turn) {
 		if (turn == 4)
 		{
-			before = lastFrame();
+			before = presentedPixels();
 			writeLater(sceneFolder / "flat.hlsl", flatColourShader("0, 1, 0"));
 			for (int i = 0; i < 400 && !ryFolderWatchChanged(6); ++i)
 				std::this_thread::sleep_for(std::chrono::milliseconds(5));
 		}
 		if (turn > 6)
-			after.push_back(lastFrame());
+			after.push_back(presentedPixels());
 	});
 	SRyViewerOptions options;
 	options.flags = RY_VIEWER_RUN | RY_VIEWER_PAUSED | RY_VIEWER_NOIDLEINACTIVE;
