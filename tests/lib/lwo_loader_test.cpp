@@ -1,0 +1,519 @@
+// The LightWave object loader: files of the first format (LWOB) and of LWO2 load with their
+// surfaces, every layer and their texture coordinates; a file whose sizes, counts or indices
+// do not fit what it holds is refused with one log line naming it, and parts of a surface that
+// are shorter than their values or name what the file lacks are read as far as they go.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include "TestNullDriver.h"
+
+#include "../tools/RyBeWriter.h"
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace irr;
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+	a.insert(a.end(), b.begin(), b.end());
+	return a;
+}
+
+Bytes be16(uint16_t v)
+{
+	RyBeWriter w;
+	w.u16(v);
+	return w.Bytes;
+}
+
+Bytes be32(uint32_t v)
+{
+	RyBeWriter w;
+	w.u32(v);
+	return w.Bytes;
+}
+
+Bytes fl(float v)
+{
+	RyBeWriter w;
+	w.f32(v);
+	return w.Bytes;
+}
+
+Bytes vec(float x, float y, float z)
+{
+	return fl(x) + fl(y) + fl(z);
+}
+
+Bytes raw(const char* fourChars)
+{
+	return Bytes(fourChars, fourChars + 4);
+}
+
+// A string ended by a zero byte, padded to an even length.
+Bytes s0(const std::string& text)
+{
+	Bytes b(text.begin(), text.end());
+	b.push_back(0);
+	if (b.size() & 1)
+		b.push_back(0);
+	return b;
+}
+
+// A variable-length index.
+Bytes vx(uint32_t index)
+{
+	return index < 0xFF00 ? be16(uint16_t(index)) : be32(0xFF000000u | index);
+}
+
+// A chunk (32-bit size) and a subchunk (16-bit size), padded to an even length; the size
+// written may be given to be other than the body's.
+Bytes chunk(const char* tag, const Bytes& body, int64_t size = -1)
+{
+	Bytes b = raw(tag) + be32(uint32_t(size < 0 ? body.size() : size)) + body;
+	if (body.size() & 1)
+		b.push_back(0);
+	return b;
+}
+
+Bytes sub(const char* tag, const Bytes& body, int size = -1)
+{
+	Bytes b = raw(tag) + be16(uint16_t(size < 0 ? body.size() : size)) + body;
+	if (body.size() & 1)
+		b.push_back(0);
+	return b;
+}
+
+Bytes form(const char* kind, const std::vector<Bytes>& chunks)
+{
+	Bytes body = raw(kind);
+	for (const Bytes& c : chunks)
+		body = body + c;
+	return raw("FORM") + be32(uint32_t(body.size())) + body;
+}
+
+// Points of a unit quad in the z = 0 plane, optionally moved along x.
+Bytes quadPoints(float x = 0)
+{
+	return chunk("PNTS", vec(x, 0, 0) + vec(x + 1, 0, 0) + vec(x + 1, 1, 0) + vec(x, 1, 0));
+}
+
+// LWOB polygons: point count, point indices, surface number (1-based).
+Bytes lwobPolygon(const std::vector<uint16_t>& points, int16_t surface)
+{
+	Bytes b = be16(uint16_t(points.size()));
+	for (uint16_t p : points)
+		b = b + be16(p);
+	return b + be16(uint16_t(surface));
+}
+
+// LWO2 faces: point count and indices.
+Bytes face(const std::vector<uint32_t>& points)
+{
+	Bytes b = be16(uint16_t(points.size()));
+	for (uint32_t p : points)
+		b = b + vx(p);
+	return b;
+}
+
+// The material of the sphere files LightWave 5 writes: every value a subchunk of its own, the
+// alpha mode four bytes long.
+Bytes lwobSurfaceBody()
+{
+	return sub("COLR", Bytes{ 255, 128, 192, 0 }) + sub("FLAG", be16(4)) + sub("LUMI", be16(0)) +
+		sub("DIFF", be16(256)) + sub("SPEC", be16(256)) + sub("REFL", be16(0)) + sub("TRAN", be16(0)) +
+		sub("VDIF", fl(1)) + sub("VSPC", fl(1)) + sub("GLOS", be16(64)) + sub("RFLT", be16(1)) +
+		sub("RIND", fl(1)) + sub("SMAN", fl(1.5625f)) + sub("ALPH", be16(2) + be16(255));
+}
+
+// One quad and one triangle of surface "Default", the surface given by surfaceBody.
+Bytes lwobFile(const Bytes& surfaceBody, const Bytes& polygons = lwobPolygon({ 0, 1, 2, 3 }, 1) + lwobPolygon({ 0, 1, 2 }, 1))
+{
+	return form("LWOB", { chunk("SRFS", s0("Default")), quadPoints(), chunk("POLS", polygons),
+		chunk("SURF", s0("Default") + surfaceBody) });
+}
+
+// A texture block of LWO2: an image map on the colour channel with UV projection.
+Bytes imageBlock(uint32_t clip, const std::string& uvMap)
+{
+	const Bytes header = sub("IMAP", s0("\x80") + sub("CHAN", raw("COLR")) + sub("ENAB", be16(1)) +
+		sub("OPAC", be16(0) + fl(1) + vx(0)));
+	const Bytes mapping = sub("TMAP", sub("CNTR", vec(0, 0, 0) + vx(0)) + sub("SIZE", vec(1, 1, 1) + vx(0)) +
+		sub("ROTA", vec(0, 0, 0) + vx(0)) + sub("CSYS", be16(0)));
+	return sub("BLOK", header + mapping + sub("PROJ", be16(5)) + sub("AXIS", be16(2)) + sub("IMAG", vx(clip)) +
+		sub("WRAP", be16(1) + be16(1)) + sub("VMAP", s0(uvMap)));
+}
+
+Bytes lwo2Surface(const std::string& name, const Bytes& params)
+{
+	return chunk("SURF", s0(name) + s0("") + params);
+}
+
+Bytes uvMap(const std::string& name, const std::vector<std::pair<uint32_t, std::pair<float, float>>>& entries,
+	uint16_t dimension = 2)
+{
+	Bytes b = raw("TXUV") + be16(dimension) + s0(name);
+	for (const auto& e : entries)
+	{
+		b = b + vx(e.first);
+		for (uint16_t d = 0; d < dimension; ++d)
+			b = b + fl(d == 0 ? e.second.first : d == 1 ? e.second.second : 7.f);
+	}
+	return chunk("VMAP", b);
+}
+
+// A quad and a triangle of surface "Box", with texture coordinates from map "main", and a
+// second map that no surface uses. The image clip's still image is padded past its name, as
+// LightWave writes it, and a flag part follows it.
+Bytes lwo2File(const Bytes& surfaceParams, const std::vector<Bytes>& extra = {})
+{
+	std::vector<Bytes> chunks = {
+		chunk("TAGS", s0("Box")),
+		chunk("LAYR", be16(0) + be16(0) + vec(0, 0, 0) + s0("")),
+		quadPoints(),
+		chunk("BBOX", vec(0, 0, 0) + vec(1, 1, 0)),
+		uvMap("main", { { 0, { 0.f, 0.f } }, { 1, { 1.f, 0.f } }, { 2, { 1.f, 1.f } }, { 3, { 0.f, 1.f } } }),
+		uvMap("unused", { { 0, { 0.5f, 0.5f } } }),
+		chunk("POLS", raw("FACE") + face({ 0, 1, 2, 3 }) + face({ 0, 2, 3 })),
+		chunk("PTAG", raw("SURF") + vx(0) + be16(0) + vx(1) + be16(0)),
+		chunk("CLIP", be32(1) + sub("STIL", s0("box.png") + Bytes(30, 0)) + sub("FLAG", be16(0x800) + be16(0x80))),
+		lwo2Surface("Box", surfaceParams),
+	};
+	chunks.insert(chunks.end(), extra.begin(), extra.end());
+	return form("LWO2", chunks);
+}
+
+Bytes lwo2BoxSurface()
+{
+	return sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) + sub("DIFF", fl(1) + vx(0)) + sub("GLOS", fl(0.4f) + vx(0)) +
+		imageBlock(1, "main") + sub("SMAN", fl(1.5f));
+}
+
+class LwoLoader : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Device = createDevice(video::EDT_NULL, core::dimension2du(64, 64), 16, false, false, false, &Log);
+		ASSERT_NE(nullptr, Device);
+	}
+	void TearDown() override
+	{
+		if (Device)
+			Device->drop();
+	}
+
+	// Loads bytes as a new file each time, so the mesh cache never answers.
+	scene::IMesh* load(const Bytes& bytes)
+	{
+		Name = "fixture" + std::to_string(++Count) + ".lwo";
+		Log.Lines.clear();
+		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
+			const_cast<uint8_t*>(bytes.data()), s32(bytes.size()), Name.c_str(), false);
+		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(file);
+		file->drop();
+		return mesh ? mesh->getMesh(0) : nullptr;
+	}
+
+	// The loader's own lines (the scene manager adds its own when a file is refused).
+	std::vector<std::string> loaderLines() const
+	{
+		std::vector<std::string> lines;
+		for (const TestLogCapture::Line& line : Log.Lines)
+			if (line.Text.compare(0, 4, "LWO ") == 0)
+				lines.push_back(line.Text);
+		return lines;
+	}
+
+	static u32 vertexCount(scene::IMesh* mesh)
+	{
+		u32 count = 0;
+		for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+			count += mesh->getMeshBuffer(b)->getVertexCount();
+		return count;
+	}
+
+	TestLogCapture Log;
+	IrrlichtDevice* Device = nullptr;
+	std::string Name;
+	int Count = 0;
+};
+
+// Every index of every buffer names one of its vertices.
+void expectIndicesInside(scene::IMesh* mesh)
+{
+	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+	{
+		const scene::IMeshBuffer* mb = mesh->getMeshBuffer(b);
+		for (u32 i = 0; i < mb->getIndexCount(); ++i)
+			ASSERT_LT(mb->getIndices()[i], mb->getVertexCount()) << "buffer " << b << " index " << i;
+	}
+}
+
+} // namespace
+
+TEST_F(LwoLoader, FirstFormatFileLoadsWithItsMaterial)
+{
+	scene::IMesh* mesh = load(lwobFile(lwobSurfaceBody()));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	// one vertex per polygon corner, the quad in two triangles
+	EXPECT_EQ(7u, mb->getVertexCount());
+	EXPECT_EQ(9u, mb->getIndexCount());
+	expectIndicesInside(mesh);
+	EXPECT_EQ(core::vector3df(1, 1, 0), mb->getPosition(2));
+	EXPECT_EQ(video::SColor(255, 255, 128, 192), mb->getMaterial().DiffuseColor);
+	EXPECT_EQ(video::SColor(255, 255, 128, 192), mb->getMaterial().AmbientColor);
+	// glossiness 64 of the first format
+	EXPECT_FLOAT_EQ(4.f, mb->getMaterial().Shininess);
+	EXPECT_EQ(video::EMT_SOLID, mb->getMaterial().MaterialType);
+	EXPECT_TRUE(loaderLines().empty());
+}
+
+TEST_F(LwoLoader, FirstFormatDetailPolygonsAndTransparentSurface)
+{
+	// the quad of surface 1 carries one detail polygon of surface 2 (a negative surface number
+	// and the count of detail polygons that follow)
+	const Bytes polygons = lwobPolygon({ 0, 1, 2, 3 }, -1) + be16(1) + lwobPolygon({ 0, 1, 2 }, 2);
+	const Bytes file = form("LWOB", { chunk("SRFS", s0("Default") + s0("Glass")), quadPoints(),
+		chunk("POLS", polygons), chunk("SURF", s0("Default") + lwobSurfaceBody()),
+		chunk("SURF", s0("Glass") + sub("COLR", Bytes{ 0, 0, 255, 0 }) + sub("TRAN", be16(128))) });
+	scene::IMesh* mesh = load(file);
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(2u, mesh->getMeshBufferCount());
+	EXPECT_EQ(4u, mesh->getMeshBuffer(0)->getVertexCount());
+	EXPECT_EQ(3u, mesh->getMeshBuffer(1)->getVertexCount());
+	EXPECT_EQ(video::SColor(255, 0, 0, 255), mesh->getMeshBuffer(1)->getMaterial().DiffuseColor);
+	EXPECT_EQ(video::EMT_TRANSPARENT_ADD_COLOR, mesh->getMeshBuffer(1)->getMaterial().MaterialType);
+}
+
+TEST_F(LwoLoader, Lwo2SurfaceTakesItsTextureBlockAndUvMap)
+{
+	scene::IMesh* mesh = load(lwo2File(lwo2BoxSurface()));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	EXPECT_EQ(7u, mb->getVertexCount());
+	EXPECT_EQ(9u, mb->getIndexCount());
+	expectIndicesInside(mesh);
+	EXPECT_EQ(video::SColorf(0.2f, 0.4f, 0.6f).toSColor(), mb->getMaterial().DiffuseColor);
+	EXPECT_FLOAT_EQ(0.4f, mb->getMaterial().Shininess);
+	// the block's UV projection keeps the map's coordinates, V turned to run down the image
+	const core::vector2df expected[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+	for (u32 v = 0; v < 7; ++v)
+		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
+	// the block's image is the clip's still image, looked for beside the file
+	EXPECT_LE(0, Log.find("Could not load texture: box.png"));
+	EXPECT_TRUE(loaderLines().empty());
+}
+
+TEST_F(LwoLoader, PointsOfOnePolygonTakeTheDiscontinuousMap)
+{
+	// point 2 of the triangle (polygon 1) has coordinates of its own
+	const Bytes vmad = chunk("VMAD", raw("TXUV") + be16(2) + s0("main") + vx(2) + vx(1) + fl(0.25f) + fl(0.75f));
+	scene::IMesh* mesh = load(lwo2File(lwo2BoxSurface(), { vmad }));
+	ASSERT_NE(nullptr, mesh);
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	ASSERT_EQ(7u, mb->getVertexCount());
+	EXPECT_EQ(core::vector2df(1, 0), mb->getTCoords(2)); // the quad's corner keeps the map's
+	EXPECT_EQ(core::vector2df(0.25f, 0.25f), mb->getTCoords(5));
+}
+
+TEST_F(LwoLoader, EveryLayerAndSubdivisionCagesLoad)
+{
+	// the second layer's polygons, tags and maps count from its own first point and polygon
+	const Bytes file = form("LWO2", {
+		chunk("TAGS", s0("Red") + s0("Blue")),
+		chunk("LAYR", be16(0) + be16(0) + vec(0, 0, 0) + s0("one")),
+		quadPoints(),
+		chunk("POLS", raw("FACE") + face({ 0, 1, 2 })),
+		chunk("PTAG", raw("SURF") + vx(0) + be16(0)),
+		chunk("LAYR", be16(1) + be16(0) + vec(0, 0, 0) + s0("two") + be16(0)),
+		quadPoints(5),
+		uvMap("main", { { 3, { 0.5f, 0.5f } } }),
+		chunk("POLS", raw("SUBD") + face({ 0, 1, 2, 3 }) + face({ 3, 2, 1 })),
+		chunk("PTAG", raw("SURF") + vx(1) + be16(1)),
+		lwo2Surface("Red", sub("COLR", vec(1, 0, 0) + vx(0))),
+		lwo2Surface("Blue", sub("COLR", vec(0, 0, 1) + vx(0)) + imageBlock(0, "main")),
+	});
+	scene::IMesh* mesh = load(file);
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(2u, mesh->getMeshBufferCount());
+	const scene::IMeshBuffer* red = mesh->getMeshBuffer(0);
+	const scene::IMeshBuffer* blue = mesh->getMeshBuffer(1);
+	EXPECT_EQ(7u, red->getVertexCount()); // the triangle of layer one, the quad of layer two
+	EXPECT_EQ(3u, blue->getVertexCount());
+	EXPECT_EQ(core::vector3df(6, 0, 0), red->getPosition(4));
+	EXPECT_EQ(core::vector3df(5, 1, 0), blue->getPosition(0));
+	EXPECT_EQ(core::vector2df(0.5f, 0.5f), blue->getTCoords(0));
+	EXPECT_EQ(video::SColor(255, 0, 0, 255), blue->getMaterial().DiffuseColor);
+	expectIndicesInside(mesh);
+}
+
+namespace
+{
+// A file the loader must refuse with its one line, or load with this many vertices in all.
+struct SLwoCase
+{
+	const char* what;
+	Bytes bytes;
+	const char* refusal; // null: loads
+	u32 vertices;
+	video::SColor firstColor;
+};
+
+void PrintTo(const SLwoCase& row, std::ostream* os)
+{
+	*os << row.what;
+}
+
+const video::SColor Pink(255, 255, 128, 192);
+const video::SColor BoxColor = video::SColorf(0.2f, 0.4f, 0.6f).toSColor();
+
+Bytes manyTags(u32 count)
+{
+	Bytes b;
+	for (u32 i = 0; i < count; ++i)
+	{
+		b.push_back('a');
+		b.push_back(0);
+	}
+	return chunk("TAGS", b);
+}
+
+// Triangles of surface 1 over points 0, 1, 2, count of them.
+Bytes manyLwobTriangles(u32 count)
+{
+	Bytes one = lwobPolygon({ 0, 1, 2 }, 1);
+	Bytes b;
+	b.reserve(one.size() * count);
+	for (u32 i = 0; i < count; ++i)
+		b.insert(b.end(), one.begin(), one.end());
+	return b;
+}
+
+// A texture block that holds itself deeper than any file needs.
+Bytes nestedBlocks(int depth)
+{
+	Bytes inner = sub("COLR", vec(1, 1, 1) + vx(0));
+	for (int i = 0; i < depth; ++i)
+		inner = sub("BLOK", sub("IMAP", s0("\x80")) + inner);
+	return inner;
+}
+
+std::vector<SLwoCase> lwoCases()
+{
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const Bytes lwobSurface = lwobSurfaceBody();
+	return {
+		// sizes a surface's parameters give
+		{ "parameter shorter than its values, the next one still read",
+			lwobFile(sub("GLOS", {}) + sub("ALPH", be16(2)) + sub("COLR", Bytes{ 255, 128, 192, 0 })), nullptr, 7, Pink },
+		{ "parameter longer than its values", lwobFile(sub("GLOS", be16(64) + Bytes(10, 0xFF)) + lwobSurface),
+			nullptr, 7, Pink },
+		{ "parameter running past its surface", lwobFile(lwobSurface + sub("SPEC", be16(1), 0xFFFF)),
+			"LWO surface parameter runs past its chunk", 0, {} },
+		{ "texture block header running past its block",
+			lwo2File(sub("BLOK", sub("IMAP", s0("\x80"), 200))), "LWO surface parameter runs past its chunk", 0, {} },
+		{ "texture blocks nested deeper than files need", lwo2File(nestedBlocks(40) + lwo2BoxSurface()),
+			nullptr, 7, BoxColor },
+		{ "colour out of range and not a number clamped",
+			lwo2File(sub("COLR", vec(1e30f, -5, nan) + vx(0))), nullptr, 7, video::SColor(255, 255, 0, 0) },
+		{ "image of a clip the file does not have", lwo2File(imageBlock(9, "main") + sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) +
+			sub("TIMG", vx(0xFFFFFF)) + sub("RIMG", vx(7))), nullptr, 7, BoxColor },
+		// chunks and the file
+		{ "file shorter than its header", raw("FORM") + be32(4), "LWO file too short for its header", 0, {} },
+		{ "file without the form header", raw("RIFF") + be32(4) + raw("LWO2") + quadPoints(),
+			"LWO file without its FORM header", 0, {} },
+		{ "form of another kind", form("LWO3", { quadPoints() }), "LWO form type not supported", 0, {} },
+		{ "chunk running past the end of the file",
+			form("LWOB", { chunk("SRFS", s0("Default")), chunk("PNTS", vec(0, 0, 0), 0x7FFFFFF0) }),
+			"LWO chunk runs past the end of the file", 0, {} },
+		{ "chunk of a type with high bytes skipped",
+			lwo2File(lwo2BoxSurface(), { chunk("\xF0\xF1\xF2\xF3", be32(1)) }), nullptr, 7, BoxColor },
+		{ "surface name without its end",
+			form("LWOB", { quadPoints(), chunk("SRFS", Bytes{ 'a', 'b', 'c', 'd' }) }), "LWO surface name without its end", 0, {} },
+		{ "more surface names than polygons can name",
+			form("LWO2", { manyTags(0x10001) }), "LWO file names more surfaces than polygons can use", 0, {} },
+		{ "file without polygons", form("LWOB", { chunk("SRFS", s0("Default")), quadPoints() }),
+			"LWO file without polygons", 0, {} },
+		// polygons
+		{ "polygon of a point the layer does not have", lwobFile(lwobSurface, lwobPolygon({ 0, 1, 4 }, 1)),
+			"LWO polygon names a point the file does not have", 0, {} },
+		{ "polygon of surface 0", lwobFile(lwobSurface, lwobPolygon({ 0, 1, 2 }, 0)),
+			"LWO polygon names a surface the file does not have", 0, {} },
+		{ "polygon of a surface the file does not name", lwobFile(lwobSurface, lwobPolygon({ 0, 1, 2 }, -2)),
+			"LWO polygon names a surface the file does not have", 0, {} },
+		{ "polygon count past its chunk", lwobFile(lwobSurface, be16(1000) + be16(0)),
+			"LWO polygon runs past its chunk", 0, {} },
+		{ "face of a point the layer does not have",
+			form("LWO2", { chunk("TAGS", s0("Box")), quadPoints(), chunk("POLS", raw("FACE") + face({ 0, 1, 0xFF0000 })) }),
+			"LWO polygon names a point the file does not have", 0, {} },
+		{ "face running past its chunk",
+			form("LWO2", { chunk("TAGS", s0("Box")), quadPoints(), chunk("POLS", raw("FACE") + be16(3) + vx(0)) }),
+			"LWO polygon runs past its chunk", 0, {} },
+		{ "faces of a file without surfaces",
+			form("LWO2", { quadPoints(), chunk("POLS", raw("FACE") + face({ 0, 1, 2 })) }), "LWO polygon without a surface", 0, {} },
+		{ "surface with more corners than a buffer's indices reach",
+			lwobFile(lwobSurface, manyLwobTriangles(21846)),
+			"LWO surface has more polygon corners than a mesh buffer holds", 0, {} },
+		// tags and vertex maps
+		{ "tag of a polygon the list does not have",
+			lwo2File(lwo2BoxSurface(), { chunk("PTAG", raw("SURF") + vx(2) + be16(0)) }),
+			"LWO polygon tag names a polygon the file does not have", 0, {} },
+		{ "tag of a surface the file does not name",
+			lwo2File(lwo2BoxSurface(), { chunk("PTAG", raw("SURF") + vx(0) + be16(1)) }),
+			"LWO polygon tag names a surface the file does not have", 0, {} },
+		{ "tag cut short", lwo2File(lwo2BoxSurface(), { chunk("PTAG", raw("SURF") + vx(0)) }),
+			"LWO polygon tag runs past its chunk", 0, {} },
+		{ "vertex map of a point the layer does not have",
+			lwo2File(lwo2BoxSurface(), { uvMap("main", { { 4, { 0.f, 0.f } } }) }),
+			"LWO vertex map names a point the file does not have", 0, {} },
+		{ "vertex map entry cut short", lwo2File(lwo2BoxSurface(), { chunk("VMAP", raw("TXUV") + be16(2) + s0("main") + vx(0) + fl(1)) }),
+			"LWO vertex map runs past its chunk", 0, {} },
+		{ "vertex map of three values per point", lwo2File(lwo2BoxSurface(), { uvMap("third", { { 0, { 0.f, 0.f } } }, 3) }),
+			nullptr, 7, BoxColor },
+		{ "discontinuous map of a polygon the list does not have",
+			lwo2File(lwo2BoxSurface(), { chunk("VMAD", raw("TXUV") + be16(2) + s0("main") + vx(0) + vx(2) + fl(0) + fl(0)) }),
+			"LWO vertex map names a point or polygon the file does not have", 0, {} },
+		{ "clip part running past its clip",
+			lwo2File(lwo2BoxSurface(), { chunk("CLIP", be32(2) + sub("STIL", s0("a.png"), 100)) }),
+			"LWO clip part runs past its chunk", 0, {} },
+	};
+}
+
+class LwoLoaderCases : public LwoLoader, public ::testing::WithParamInterface<SLwoCase>
+{
+};
+} // namespace
+
+TEST_P(LwoLoaderCases, RefusedWithOneLineOrLoaded)
+{
+	const SLwoCase& row = GetParam();
+	scene::IMesh* mesh = load(row.bytes);
+	const std::vector<std::string> lines = loaderLines();
+	if (row.refusal)
+	{
+		EXPECT_EQ(nullptr, mesh);
+		ASSERT_EQ(1u, lines.size());
+		EXPECT_EQ(std::string(row.refusal) + ": " + Name, lines[0]);
+		return;
+	}
+	ASSERT_NE(nullptr, mesh);
+	EXPECT_TRUE(lines.empty()) << lines[0];
+	EXPECT_EQ(row.vertices, vertexCount(mesh));
+	ASSERT_LT(0u, mesh->getMeshBufferCount());
+	EXPECT_EQ(row.firstColor, mesh->getMeshBuffer(0)->getMaterial().DiffuseColor);
+	expectIndicesInside(mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LwoLoaderCases, ::testing::ValuesIn(lwoCases()));
