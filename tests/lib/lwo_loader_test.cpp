@@ -401,7 +401,7 @@ Bytes manyLwobTriangles(u32 count)
 	return b;
 }
 
-// A texture block that holds itself deeper than any file needs.
+// A texture block that holds itself deeper than any file needs, a white colour at the bottom.
 Bytes nestedBlocks(int depth)
 {
 	Bytes inner = sub("COLR", vec(1, 1, 1) + vx(0));
@@ -424,8 +424,8 @@ std::vector<SLwoCase> lwoCases()
 			"LWO surface parameter runs past its chunk", 0, {} },
 		{ "texture block header running past its block",
 			lwo2File(sub("BLOK", sub("IMAP", s0("\x80"), 200))), "LWO surface parameter runs past its chunk", 0, {} },
-		{ "texture blocks nested deeper than files need", lwo2File(nestedBlocks(40) + lwo2BoxSurface()),
-			nullptr, 7, BoxColor },
+		{ "texture blocks nested deeper than files need, their depths left out",
+			lwo2File(lwo2BoxSurface() + nestedBlocks(40)), nullptr, 7, BoxColor },
 		{ "colour out of range and not a number clamped",
 			lwo2File(sub("COLR", vec(1e30f, -5, nan) + vx(0))), nullptr, 7, video::SColor(255, 255, 0, 0) },
 		{ "image of a clip the file does not have", lwo2File(imageBlock(9, "main") + sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) +
