@@ -209,6 +209,8 @@ std::vector<SObjCase> objCases()
 			"OBJ faces name texture coordinates or normals the file does not have, left out" },
 		{ "file ending in the middle of a keyword", triangle + "f 1 2 3\nv", nullptr, 3, nullptr },
 		{ "file ending in the middle of a face", triangle + "f 1 2 3\nf 3 2 1", nullptr, 3, nullptr },
+		{ "material library without a name, which names the file's folder",
+			"mtllib\n" + triangle + "f 1 2 3\n", nullptr, 3, nullptr },
 		{ "mesh without faces", triangle, "OBJ file without faces", 0, nullptr },
 		{ "empty file", "", "OBJ file is empty", 0, nullptr },
 	};

@@ -35,9 +35,11 @@ const std::string& companionFolder()
 	return folder;
 }
 
-// Removes the companion folder when the process ends.
+// Removes the companion folder when the process ends; made after the folder's name, so it is
+// destroyed before it.
 struct SCompanionCleanup
 {
+	SCompanionCleanup() { companionFolder(); }
 	~SCompanionCleanup()
 	{
 		std::remove((companionFolder() + "/" RY_FUZZ_MESH_COMPANION).c_str());
@@ -46,9 +48,10 @@ struct SCompanionCleanup
 };
 #endif
 
-u32 readBuffers(scene::IMesh* mesh)
+// Sums in floating point: a loaded mesh may hold any value, which an integer cannot take.
+f32 readBuffers(scene::IMesh* mesh)
 {
-	u32 sum = 0;
+	f32 sum = 0;
 	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
 	{
 		const scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
@@ -58,10 +61,10 @@ u32 readBuffers(scene::IMesh* mesh)
 			const u32 index = buffer->getIndexType() == video::EIT_16BIT ? buffer->getIndices()[i]
 				: static_cast<const u32*>(static_cast<const void*>(buffer->getIndices()))[i];
 			if (index < vertexCount)
-				sum += u32(buffer->getPosition(index).X);
+				sum += buffer->getPosition(index).X;
 		}
 		for (u32 v = 0; v < vertexCount; ++v)
-			sum += u32(buffer->getNormal(v).Y) + u32(buffer->getTCoords(v).X);
+			sum += buffer->getNormal(v).Y + buffer->getTCoords(v).X;
 		for (u32 t = 0; t < video::MATERIAL_MAX_TEXTURES; ++t)
 			sum += buffer->getMaterial().getTexture(t) ? 1 : 0;
 	}
@@ -99,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (!mesh)
 		return 0;
 	const u32 frames = mesh->getFrameCount();
-	u32 sum = 0;
+	f32 sum = 0;
 	for (u32 frame : { 0u, frames / 2, frames ? frames - 1 : 0 })
 		if (scene::IMesh* posed = mesh->getMesh(s32(frame)))
 			sum += readBuffers(posed);
