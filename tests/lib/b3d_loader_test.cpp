@@ -161,7 +161,7 @@ TEST_F(B3dLoader, BrushesKeepTheirTexturesWhenMoreTexturesFollow)
 	EXPECT_EQ("crate.tga", textureName(mesh->getMeshBuffer(0), 0));
 }
 
-TEST_F(B3dLoader, ColoursBeyondTheirRangeAreClamped)
+TEST_F(B3dLoader, FilesLoadWithTheirOddPartsMended)
 {
 	struct Case
 	{
@@ -170,11 +170,13 @@ TEST_F(B3dLoader, ColoursBeyondTheirRangeAreClamped)
 		video::SColor colour; // of the first vertex
 	};
 	const Case cases[] = {
-		{"brush colour", fileB3d(brushes(0, brush("b", {1e10f, -1e10f, 0, 2}, 0, {})) + node("root", quadMesh(0))),
+		{"brush colour beyond 0..1", fileB3d(brushes(0, brush("b", {1e10f, -1e10f, 0, 2}, 0, {})) + node("root", quadMesh(0))),
 			video::SColor(255, 255, 0, 0)},
-		{"vertex colour", fileB3d(node("root", mesh(-1, chunkB3d("VRTS", le32({2, 0, 0}) + f32s({0, 0, 0, 1e10f, -1, 0, 1e30f})
+		{"vertex colour beyond 0..1", fileB3d(node("root", mesh(-1, chunkB3d("VRTS", le32({2, 0, 0}) + f32s({0, 0, 0, 1e10f, -1, 0, 1e30f})
 			+ f32s({1, 0, 0, 0, 0, 0, 0}) + f32s({0, 1, 0, 0, 0, 0, 0})) + triangles(-1, {0, 1, 2})))),
 			video::SColor(255, 255, 0, 0)},
+		{"a chunk of brushes holding no brush", fileB3d(brushes(1, {}) + node("root", quadMesh())),
+			video::SColor(255, 255, 255, 255)},
 	};
 	for (const Case& c : cases)
 	{
@@ -196,6 +198,13 @@ TEST_F(B3dLoader, BadFilesAreRefusedWithOneLine)
 	Bytes deep = quadMesh();
 	for (int i = 0; i < 300; ++i)
 		deep = node("n", deep);
+	// a weight of the last of 65537 buffers, the first empty: 16 bits would name the first
+	Bytes manyBuffers = quadVertices();
+	const Bytes noTriangles = triangles(-1, {});
+	for (int i = 0; i < 65536; ++i)
+		manyBuffers.insert(manyBuffers.end(), noTriangles.begin(), noTriangles.end());
+	manyBuffers = mesh(-1, manyBuffers + triangles(-1, {0, 1, 2}))
+		+ node("bone", chunkB3d("BONE", le32({0}) + f32s({1})) + chunkB3d("KEYS", le32({1, 1}) + f32s({0, 0, 0})));
 
 	struct Case
 	{
@@ -233,7 +242,7 @@ TEST_F(B3dLoader, BadFilesAreRefusedWithOneLine)
 			fileB3d(brushes(0, brush("b", {1, 1, 1, 1}, 0, {})) + node("root", mesh(0, quadVertices() + triangles(1, {0, 1, 2})))),
 			noSuchBrush},
 		{"a brush naming more textures than its chunk holds", fileB3d(brushes(0x40000000, brush("b", {1, 1, 1, 1}, 0, {0}))),
-			"B3D brushes name more textures than their chunk holds"},
+			"B3D brush names more textures than its chunk holds"},
 		{"a bone weighing a vertex after the last",
 			fileB3d(node("root", quadMesh() + node("bone", chunkB3d("BONE", le32({4}) + f32s({1}))))), noSuchVertex},
 		{"a bone before any vertices", fileB3d(node("bone", chunkB3d("BONE", le32({0}) + f32s({1})))), noSuchVertex},
@@ -244,6 +253,8 @@ TEST_F(B3dLoader, BadFilesAreRefusedWithOneLine)
 		{"a key frame near 2^31", fileB3d(node("root", chunkB3d("KEYS", le32({1, 0x7FFFFFFF}) + f32s({0, 0, 0})))),
 			"B3D key frame number out of range"},
 		{"nodes nested 300 deep", fileB3d(deep), "B3D chunks nested too deeply"},
+		{"more buffers than a weight can name", fileB3d(node("root", manyBuffers)),
+			"B3D file has more triangle chunks than a weight can name"},
 	};
 	for (const Case& c : cases)
 	{
