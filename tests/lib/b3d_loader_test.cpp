@@ -268,8 +268,8 @@ TEST_F(B3dLoader, BadFilesAreRefusedWithOneLine)
 
 TEST_F(B3dLoader, ARefusedFileLeavesNoVerticesForTheNext)
 {
-	// refused after its vertices and triangles were read
-	EXPECT_EQ(nullptr, load(fileB3d(node("root", quadMesh() + chunkB3d("XXXX", {}, -8)))));
+	// refused after its vertices were read
+	EXPECT_EQ(nullptr, load(fileB3d(node("root", mesh(-1, quadVertices() + triangles(-1, {0, 1, 9}))))));
 	// so a bone of the next file has no vertex to weigh
 	EXPECT_EQ(nullptr, load(fileB3d(node("bone", chunkB3d("BONE", le32({0}) + f32s({1}))))));
 	const std::vector<std::string> errors = loaderErrors(Log, Name);
