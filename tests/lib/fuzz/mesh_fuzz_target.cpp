@@ -48,10 +48,18 @@ struct SCompanionCleanup
 };
 #endif
 
-// Sums in floating point: a loaded mesh may hold any value, which an integer cannot take.
-f32 readBuffers(scene::IMesh* mesh)
+// The bits of a value read from a file: any float a file holds reads without a conversion to an
+// integer, which is undefined for most of them.
+u32 bitsOf(f32 value)
 {
-	f32 sum = 0;
+	u32 bits;
+	std::memcpy(&bits, &value, sizeof(bits));
+	return bits;
+}
+
+u32 readBuffers(scene::IMesh* mesh)
+{
+	u32 sum = 0;
 	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
 	{
 		const scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
@@ -61,10 +69,10 @@ f32 readBuffers(scene::IMesh* mesh)
 			const u32 index = buffer->getIndexType() == video::EIT_16BIT ? buffer->getIndices()[i]
 				: static_cast<const u32*>(static_cast<const void*>(buffer->getIndices()))[i];
 			if (index < vertexCount)
-				sum += buffer->getPosition(index).X;
+				sum += bitsOf(buffer->getPosition(index).X);
 		}
 		for (u32 v = 0; v < vertexCount; ++v)
-			sum += buffer->getNormal(v).Y + buffer->getTCoords(v).X;
+			sum += bitsOf(buffer->getNormal(v).Y) + bitsOf(buffer->getTCoords(v).X);
 		for (u32 t = 0; t < video::MATERIAL_MAX_TEXTURES; ++t)
 			sum += buffer->getMaterial().getTexture(t) ? 1 : 0;
 	}
@@ -102,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (!mesh)
 		return 0;
 	const u32 frames = mesh->getFrameCount();
-	f32 sum = 0;
+	u32 sum = 0;
 	for (u32 frame : { 0u, frames / 2, frames ? frames - 1 : 0 })
 		if (scene::IMesh* posed = mesh->getMesh(s32(frame)))
 			sum += readBuffers(posed);

@@ -1,0 +1,269 @@
+// The 3DS loader: a small file's buffers, vertices, colours and textures; files whose bad part it
+// leaves out; and files it must refuse with one log line. A former endless loop among the refused
+// files shows as this test's time-out.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include "MeshFileTests.h"
+#include "TestNullDriver.h"
+
+#include <string>
+#include <vector>
+
+using namespace irr;
+
+namespace
+{
+
+enum : u16
+{
+	Main = 0x4D4D,
+	Version = 0x0002,
+	Edit = 0x3D3D,
+	MeshVersion = 0x3D3E,
+	Material = 0xAFFF,
+	MatName = 0xA000,
+	MatDiffuse = 0xA020,
+	Transparency = 0xA050,
+	TexMap = 0xA200,
+	MapFile = 0xA300,
+	UScale = 0xA354,
+	Object = 0x4000,
+	TriMesh = 0x4100,
+	VertexList = 0x4110,
+	FaceList = 0x4120,
+	FaceMaterial = 0x4130,
+	TexCoords = 0x4140,
+	Smoothing = 0x4150,
+	Keyframes = 0xB000,
+	KfHeader = 0xB00A,
+	ObjectTag = 0xB002,
+	NodeHeader = 0xB010,
+	PosTrack = 0xB020,
+	ColourFloats = 0x0010,
+	ColourBytes = 0x0011,
+	PercentInt = 0x0030,
+	PercentFloat = 0x0031,
+};
+
+Bytes material(const std::string& name, const Bytes& colour, const Bytes& more = {})
+{
+	return chunk3ds(Material, chunk3ds(MatName, cstr(name)) + chunk3ds(MatDiffuse, colour) + more);
+}
+
+Bytes red() { return chunk3ds(ColourBytes, {255, 0, 0}); }
+
+// A unit quad in the file's axes (x, y, z); the loader swaps y and z.
+Bytes quadVertices() { return chunk3ds(VertexList, le16({4}) + f32s({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0})); }
+Bytes quadCoords() { return chunk3ds(TexCoords, le16({4}) + f32s({0, 0, 1, 0, 1, 1, 0, 1})); }
+// Two triangles, each followed by its edge flags; faceChunks (material groups) follow them.
+Bytes quadFaces(const Bytes& faceChunks = {})
+{
+	return chunk3ds(FaceList, le16({2}) + le16({0, 1, 2, 7, 0, 2, 3, 7}) + faceChunks);
+}
+Bytes group(const std::string& materialName, std::initializer_list<u16> faces)
+{
+	return chunk3ds(FaceMaterial, cstr(materialName) + le16({u16(faces.size())}) + le16(faces));
+}
+
+Bytes object(const std::string& name, const Bytes& triMesh)
+{
+	return chunk3ds(Object, cstr(name) + chunk3ds(TriMesh, triMesh));
+}
+
+Bytes quad(const Bytes& faceChunks = {}) { return object("quad", quadVertices() + quadCoords() + quadFaces(faceChunks)); }
+
+Bytes file3ds(const Bytes& edit, const Bytes& rest = {})
+{
+	return chunk3ds(Main, chunk3ds(Version, le32({3})) + chunk3ds(Edit, chunk3ds(MeshVersion, le32({3})) + edit) + rest);
+}
+
+Bytes keyframes(const Bytes& nodes)
+{
+	return chunk3ds(Keyframes, chunk3ds(KfHeader, le16({5}) + cstr("scene") + le32({100})) + nodes);
+}
+
+// A position track of one key: flags, two words, key count, the key's frame and TCB flags, value.
+Bytes positionTrack()
+{
+	return chunk3ds(PosTrack, le16({0}) + le32({0, 0, 1, 0}) + le16({0}) + f32s({1, 2, 3}));
+}
+
+// Chunks nested inside each other, depth deep, the innermost holding body.
+Bytes nested(u16 id, int depth, const Bytes& body)
+{
+	Bytes out = body;
+	for (int i = 0; i < depth; ++i)
+		out = chunk3ds(id, out);
+	return out;
+}
+
+class Max3dsLoader : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Device = createDevice(video::EDT_NULL, core::dimension2du(64, 64), 16, false, false, false, &Log);
+		ASSERT_NE(nullptr, Device);
+		Folder.write("crate.tga", tinyTga(0, 255, 0));
+	}
+	void TearDown() override
+	{
+		if (Device)
+			Device->drop();
+	}
+
+	// Loads bytes as a new file in the folder, so that the mesh cache never answers.
+	scene::IAnimatedMesh* load(const Bytes& bytes)
+	{
+		Name = Folder.path() + "/fixture" + std::to_string(++Count) + ".3ds";
+		return loadMeshFromBytes(Device, bytes, Name.c_str());
+	}
+
+	TestLogCapture Log;
+	TempFolder Folder;
+	IrrlichtDevice* Device = nullptr;
+	std::string Name;
+	int Count = 0;
+};
+
+} // namespace
+
+TEST_F(Max3dsLoader, MaterialGroupsMakeBuffersWithTheirColoursAndTextures)
+{
+	const Bytes texMap = chunk3ds(TexMap, chunk3ds(PercentInt, le16({100})) + chunk3ds(MapFile, cstr("textures\\crate.tga"))
+		+ chunk3ds(UScale, f32s({2})));
+	const Bytes node = chunk3ds(ObjectTag, chunk3ds(NodeHeader, cstr("quad") + le16({0, 0, 0xFFFF})) + positionTrack());
+	scene::IAnimatedMesh* mesh = load(file3ds(material("red", red(), texMap)
+		+ material("blue", chunk3ds(ColourFloats, f32s({0, 0, 1})))
+		+ quad(group("blue", {1}) + group("red", {0})), keyframes(node)));
+	ASSERT_NE(nullptr, mesh);
+	EXPECT_EQ(scene::EAMT_3DS, mesh->getMeshType());
+	EXPECT_EQ(1u, mesh->getFrameCount());
+	ASSERT_EQ(2u, mesh->getMeshBufferCount());
+
+	// one buffer per material, in the order of the materials
+	const scene::IMeshBuffer* redBuffer = mesh->getMeshBuffer(0);
+	const scene::IMeshBuffer* blueBuffer = mesh->getMeshBuffer(1);
+	EXPECT_EQ(video::SColor(255, 255, 0, 0), redBuffer->getMaterial().DiffuseColor);
+	EXPECT_EQ(video::SColor(255, 0, 0, 255), blueBuffer->getMaterial().DiffuseColor);
+	ASSERT_NE(nullptr, redBuffer->getMaterial().getTexture(0));
+	EXPECT_EQ(Folder.path() + "/crate.tga", std::string(redBuffer->getMaterial().getTexture(0)->getName().getPath().c_str()));
+	EXPECT_EQ(nullptr, blueBuffer->getMaterial().getTexture(0));
+	EXPECT_EQ(2.f, redBuffer->getMaterial().getTextureMatrix(0)(0, 0));
+
+	// face 0 (vertices 0, 1, 2) in the red buffer, its winding turned, y and z swapped, v flipped
+	ASSERT_EQ(3u, redBuffer->getVertexCount());
+	ASSERT_EQ(3u, redBuffer->getIndexCount());
+	EXPECT_EQ(std::vector<u16>({0, 2, 1}), std::vector<u16>(redBuffer->getIndices(), redBuffer->getIndices() + 3));
+	EXPECT_EQ(core::vector3df(1, 0, 1), redBuffer->getPosition(2));
+	EXPECT_EQ(core::vector2df(1, 0), redBuffer->getTCoords(2));
+	// face 1 (vertices 0, 2, 3) in the blue buffer
+	ASSERT_EQ(3u, blueBuffer->getVertexCount());
+	EXPECT_EQ(core::vector3df(0, 0, 1), blueBuffer->getPosition(2));
+	EXPECT_TRUE(loaderErrors(Log, Name).empty());
+}
+
+TEST_F(Max3dsLoader, FilesLoadWithoutTheirBadPart)
+{
+	struct Case
+	{
+		const char* what;
+		Bytes bytes;
+		u32 vertices;
+		video::SColor colour; // of the first vertex
+	};
+	const video::SColor white(255, 255, 255, 255);
+	const Case cases[] = {
+		{"an object without materials gets a plain one", file3ds(quad()), 6, white},
+		{"faces of a material that does not exist are left out",
+			file3ds(material("red", red()) + quad(group("red", {0}) + group("green", {1}))), 3, video::SColor(255, 255, 0, 0)},
+		{"colour components beyond 0..1 are clamped",
+			file3ds(material("c", chunk3ds(ColourFloats, f32s({1e10f, -1e10f, 0.5f}))) + quad(group("c", {0, 1}))), 6,
+			video::SColor(255, 255, 0, 127)},
+		{"transparency beyond 100% is full",
+			file3ds(material("t", red(), chunk3ds(Transparency, chunk3ds(PercentInt, le16({250})))) + quad(group("t", {0, 1}))), 6,
+			video::SColor(255, 255, 0, 0)},
+		{"keyframes without their header are ignored",
+			file3ds(quad(), chunk3ds(Keyframes, chunk3ds(ObjectTag, chunk3ds(NodeHeader, cstr("quad") + le16({0, 0, 0}))))), 6,
+			white},
+		{"a track without keys is skipped",
+			file3ds(quad(), keyframes(chunk3ds(ObjectTag, chunk3ds(PosTrack, le16({0}) + le32({0, 0, 0}))))), 6, white},
+		{"texture coordinates for fewer vertices than the object has",
+			file3ds(object("quad", quadVertices() + chunk3ds(TexCoords, le16({1}) + f32s({1, 1})) + quadFaces())), 6, white},
+	};
+	for (const Case& c : cases)
+	{
+		scene::IAnimatedMesh* mesh = load(c.bytes);
+		ASSERT_NE(nullptr, mesh) << c.what;
+		ASSERT_EQ(1u, mesh->getMeshBufferCount()) << c.what;
+		const scene::IMeshBuffer* buffer = mesh->getMeshBuffer(0);
+		EXPECT_EQ(c.vertices, buffer->getVertexCount()) << c.what;
+		EXPECT_EQ(c.vertices, buffer->getIndexCount()) << c.what;
+		EXPECT_EQ(c.colour, static_cast<const video::S3DVertex*>(buffer->getVertices())[0].Color) << c.what;
+		EXPECT_TRUE(loaderErrors(Log, Name).empty()) << c.what;
+	}
+}
+
+TEST_F(Max3dsLoader, BadFilesAreRefusedWithOneLine)
+{
+	const std::string wrongLength = "3ds chunk length does not fit in its parent chunk";
+	const std::string endsInside = "3ds chunk ends inside its data";
+	Bytes longerThanFile = file3ds(quad());
+	putLe32(longerThanFile, 2, u32(longerThanFile.size() + 100));
+	Bytes nameToTheEnd = chunk3ds(Main, chunk3ds(Edit, chunk3ds(Object, {'q', 'u', 'a', 'd'})));
+
+	struct Case
+	{
+		const char* what;
+		Bytes bytes;
+		std::string problem;
+	};
+	const Case cases[] = {
+		{"not a 3ds file", chunk3ds(Edit, quad()), "3ds file does not start with a main chunk"},
+		{"main chunk longer than the file", longerThanFile, wrongLength},
+		{"a few bytes too few for a chunk header", chunk3ds(Main, chunk3ds(Edit, quad()) + Bytes{0x10, 0}),
+			"3ds chunk header runs past the end of its parent chunk"},
+		{"chunk length near 2^31", file3ds(chunk3ds(0x1234, {}, 0x7FFFFFF0) + quad()), wrongLength},
+		{"chunk shorter than its header", file3ds(chunk3ds(0x1234, {}, 0) + quad()), wrongLength},
+		{"negative chunk length in a material", file3ds(chunk3ds(Material, chunk3ds(MatName, cstr("x"), -100)) + quad()),
+			wrongLength},
+		{"object longer than its parent", file3ds(chunk3ds(Object, cstr("quad") + chunk3ds(TriMesh, quadVertices()), 1000)),
+			wrongLength},
+		{"keyframe node name longer than its chunk",
+			file3ds(quad(), keyframes(chunk3ds(ObjectTag, chunk3ds(NodeHeader, cstr("quad"), 2)))), wrongLength},
+		{"keyframe node name without its end",
+			file3ds(quad(), keyframes(chunk3ds(ObjectTag, chunk3ds(NodeHeader, {'q', 'u', 'a', 'd'})))), endsInside},
+		{"object name without its end at the end of the file", nameToTheEnd, endsInside},
+		{"colour chunk without its colour", file3ds(material("x", chunk3ds(ColourFloats, f32s({1}))) + quad()), endsInside},
+		{"percentage chunk without its value",
+			file3ds(material("x", red(), chunk3ds(Transparency, chunk3ds(PercentFloat, {1, 2}))) + quad()), endsInside},
+		{"more vertices than the chunk holds",
+			file3ds(object("quad", chunk3ds(VertexList, le16({1000}) + f32s({0, 0, 0})) + quadFaces())),
+			"3ds vertices run past the end of their chunk"},
+		{"more faces than the chunk holds", file3ds(object("quad", quadVertices() + chunk3ds(FaceList, le16({300}) + le16({0, 1, 2, 0})))),
+			"3ds faces run past the end of their chunk"},
+		{"more texture coordinates than the chunk holds",
+			file3ds(object("quad", quadVertices() + chunk3ds(TexCoords, le16({40}) + f32s({0, 0})) + quadFaces())),
+			"3ds texture coordinates run past the end of their chunk"},
+		{"a material group longer than its chunk",
+			file3ds(material("red", red()) + quad(chunk3ds(FaceMaterial, cstr("red") + le16({50, 0})))),
+			"3ds material group runs past the end of its chunk"},
+		{"smoothing groups for more faces than the chunk holds", file3ds(quad(chunk3ds(Smoothing, le32({1})))),
+			"3ds smoothing groups run past the end of their chunk"},
+		{"a material group names a face after the last",
+			file3ds(material("red", red()) + quad(group("red", {0, 7}))), "3ds material group names a face its object does not have"},
+		{"a material group in an object without faces",
+			file3ds(material("red", red()) + object("quad", quadVertices() + group("red", {0}))),
+			"3ds material group names a face its object does not have"},
+		{"chunks nested 40 deep", chunk3ds(Main, nested(Edit, 40, quad())), "3ds chunks nested too deeply"},
+	};
+	for (const Case& c : cases)
+	{
+		Log.Lines.clear();
+		EXPECT_EQ(nullptr, load(c.bytes)) << c.what;
+		const std::vector<std::string> errors = loaderErrors(Log, Name);
+		ASSERT_EQ(1u, errors.size()) << c.what;
+		EXPECT_EQ(c.problem + ": " + Name, errors[0]) << c.what;
+	}
+}
