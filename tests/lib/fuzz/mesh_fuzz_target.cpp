@@ -46,6 +46,15 @@ struct SCompanionCleanup
 };
 #endif
 
+// The bits of a value read from a buffer: a mesh may hold any float, which no cast to an integer
+// can take.
+u32 bitsOf(f32 value)
+{
+	u32 bits;
+	std::memcpy(&bits, &value, sizeof(bits));
+	return bits;
+}
+
 u32 readBuffers(scene::IMesh* mesh)
 {
 	u32 sum = 0;
@@ -58,10 +67,10 @@ u32 readBuffers(scene::IMesh* mesh)
 			const u32 index = buffer->getIndexType() == video::EIT_16BIT ? buffer->getIndices()[i]
 				: static_cast<const u32*>(static_cast<const void*>(buffer->getIndices()))[i];
 			if (index < vertexCount)
-				sum += u32(buffer->getPosition(index).X);
+				sum += bitsOf(buffer->getPosition(index).X);
 		}
 		for (u32 v = 0; v < vertexCount; ++v)
-			sum += u32(buffer->getNormal(v).Y) + u32(buffer->getTCoords(v).X);
+			sum += bitsOf(buffer->getNormal(v).Y) + bitsOf(buffer->getTCoords(v).X);
 		for (u32 t = 0; t < video::MATERIAL_MAX_TEXTURES; ++t)
 			sum += buffer->getMaterial().getTexture(t) ? 1 : 0;
 	}
