@@ -1,0 +1,317 @@
+// The MD2 loader and its animated mesh: a small model of our own written by a tiny writer loads
+// with the right vertices, texture coordinates and named animations and animates between its
+// key frames; frames asked for outside its range pose the nearest key frame; files whose header
+// promises counts, offsets or indices the file cannot back are refused with one log line.
+#include "TestNullDriver.h"
+#include "../tools/PskWriter.h"
+
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace irr;
+
+namespace
+{
+
+struct SMd2Triangle
+{
+	std::array<uint16_t, 3> Vertices;
+	std::array<uint16_t, 3> TexCoords;
+};
+
+struct SMd2Frame
+{
+	float Scale[3];
+	float Translate[3];
+	std::string Name;
+	std::vector<std::array<uint8_t, 4>> Vertices; // x, y, z, normal index
+};
+
+// A model as the writer lays it out: header, texture coordinates, triangles, frames. The header
+// values after layout can be changed by Poke before the bytes are made.
+struct SMd2Model
+{
+	int32_t SkinWidth = 64, SkinHeight = 32;
+	std::vector<std::array<int16_t, 2>> TexCoords;
+	std::vector<SMd2Triangle> Triangles;
+	std::vector<SMd2Frame> Frames;
+	int32_t FramePadding = 0;
+
+	struct SHeader
+	{
+		int32_t Magic = 844121161, Version = 8, SkinWidth, SkinHeight, FrameSize, NumSkins = 0,
+			NumVertices, NumTexCoords, NumTriangles, NumGlCommands = 0, NumFrames, OffsetSkins = 68,
+			OffsetTexCoords, OffsetTriangles, OffsetFrames, OffsetGlCommands, OffsetEnd;
+	};
+	std::function<void(SHeader&)> Poke = [](SHeader&) {};
+
+	std::vector<uint8_t> bytes() const
+	{
+		SHeader h;
+		h.SkinWidth = SkinWidth;
+		h.SkinHeight = SkinHeight;
+		h.NumVertices = Frames.empty() ? 0 : int32_t(Frames[0].Vertices.size());
+		h.FrameSize = 40 + 4 * h.NumVertices + FramePadding;
+		h.NumTexCoords = int32_t(TexCoords.size());
+		h.NumTriangles = int32_t(Triangles.size());
+		h.NumFrames = int32_t(Frames.size());
+		h.OffsetTexCoords = 68;
+		h.OffsetTriangles = h.OffsetTexCoords + 4 * h.NumTexCoords;
+		h.OffsetFrames = h.OffsetTriangles + 12 * h.NumTriangles;
+		h.OffsetGlCommands = h.OffsetEnd = h.OffsetFrames + h.FrameSize * h.NumFrames;
+		Poke(h);
+		RyLeWriter w;
+		for (int32_t v : {h.Magic, h.Version, h.SkinWidth, h.SkinHeight, h.FrameSize, h.NumSkins,
+				 h.NumVertices, h.NumTexCoords, h.NumTriangles, h.NumGlCommands, h.NumFrames, h.OffsetSkins,
+				 h.OffsetTexCoords, h.OffsetTriangles, h.OffsetFrames, h.OffsetGlCommands, h.OffsetEnd})
+			w.s32(v);
+		for (const std::array<int16_t, 2>& st : TexCoords)
+		{
+			w.u16(uint16_t(st[0]));
+			w.u16(uint16_t(st[1]));
+		}
+		for (const SMd2Triangle& t : Triangles)
+		{
+			for (uint16_t v : t.Vertices)
+				w.u16(v);
+			for (uint16_t c : t.TexCoords)
+				w.u16(c);
+		}
+		for (const SMd2Frame& f : Frames)
+		{
+			for (float s : f.Scale)
+				w.f32(s);
+			for (float t : f.Translate)
+				w.f32(t);
+			w.text(f.Name, 16);
+			for (const std::array<uint8_t, 4>& v : f.Vertices)
+				for (uint8_t b : v)
+					w.u8(b);
+			w.zeros(size_t(FramePadding));
+		}
+		return w.Bytes;
+	}
+};
+
+// A quad of side 10 in three key frames, "run1", "run2" and "wave1", each 4 units higher than
+// the one before (the file's Z is the mesh's Y).
+SMd2Model quad()
+{
+	SMd2Model m;
+	m.TexCoords = {{0, 0}, {63, 0}, {63, 31}, {0, 31}};
+	m.Triangles = {{{0, 1, 2}, {0, 1, 2}}, {{0, 2, 3}, {0, 2, 3}}};
+	const char* names[] = {"run1", "run2", "wave1"};
+	for (int k = 0; k < 3; ++k)
+		m.Frames.push_back({{1, 1, 1}, {0, 0, 4.f * k}, names[k],
+			{{{0, 0, 0, 5}}, {{10, 0, 0, 5}}, {{10, 10, 0, 5}}, {{0, 10, 0, 5}}}});
+	return m;
+}
+
+class Md2Loader : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Device = createTestNullDevice(&Log);
+		ASSERT_NE(nullptr, Device);
+	}
+	void TearDown() override
+	{
+		if (Device)
+			Device->drop();
+	}
+
+	// Loads the bytes as a ".md2" file of a new name, so the mesh cache never answers.
+	scene::IAnimatedMeshMD2* load(const std::vector<uint8_t>& bytes)
+	{
+		Name = "model" + std::to_string(++Count) + ".md2";
+		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
+			const_cast<uint8_t*>(bytes.data()), s32(bytes.size()), Name.c_str(), false);
+		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(file);
+		file->drop();
+		if (mesh)
+			EXPECT_EQ(scene::EAMT_MD2, mesh->getMeshType());
+		return static_cast<scene::IAnimatedMeshMD2*>(mesh);
+	}
+
+	// Lines of the log that hold text and name the last file loaded.
+	int linesSaying(const std::string& text) const
+	{
+		int lines = 0;
+		for (const TestLogCapture::Line& line : Log.Lines)
+			if (line.Text.find(text) != std::string::npos && line.Text.find(Name) != std::string::npos)
+				++lines;
+		return lines;
+	}
+
+	TestLogCapture Log;
+	IrrlichtDevice* Device = nullptr;
+	int Count = 0;
+	std::string Name;
+};
+
+// The height of the quad's first corner posed at frame (with a frame loop, if given).
+f32 heightAt(scene::IAnimatedMesh* mesh, s32 frame, s32 start = -1, s32 end = -1)
+{
+	return mesh->getMesh(frame, 255, start, end)->getMeshBuffer(0)->getPosition(0).Y;
+}
+
+} // namespace
+
+TEST_F(Md2Loader, QuadLoadsWithItsCornersTextureCoordinatesAndAnimations)
+{
+	scene::IAnimatedMeshMD2* mesh = load(quad().bytes());
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	scene::IMeshBuffer* buffer = mesh->getMesh(0)->getMeshBuffer(0);
+	ASSERT_EQ(6u, buffer->getVertexCount());
+	ASSERT_EQ(6u, buffer->getIndexCount());
+	// the file's Y is the mesh's Z
+	EXPECT_EQ(core::vector3df(10, 0, 0), buffer->getPosition(1));
+	EXPECT_EQ(core::vector3df(10, 0, 10), buffer->getPosition(2));
+	EXPECT_EQ(core::vector2df(63.5f / 64, 0.5f / 32), buffer->getTCoords(1));
+	// normal 5 of the table points up the file's Z
+	EXPECT_EQ(core::vector3df(0, 1, 0), buffer->getNormal(0));
+
+	EXPECT_EQ(12u, mesh->getFrameCount());
+	ASSERT_EQ(2, mesh->getAnimationCount());
+	EXPECT_STREQ("run", mesh->getAnimationName(0));
+	EXPECT_STREQ("wave", mesh->getAnimationName(1));
+	s32 begin = -1, end = -1, fps = -1;
+	ASSERT_TRUE(mesh->getFrameLoop("run", begin, end, fps));
+	EXPECT_EQ(0, begin);
+	EXPECT_EQ(7, end);
+	ASSERT_TRUE(mesh->getFrameLoop("wave", begin, end, fps));
+	EXPECT_EQ(8, begin);
+	EXPECT_EQ(11, end);
+}
+
+TEST_F(Md2Loader, FramesBetweenKeyFramesInterpolate)
+{
+	scene::IAnimatedMeshMD2* mesh = load(quad().bytes());
+	ASSERT_NE(nullptr, mesh);
+	// four frames to a key frame
+	EXPECT_EQ(0.f, heightAt(mesh, 0));
+	EXPECT_EQ(2.f, heightAt(mesh, 2));
+	EXPECT_EQ(4.f, heightAt(mesh, 4));
+	EXPECT_EQ(7.f, heightAt(mesh, 7));
+	EXPECT_EQ(8.f, heightAt(mesh, 8));
+	const core::aabbox3df box = mesh->getMesh(8)->getBoundingBox();
+	EXPECT_EQ(8.f, box.MinEdge.Y);
+	EXPECT_EQ(10.f, box.MaxEdge.X);
+}
+
+// Frames and frame loops outside the key frames pose the nearest key frame: nothing is read past
+// the frames.
+TEST_F(Md2Loader, FramesAskedForOutsideTheKeyFramesPoseTheNearest)
+{
+	scene::IAnimatedMeshMD2* mesh = load(quad().bytes());
+	ASSERT_NE(nullptr, mesh);
+	struct Case
+	{
+		const char* what;
+		s32 frame, start, end;
+		f32 height;
+	};
+	const Case cases[] = {
+		{"the frame count itself", 12, -1, -1, 8.f},
+		{"the frame count as a one-frame loop", 12, 12, 12, 8.f},
+		{"a loop starting before the first frame", 0, -40, 0, 0.f},
+		{"a loop ending past the last frame", 11, 0, 4000, 8.f},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		EXPECT_EQ(c.height, heightAt(mesh, c.frame, c.start, c.end));
+	}
+}
+
+// Frames longer than the loader's old fixed frame buffer, as a padded frame makes them.
+TEST_F(Md2Loader, FramesOfAnySizeTheFileHoldsLoad)
+{
+	SMd2Model m = quad();
+	m.FramePadding = 9000;
+	scene::IAnimatedMeshMD2* mesh = load(m.bytes());
+	ASSERT_NE(nullptr, mesh);
+	EXPECT_EQ(12u, mesh->getFrameCount());
+	EXPECT_EQ(4.f, heightAt(mesh, 4));
+	EXPECT_EQ(core::vector3df(10, 8, 10), mesh->getMesh(8)->getMeshBuffer(0)->getPosition(2));
+}
+
+// Files the loader refuses, each with one log line saying what is wrong.
+TEST_F(Md2Loader, FilesWithCountsOffsetsOrIndicesOutsideTheFileAreRefused)
+{
+	using H = SMd2Model::SHeader;
+	struct Case
+	{
+		const char* what;
+		std::function<void(SMd2Model&)> change;
+		const char* line;
+	};
+	const Case cases[] = {
+		{"version 7", [](SMd2Model& m) { m.Poke = [](H& h) { h.Version = 7; }; }, "Wrong file header"},
+		{"no frames", [](SMd2Model& m) { m.Poke = [](H& h) { h.NumFrames = 0; }; }, "without frames, vertices or triangles"},
+		{"no triangles", [](SMd2Model& m) { m.Poke = [](H& h) { h.NumTriangles = 0; }; }, "without frames, vertices or triangles"},
+		{"two billion frames", [](SMd2Model& m) { m.Poke = [](H& h) { h.NumFrames = 0x7fffffff; }; }, "frames lie outside the file"},
+		{"more triangles than 16-bit indices name", [](SMd2Model& m) { m.Poke = [](H& h) { h.NumTriangles = 21846; }; },
+			"more triangles than one buffer holds"},
+		{"frame size too small for the vertices", [](SMd2Model& m) { m.Poke = [](H& h) { h.NumVertices = 5; }; },
+			"frame size too small for its vertices"},
+		{"negative frame size", [](SMd2Model& m) { m.Poke = [](H& h) { h.FrameSize = -56; }; }, "frame size too small"},
+		{"frames past the end of the file", [](SMd2Model& m) { m.Poke = [](H& h) { h.OffsetFrames += 8; }; },
+			"frames lie outside the file"},
+		{"negative offset of the frames", [](SMd2Model& m) { m.Poke = [](H& h) { h.OffsetFrames = -2000000000; }; },
+			"frames lie outside the file"},
+		{"texture coordinates past the end of the file", [](SMd2Model& m) { m.Poke = [](H& h) { h.OffsetTexCoords = 1 << 30; }; },
+			"texture coordinates lie outside the file"},
+		{"negative count of texture coordinates", [](SMd2Model& m) { m.Poke = [](H& h) { h.NumTexCoords = -1; }; },
+			"texture coordinates lie outside the file"},
+		{"negative offset of the triangles", [](SMd2Model& m) { m.Poke = [](H& h) { h.OffsetTriangles = -12; }; },
+			"triangles lie outside the file"},
+		{"skin width 0", [](SMd2Model& m) { m.SkinWidth = 0; }, "skin size not positive"},
+		{"triangle naming vertex 4 of 4", [](SMd2Model& m) { m.Triangles[1].Vertices[2] = 4; },
+			"names a vertex past the vertices"},
+		{"triangle naming vertex 65535 of 4", [](SMd2Model& m) { m.Triangles[0].Vertices[0] = 65535; },
+			"names a vertex past the vertices"},
+		{"triangle naming texture coordinate 4 of 4", [](SMd2Model& m) { m.Triangles[1].TexCoords[0] = 4; },
+			"names a texture coordinate past the texture coordinates"},
+		{"vertex naming normal 162 of 162", [](SMd2Model& m) { m.Frames[2].Vertices[3][3] = 162; },
+			"names a normal past the table of normals"},
+		{"vertex naming normal 255 of 162", [](SMd2Model& m) { m.Frames[0].Vertices[0][3] = 255; },
+			"names a normal past the table of normals"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		SMd2Model m = quad();
+		c.change(m);
+		EXPECT_EQ(nullptr, load(m.bytes()));
+		EXPECT_EQ(1, linesSaying(c.line));
+	}
+}
+
+// A few bytes of key frames may not ask for gigabytes of vertices: 1025 frames of 21845
+// triangles each (a quarter of a GiB), from one vertex of four bytes a frame.
+TEST_F(Md2Loader, KeyFramesOfTooManyVerticesInAllAreRefused)
+{
+	SMd2Model m;
+	m.TexCoords = {{0, 0}};
+	m.Triangles.assign(21845, {{0, 0, 0}, {0, 0, 0}});
+	m.Frames.assign(1025, {{1, 1, 1}, {0, 0, 0}, "", {{{1, 2, 3, 0}}}});
+	EXPECT_EQ(nullptr, load(m.bytes()));
+	EXPECT_EQ(1, linesSaying("too many frames of too many triangles"));
+}
+
+// Every file cut short at any byte is refused: nothing is read past its end.
+TEST_F(Md2Loader, EveryPrefixOfAGoodFileIsRefused)
+{
+	const std::vector<uint8_t> whole = quad().bytes();
+	for (size_t size = 1; size < whole.size(); ++size)
+		EXPECT_EQ(nullptr, load(std::vector<uint8_t>(whole.begin(), whole.begin() + size))) << size;
+	EXPECT_NE(nullptr, load(whole));
+}
