@@ -172,6 +172,7 @@ void CRyMorphMeshMorphMap::setMorphWeights(u32 count, const u32* numbers, const 
 		return;
 	if (SkinnedMesh)
 	{
+		const core::aabbox3df cachedBox = SkinnedMesh->getBoundingBox();
 		if (!copyBuffers(SkinnedMesh, MeshCopy))
 			return;
 		if (MorphData)
@@ -181,6 +182,12 @@ void CRyMorphMeshMorphMap::setMorphWeights(u32 count, const u32* numbers, const 
 		SkinnedMesh->skinMesh();
 		copyBuffers(PoseCopy, SkinnedMesh);
 		PoseCopy->setDirty(scene::EBT_VERTEX);
+		// The skinned mesh is the mesh cache's: it goes back to its rest geometry and rest pose,
+		// which the next mesh made on it (the scene loaded again) takes as its own, and which a
+		// plain node on the same file draws.
+		copyBuffers(SkinnedMesh, MeshCopy);
+		SkinnedMesh->refreshJointCache();
+		SkinnedMesh->setBoundingBox(cachedBox);
 		// The box of this mesh's own pose: the shared skinned mesh's box is the last pose
 		// skinned by any mesh on it.
 		Box = ryRecalculateMeshBox(PoseCopy);

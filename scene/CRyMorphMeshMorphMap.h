@@ -2,7 +2,8 @@
 // copy of the source mesh. Over a skinned mesh the engine library skins: the rest geometry and
 // the morphs go into the skinned mesh, which takes them as the rest pose of its weights and
 // poses itself; the result is copied into a pose copy of this mesh's own, which is what it
-// draws, so meshes sharing one cached skinned mesh each keep their own pose.
+// draws, so meshes sharing one cached skinned mesh each keep their own pose, and the skinned
+// mesh is given back its rest geometry and rest pose.
 #ifndef C_RY_MORPH_MESH_MORPH_MAP_H_INCLUDED
 #define C_RY_MORPH_MESH_MORPH_MAP_H_INCLUDED
 

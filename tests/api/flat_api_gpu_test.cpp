@@ -536,6 +536,53 @@ TEST_F(FlatApiGpuTest, PointCacheMorphAndPointCloudObjects)
 	EXPECT_EQ("Failed to load mesh '" + data.str() + "/none.x' as point cloud", lastError(&code));
 }
 
+TEST_F(FlatApiGpuTest, MorphedObjectLoadedAgainDrawsAsTheFirstTime)
+{
+	// A morph series over the red cube: its second mesh lifts the top four corners by 2.
+	std::string lifted = RedCubeX;
+	const std::pair<std::string, std::string> tops[] = {
+		{ " -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, 1.0;1.0;-1.0;, -1.0;1.0;-1.0;,", " -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, 1.0;3.0;-1.0;, -1.0;3.0;-1.0;," },
+		{ " -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, 1.0;1.0;1.0;, -1.0;1.0;1.0;;", " -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, 1.0;3.0;1.0;, -1.0;3.0;1.0;;" }
+	};
+	for (const auto& top : tops)
+	{
+		const size_t pos = lifted.find(top.first);
+		ASSERT_NE(std::string::npos, pos);
+		lifted.replace(pos, top.first.size(), top.second);
+	}
+	const std::string blob = data.write("blob.x", RedCubeX);
+	data.write("blob.morph1.x", RedCubeX);
+	data.write("blob.morph2.x", lifted);
+	const s32 numbers[1] = { 1 };
+	const f32 half[1] = { 0.5f };
+
+	ASSERT_EQ(0, ryLoadObject(blob.c_str(), 3)) << lastError();
+	const std::vector<u32> rest = frame();
+	std::vector<std::vector<u32>> pictures;
+	for (int load = 0; load < 3; ++load)
+	{
+		if (load)
+			ASSERT_EQ(0, ryLoadObject(blob.c_str(), 3)) << lastError();
+		ASSERT_EQ(RY_ESNT_MORPH_MESH, ryGetObjectNode(3)->getType());
+		rySetObjectMorph(3, 1, numbers, half);
+		frame();
+		pictures.push_back(frame());
+		ryDeleteObject(3);
+	}
+	size_t raised = 0;
+	for (size_t i = 0; i < rest.size() && i < pictures[0].size(); ++i)
+		raised += reddish(pictures[0][i]) && !reddish(rest[i]);
+	EXPECT_GT(raised, 20u) << "the morph shows";
+	for (size_t load = 1; load < pictures.size(); ++load)
+	{
+		ASSERT_EQ(pictures[0].size(), pictures[load].size());
+		size_t differing = 0;
+		for (size_t i = 0; i < pictures[0].size(); ++i)
+			differing += pictures[0][i] != pictures[load][i];
+		EXPECT_EQ(0u, differing) << "load " << load;
+	}
+}
+
 TEST_F(FlatApiGpuTest, TextFontIsForgottenWithTheEngine)
 {
 	EXPECT_EQ(-1, rySetTextFont("no-such-font.xml"));

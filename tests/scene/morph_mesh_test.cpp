@@ -251,6 +251,65 @@ TEST_F(MorphMeshTest, BoxIsThatOfTheMeshesOwnPose)
 	}
 }
 
+TEST_F(MorphMeshTest, CachedMeshKeepsItsRestPoseForTheNextLoad)
+{
+	// A scene loaded again in one process finds its meshes in the cache: a pose left in the cached
+	// mesh would become the rest geometry of the next morph mesh made on it.
+	SXFixture skinned;
+	skinned.Skinned = true;
+	SXFixture moved;
+	moved.MovedVertex = 2;
+	moved.Move.set(0, 0, 2);
+	SXFixture movedSkinned = moved;
+	movedSkinned.Skinned = true;
+	const std::string still = write("still.x", ryXFile(SXFixture()));
+	write("still.morph1.x", ryXFile(SXFixture()));
+	write("still.morph2.x", ryXFile(moved));
+	const std::string run = write("run.x", ryXFile(skinned));
+	write("run.morph1.x", ryXFile(skinned));
+	write("run.morph2.x", ryXFile(movedSkinned));
+	const std::string lift = write("lift.x", ryXFile(SXFixture()));
+	write("lift.rmorph", liftVertex2().bytes());
+	const std::string walk = write("walk.x", ryXFile(skinned));
+	write("walk.rmorph", liftVertex2().bytes());
+	const struct
+	{
+		const char* Name;
+		std::string File;
+	} rows[] = { { "morph series over a mesh without a skeleton", still }, { "morph series over a skinned mesh", run },
+		{ "morph map, no skeleton", lift }, { "morph map over a skinned mesh", walk } };
+	const f32 none = 0.0f;
+	for (const auto& row : rows)
+	{
+		SCOPED_TRACE(row.Name);
+		for (int round = 0; round < 3; ++round)
+		{
+			IRyMorphMesh* m = CRyMorphMapLoader::loadMorphMesh(Device, row.File.c_str());
+			ASSERT_NE(nullptr, m) << Log.all();
+			// Unposed, then fully lifted at the bone's moved frame: the same on every load.
+			m->setMorphWeights(1, &kMorph1, &none, 0.0f);
+			expectAt(m, 0, 2, 2, core::vector3df());
+			expectAt(m, 1, 2, 2, core::vector3df());
+			m->setMorphWeights(1, &kMorph1, &kFull, 1.0f);
+			const f32 up = row.File == run || row.File == walk ? 1.0f : 0.0f;
+			expectAt(m, 0, 2, 2, core::vector3df(0, up, 2));
+			expectAt(m, 0, 1, 1, core::vector3df(0, up, 0));
+			m->drop();
+			// The cached mesh itself holds its rest geometry between loads.
+			scene::IAnimatedMesh* cached = load(row.File);
+			ASSERT_NE(nullptr, cached);
+			ASSERT_EQ(2u, cached->getMeshBufferCount());
+			for (u32 i = 0; i < 3; ++i)
+			{
+				EXPECT_TRUE(cached->getMeshBuffer(0)->getPosition(i).equals(xPos(kBuffer0Sources[i]), 1e-5f))
+					<< "load " << round << " buffer 0 vertex " << i;
+				EXPECT_TRUE(cached->getMeshBuffer(1)->getPosition(i).equals(xPos(kBuffer1Sources[i]), 1e-5f))
+					<< "load " << round << " buffer 1 vertex " << i;
+			}
+		}
+	}
+}
+
 //! A mesh buffer that claims more vertices than memory can copy.
 class CHugeBuffer : public scene::SMeshBuffer
 {
