@@ -254,6 +254,47 @@ TEST_F(DrawPathTest, IndicesTooManyForTheRingDrawNothing)
 	EXPECT_EQ(at(screenshot(), 32, 32), 0xFF000000u);
 }
 
+TEST_F(DrawPathTest, TheMaximalPrimitiveCountIsTheLongestListDrawnWhateverItsIndices)
+{
+	// Loaders size their buffers by this count: lists of that many triangles draw in 16- and
+	// 32-bit indices, and one more triangle of 32-bit indices is refused.
+	const u32 count = driver->getMaximalPrimitiveCount();
+	EXPECT_FALSE(log.saw("NOT IMPLEMENTED: CRdD3D12Driver::getMaximalPrimitiveCount"));
+	ASSERT_GE(count, 65536u / 3) << "a buffer of 16-bit indices must draw whole";
+	rdkit::IDevice* kit = manager.getDevice();
+	const S3DVertex vertices[3] = {
+		S3DVertex(-0.5f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(0.0f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(0.5f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+	};
+	std::vector<u16> short16(size_t(count) * 3);
+	std::vector<u32> long32(size_t(count + 1) * 3);
+	for (size_t i = 0; i < long32.size(); ++i)
+		long32[i] = u32(i % 3);
+	for (size_t i = 0; i < short16.size(); ++i)
+		short16[i] = u16(i % 3);
+	struct SCase
+	{
+		const void* indices;
+		u32 triangles;
+		E_INDEX_TYPE type;
+		bool draws;
+	};
+	const SCase cases[] = { { short16.data(), count, EIT_16BIT, true }, { long32.data(), count, EIT_32BIT, true },
+		{ long32.data(), count + 1, EIT_32BIT, false } };
+	for (const SCase& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.triangles << " triangles of " << (c.type == EIT_32BIT ? 32 : 16) << "-bit indices");
+		ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+		driver->setMaterial(solid());
+		const u64 draws = kit->getStatistics().draws;
+		driver->drawVertexPrimitiveList(vertices, 3, c.indices, c.triangles, EVT_STANDARD, scene::EPT_TRIANGLES, c.type);
+		EXPECT_EQ(kit->getStatistics().draws - draws, c.draws ? 1u : 0u);
+		ASSERT_TRUE(driver->endScene());
+		EXPECT_EQ(at(screenshot(), 32, 32), c.draws ? 0xFFFFFFFFu : 0xFF000000u);
+	}
+}
+
 TEST_F(DrawPathTest, MeshBuffersDrawFromTheRingsOrTheirHardwareBuffers)
 {
 	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
@@ -443,6 +484,70 @@ TEST_F(DrawPathTest, FrameDataPastTheRingGoesToAnotherBlock)
 	const std::vector<u32> pixels = screenshot();
 	EXPECT_EQ(at(pixels, 16, 32), 0xFFFF0000u);
 	EXPECT_EQ(at(pixels, 48, 32), 0xFF00FF00u);
+}
+
+TEST_F(DrawPathTest, BuffersOfAllSixteenBitVerticesDrawWhole)
+{
+	// A mesh buffer of 65,535 or 65,536 vertices with 16-bit indices: an 8 x 8 grid of quads
+	// over the whole target, each of its own colour, whose corners are spread through the buffer
+	// so that the last quad ends on its last vertex (65,535 being a real vertex, not a restart
+	// of the list). The vertices no quad uses lie outside the view in white: a quad that read one
+	// of them, or lost a triangle, shows at its cell's centre. From memory, a small list comes
+	// first so that the buffer starts past the ring's first vertex.
+	struct SCase
+	{
+		u32 vertexCount;
+		bool hardware;
+	};
+	const SCase cases[] = { { 65535, false }, { 65536, false }, { 65535, true }, { 65536, true } };
+	const u32 cells = 8, quads = cells * cells, pixelsPerCell = Size / cells;
+	auto colourOf = [](u32 q) { return SColor(255, 30 + q * 3, 255 - q * 2, (q * 53) % 200); };
+	auto clip = [](u32 pixels) { return f32(pixels) * 2.f / Size - 1.f; };
+	for (const SCase& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.vertexCount << " vertices " << (c.hardware ? "on the GPU" : "from memory"));
+		scene::SMeshBuffer* mb = new scene::SMeshBuffer();
+		mb->Vertices.set_used(c.vertexCount);
+		for (u32 i = 0; i < c.vertexCount; ++i)
+			mb->Vertices[i] = S3DVertex(3.f, 3.f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0);
+		for (u32 q = 0; q < quads; ++q)
+		{
+			const u32 first = u32(u64(c.vertexCount - 4) * q / (quads - 1));
+			const u32 x = q % cells * pixelsPerCell, y = q / cells * pixelsPerCell;
+			const f32 left = clip(x), right = clip(x + pixelsPerCell);
+			const f32 top = -clip(y), bottom = -clip(y + pixelsPerCell);
+			mb->Vertices[first] = S3DVertex(left, bottom, 0.5f, 0, 0, -1, colourOf(q), 0, 0);
+			mb->Vertices[first + 1] = S3DVertex(left, top, 0.5f, 0, 0, -1, colourOf(q), 0, 0);
+			mb->Vertices[first + 2] = S3DVertex(right, top, 0.5f, 0, 0, -1, colourOf(q), 0, 0);
+			mb->Vertices[first + 3] = S3DVertex(right, bottom, 0.5f, 0, 0, -1, colourOf(q), 0, 0);
+			for (u32 corner : { 0u, 1u, 2u, 0u, 2u, 3u })
+				mb->Indices.push_back(u16(first + corner));
+		}
+		ASSERT_EQ(mb->Indices[mb->Indices.size() - 1], u16(c.vertexCount - 1));
+		mb->recalculateBoundingBox();
+		if (c.hardware)
+			mb->setHardwareMappingHint(scene::EHM_STATIC);
+		driver->removeAllHardwareBuffers();
+		ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+		driver->setMaterial(solid());
+		const S3DVertex away[3] = { S3DVertex(2, 2, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+			S3DVertex(2, 3, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+			S3DVertex(3, 2, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0) };
+		const u16 triangle[3] = { 0, 1, 2 };
+		driver->drawVertexPrimitiveList(away, 3, triangle, 1, EVT_STANDARD, scene::EPT_TRIANGLES, EIT_16BIT);
+		driver->drawMeshBuffer(mb);
+		ASSERT_TRUE(driver->endScene());
+		EXPECT_EQ(driver->getHardwareBufferCount(), c.hardware ? 1u : 0u);
+		const std::vector<u32> pixels = screenshot();
+		for (u32 q = 0; q < quads; ++q)
+		{
+			const u32 x = q % cells * pixelsPerCell, y = q / cells * pixelsPerCell;
+			// Both triangles of the quad: the lower left and the upper right of the cell.
+			EXPECT_EQ(at(pixels, x + 2, y + pixelsPerCell - 3), colourOf(q).color) << "quad " << q;
+			EXPECT_EQ(at(pixels, x + pixelsPerCell - 3, y + 2), colourOf(q).color) << "quad " << q;
+		}
+		mb->drop();
+	}
 }
 
 TEST_F(DrawPathTest, PointCloudsAndIndexlessListsDrawPoints)
