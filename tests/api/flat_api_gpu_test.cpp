@@ -35,7 +35,10 @@
 #include "RySceneDesc.h"
 
 #include <ICameraSceneNode.h>
+#include <CMeshBuffer.h>
 #include <IAnimatedMeshSceneNode.h>
+#include <IMeshCache.h>
+#include <SMesh.h>
 #include <IGUIInOutFader.h>
 #include <IMetaTriangleSelector.h>
 #include <ISceneNode.h>
@@ -174,6 +177,65 @@ TEST_F(FlatApiGpuTest, ObjectOfMoreVerticesThanSixteenBitIndicesReachDrawsWhole)
 	for (u32 rgb : pixels)
 		backdrop += rgb == 0u;
 	EXPECT_EQ(backdrop, 0) << "pixels of the backdrop where the grid stands";
+}
+
+namespace
+{
+//! A mesh that, as the library's level maps do, answers no buffers itself and keeps them in its
+//! one frame.
+class CFirstFrameOnlyMesh : public scene::IAnimatedMesh
+{
+public:
+	explicit CFirstFrameOnlyMesh(scene::IMesh* frame) : Frame(frame) { Frame->grab(); }
+	~CFirstFrameOnlyMesh() override { Frame->drop(); }
+	u32 getFrameCount() const override { return 1; }
+	f32 getAnimationSpeed() const override { return 0.f; }
+	void setAnimationSpeed(f32) override {}
+	scene::IMesh* getMesh(s32, s32, s32, s32) override { return Frame; }
+	u32 getMeshBufferCount() const override { return 0; }
+	scene::IMeshBuffer* getMeshBuffer(u32) const override { return nullptr; }
+	scene::IMeshBuffer* getMeshBuffer(const video::SMaterial&) const override { return nullptr; }
+	const core::aabbox3d<f32>& getBoundingBox() const override { return Frame->getBoundingBox(); }
+	void setBoundingBox(const core::aabbox3df&) override {}
+	void setMaterialFlag(video::E_MATERIAL_FLAG, bool) override {}
+	void setHardwareMappingHint(scene::E_HARDWARE_MAPPING, scene::E_BUFFER_TYPE) override {}
+	void setDirty(scene::E_BUFFER_TYPE) override {}
+
+private:
+	scene::IMesh* Frame;
+};
+} // namespace
+
+TEST_F(FlatApiGpuTest, ObjectWhoseBuffersAreItsFirstFramesDraws)
+{
+	// A red lightmapped quad of two texture coordinates across the view, in a mesh that keeps
+	// its buffers in its first frame only; the mesh cache hands it out under the file's name.
+	scene::SMeshBufferLightMap* buffer = new scene::SMeshBufferLightMap();
+	const video::SColor red(255, 255, 0, 0);
+	const f32 corners[4][2] = { { -20, -20 }, { -20, 20 }, { 20, 20 }, { 20, -20 } };
+	for (const auto& corner : corners)
+		buffer->Vertices.push_back(video::S3DVertex2TCoords(core::vector3df(corner[0], corner[1], 0.f),
+			core::vector3df(0, 0, -1), red, core::vector2df(0, 0), core::vector2df(0, 0)));
+	for (u16 index : { 0, 1, 2, 0, 2, 3 })
+		buffer->Indices.push_back(index);
+	buffer->Material.MaterialType = video::EMT_LIGHTMAP_M4;
+	buffer->Material.Lighting = false;
+	buffer->recalculateBoundingBox();
+	scene::SMesh* firstFrame = new scene::SMesh();
+	firstFrame->addMeshBuffer(buffer);
+	firstFrame->recalculateBoundingBox();
+	CFirstFrameOnlyMesh* level = new CFirstFrameOnlyMesh(firstFrame);
+	const std::string path = data.str() + "/level.bsp";
+	ryGetEngineContext()->sceneManager->getMeshCache()->addMesh(path.c_str(), level);
+	level->drop();
+	firstFrame->drop();
+	buffer->drop();
+
+	ASSERT_EQ(0, ryLoadObject(path.c_str(), 1)) << lastError();
+	frame();
+	const std::vector<u32> pixels = frame();
+	EXPECT_TRUE(reddish(at(pixels, 32, 32))) << std::hex << at(pixels, 32, 32);
+	EXPECT_TRUE(reddish(at(pixels, 8, 56))) << std::hex << at(pixels, 8, 56);
 }
 
 TEST_F(FlatApiGpuTest, SceneRenderedIntoAnImageAndPastedInItsRectangle)

@@ -4,6 +4,7 @@
 #include "CRdD3D12Texture.h"
 #include "DriverTestSupport.h"
 
+#include <CDynamicMeshBuffer.h>
 #include <CMeshBuffer.h>
 #include <IImage.h>
 
@@ -829,6 +830,116 @@ TEST_F(DrawPathTest, EveryVertexTypeDrawsWithItsLayout)
 	EXPECT_EQ(at(pixels, 3, 58), 0xFFFF0000u);
 	EXPECT_EQ(at(pixels, 25, 58), 0xFF00FF00u);
 	EXPECT_EQ(at(pixels, 48, 58), 0xFF0000FFu);
+}
+
+TEST_F(DrawPathTest, EveryVertexTypeDrawsByBuiltInMaterialsAndEffectsWithEitherIndexSize)
+{
+	// A quad over the whole target in each vertex type, in 16- and 32-bit indices, from memory
+	// and from the GPU's buffers, drawn by a built-in material (the vertex colour; a lightmap
+	// material for two texture coordinates) and by an effect whose vertex stage reads what only
+	// that type's layout holds and shows it as colour: the second coordinates, the tangent and
+	// the binormal.
+	const char* const pixelShader = R"(
+float4 main(float4 position : SV_Position, float4 colour : COLOR) : SV_Target
+{
+	return colour;
+}
+)";
+	const char* const standardShader = R"(
+struct VSOut { float4 Position : SV_Position; float4 Colour : COLOR; };
+VSOut main(float3 position : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0)
+{
+	VSOut output;
+	output.Position = float4(position, 1.0);
+	output.Colour = float4(uv.x, uv.y, -normal.z * 0.6, 1.0);
+	return output;
+}
+)";
+	const char* const twoCoordsShader = R"(
+struct VSOut { float4 Position : SV_Position; float4 Colour : COLOR; };
+VSOut main(float3 position : POSITION, float2 uv : TEXCOORD0, float2 uv2 : TEXCOORD1)
+{
+	VSOut output;
+	output.Position = float4(position, 1.0);
+	output.Colour = float4(uv.x, uv2.x, uv2.y, 1.0);
+	return output;
+}
+)";
+	const char* const tangentsShader = R"(
+struct VSOut { float4 Position : SV_Position; float4 Colour : COLOR; };
+VSOut main(float3 position : POSITION, float3 tangent : TEXCOORD1, float3 binormal : TEXCOORD2)
+{
+	VSOut output;
+	output.Position = float4(position, 1.0);
+	output.Colour = float4(tangent.x, tangent.z, binormal.y, 1.0);
+	return output;
+}
+)";
+	struct SType
+	{
+		E_VERTEX_TYPE type;
+		E_MATERIAL_TYPE builtIn;
+		const char* shader;
+		SColor vertexColour;
+		u32 effectColour; //!< what the effect makes of the vertex values below
+	};
+	const SType types[] = {
+		{ EVT_STANDARD, EMT_SOLID, standardShader, SColor(255, 255, 0, 0), 0xFF336699u },
+		{ EVT_2TCOORDS, EMT_LIGHTMAP, twoCoordsShader, SColor(255, 0, 255, 0), 0xFF3399CCu },
+		{ EVT_TANGENTS, EMT_SOLID, tangentsShader, SColor(255, 0, 0, 255), 0xFF99CC33u },
+	};
+	// Corners in clip space, clockwise on screen; every vertex carries the same values.
+	const f32 corners[4][2] = { { -1, -1 }, { -1, 1 }, { 1, 1 }, { 1, -1 } };
+	const u32 quad[6] = { 0, 1, 2, 0, 2, 3 };
+	driver->setMinHardwareBufferVertexCount(0);
+	for (const SType& t : types)
+	{
+		const s32 effect = addMaterial(t.shader, pixelShader);
+		ASSERT_GE(effect, s32(EMT_ONETEXTURE_BLEND) + 1);
+		for (E_INDEX_TYPE indexType : { EIT_16BIT, EIT_32BIT })
+			for (bool hardware : { false, true })
+				for (bool byEffect : { false, true })
+				{
+					SCOPED_TRACE(testing::Message() << "vertex type " << t.type << ", " << (indexType == EIT_32BIT ? 32 : 16)
+						<< "-bit indices, " << (hardware ? "GPU buffers" : "memory") << ", "
+						<< (byEffect ? "effect" : "built-in material"));
+					scene::CDynamicMeshBuffer* mb = new scene::CDynamicMeshBuffer(t.type, indexType);
+					mb->getVertexBuffer().set_used(4);
+					for (u32 i = 0; i < 4; ++i)
+					{
+						const core::vector3df position(corners[i][0], corners[i][1], 0.5f);
+						const core::vector3df normal(0, 0, -1);
+						const core::vector2df uv(0.2f, 0.4f);
+						void* at = static_cast<u8*>(mb->getVertexBuffer().getData()) + i * mb->getVertexBuffer().stride();
+						if (t.type == EVT_STANDARD)
+							*static_cast<S3DVertex*>(at) = S3DVertex(position, normal, t.vertexColour, uv);
+						else if (t.type == EVT_2TCOORDS)
+							*static_cast<S3DVertex2TCoords*>(at) =
+								S3DVertex2TCoords(position, normal, t.vertexColour, uv, core::vector2df(0.6f, 0.8f));
+						else
+							*static_cast<S3DVertexTangents*>(at) = S3DVertexTangents(position, normal, t.vertexColour, uv,
+								core::vector3df(0.6f, 0.1f, 0.8f), core::vector3df(0.1f, 0.2f, 0.9f));
+					}
+					for (u32 index : quad)
+						mb->getIndexBuffer().push_back(index);
+					mb->recalculateBoundingBox();
+					if (hardware)
+						mb->setHardwareMappingHint(scene::EHM_STATIC);
+					SMaterial material = solid();
+					material.MaterialType = byEffect ? E_MATERIAL_TYPE(effect) : t.builtIn;
+					driver->removeAllHardwareBuffers();
+					ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+					driver->setMaterial(material);
+					driver->drawMeshBuffer(mb);
+					ASSERT_TRUE(driver->endScene());
+					EXPECT_EQ(driver->getHardwareBufferCount(), hardware ? 1u : 0u);
+					const u32 expected = byEffect ? t.effectColour : t.vertexColour.color;
+					const std::vector<u32> pixels = screenshot();
+					EXPECT_EQ(at(pixels, 2, 61), expected);
+					EXPECT_EQ(at(pixels, 61, 2), expected);
+					mb->drop();
+				}
+	}
 }
 
 TEST_F(DrawPathTest, TwoDimensionalListsBlendAsTheirMaterialTypeSays)
