@@ -4,7 +4,11 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +30,41 @@ void mixPlayers(void*, Uint8* stream, int length)
 		player->mixInto(out, frames);
 }
 
+//! ALSA's error lines (file, line, function, error, then the message's format and values).
+typedef void (*AlsaErrorHandler)(const char* file, int line, const char* function, int err, const char* format, ...);
+
+void alsaMessage(const char* file, int line, const char* function, int, const char* format, ...)
+{
+	char text[512];
+	va_list args;
+	va_start(args, format);
+	if (std::vsnprintf(text, sizeof(text), format, args) < 0)
+		text[0] = 0;
+	va_end(args);
+	char message[768];
+	std::snprintf(message, sizeof(message), "ALSA lib %s:%d:(%s) %s\n", file ? file : "", line, function ? function : "",
+		text);
+	ryOutputDebugString(message);
+}
+
+//! Without a sound device ALSA prints on stderr, line by line, why it could not open one, before
+//! SDL hands the same reason back for the engine's warning. Its lines go to the debugger output
+//! instead. SDL's ALSA library is the one opened here by the same name; it stays open so that the
+//! handler stays set.
+void quietAlsa()
+{
+	static bool done = false;
+	if (done)
+		return;
+	done = true;
+	void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+	if (!alsa)
+		return;
+	typedef int (*SetHandler)(AlsaErrorHandler);
+	if (SetHandler set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+		set(alsaMessage);
+}
+
 SDL_AudioDeviceID openDevice()
 {
 	SDL_AudioSpec wanted, obtained;
@@ -41,6 +80,7 @@ SDL_AudioDeviceID openDevice()
 
 bool openOutput()
 {
+	quietAlsa();
 	if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
 	{
 		if ((Device = openDevice()) != 0)

@@ -73,8 +73,12 @@ scene::ISceneNode* CRySceneManager::addMeshSceneNode(const io::path& meshFile, s
 
 	if (!unreal && mesh->getFrameCount() < 2)
 	{
-		mesh->setHardwareMappingHint(scene::EHM_STATIC, scene::EBT_VERTEX_AND_INDEX);
-		return handToParent(new CRyMeshSceneNode(mesh, parent, smgr, id));
+		// A level map answers no buffers itself: they are its first frame's.
+		scene::IMesh* still = mesh->getMeshBufferCount() == 0 ? mesh->getMesh(0) : mesh;
+		if (!still)
+			return nullptr;
+		still->setHardwareMappingHint(scene::EHM_STATIC, scene::EBT_VERTEX_AND_INDEX);
+		return handToParent(new CRyMeshSceneNode(still, parent, smgr, id));
 	}
 
 	if (!unreal && mesh->getMeshType() == scene::EAMT_SKINNED)

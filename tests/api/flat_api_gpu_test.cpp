@@ -35,7 +35,10 @@
 #include "RySceneDesc.h"
 
 #include <ICameraSceneNode.h>
+#include <CMeshBuffer.h>
 #include <IAnimatedMeshSceneNode.h>
+#include <IMeshCache.h>
+#include <SMesh.h>
 #include <IGUIInOutFader.h>
 #include <IMetaTriangleSelector.h>
 #include <ISceneNode.h>
@@ -100,6 +103,139 @@ TEST_F(FlatApiGpuTest, ObjectDrawnWhereThePositionMapsSurvivesLockOffAndGoesWith
 	ryDeleteObject(5);
 	EXPECT_FALSE(ryObjectExist(5));
 	EXPECT_EQ(0u, at(frame(), sx, sy));
+}
+
+TEST_F(FlatApiGpuTest, ObjectOfMoreVerticesThanSixteenBitIndicesReachDrawsWhole)
+{
+	// A 3DS object of 22,045 faces, three vertices each once loaded: 21,845 faces behind the
+	// camera fill a buffer of 65,535 vertices, and the last 200 are a grid across the whole view.
+	// Its loader opens another buffer where the driver's primitive count says; vertices numbered
+	// past 65,535 in one buffer of 16-bit indices would draw the first faces' instead.
+	std::string file;
+	auto u16le = [&](u32 v) { file += char(v & 0xFF); file += char((v >> 8) & 0xFF); };
+	auto u32le = [&](u32 v) { u16le(v & 0xFFFF); u16le(v >> 16); };
+	auto f32le = [&](f32 v) { u32 bits; std::memcpy(&bits, &v, 4); u32le(bits); };
+	// A chunk: its id and its length with the 6 bytes of its header; the length is set at close.
+	std::vector<size_t> open;
+	auto begin = [&](u32 id) { u16le(id); open.push_back(file.size()); u32le(0); };
+	auto end = [&]() {
+		const size_t at = open.back();
+		open.pop_back();
+		const u32 length = u32(file.size() - at + 2);
+		for (int i = 0; i < 4; ++i)
+			file[at + i] = char((length >> (8 * i)) & 0xFF);
+	};
+	const u32 behind = 21845, cells = 10;
+	const f32 side = 40.f / cells;
+	begin(0x4D4D);
+	begin(0x3D3D);
+	begin(0x4000);
+	file += std::string("grid") + '\0';
+	begin(0x4100);
+	begin(0x4110);
+	// The file's (x, y, z) is the engine's (x, z, y): the grid stands at z = 0 facing the camera.
+	u16le(3 + (cells + 1) * (cells + 1));
+	const f32 behindCorners[3][3] = { { 0.f, -20.f, 0.f }, { 1.f, -20.f, 0.f }, { 0.f, -20.f, 1.f } };
+	for (const auto& corner : behindCorners)
+		for (f32 coordinate : corner)
+			f32le(coordinate);
+	for (u32 row = 0; row <= cells; ++row)
+		for (u32 column = 0; column <= cells; ++column)
+		{
+			f32le(-20.f + side * column);
+			f32le(0.f);
+			f32le(-20.f + side * row);
+		}
+	end();
+	begin(0x4120);
+	u16le(behind + 2 * cells * cells);
+	for (u32 i = 0; i < behind; ++i)
+	{
+		u16le(0);
+		u16le(1);
+		u16le(2);
+		u16le(0);
+	}
+	for (u32 row = 0; row < cells; ++row)
+		for (u32 column = 0; column < cells; ++column)
+		{
+			const u32 corner = 3 + row * (cells + 1) + column, up = corner + cells + 1;
+			// Two faces of three corners and their edge flags.
+			for (u32 v : { corner, up + 1, up, 0u, corner, corner + 1, up + 1, 0u })
+				u16le(v);
+		}
+	end();
+	end();
+	end();
+	end();
+	end();
+	const std::string path = data.write("grid.3ds", file);
+	ASSERT_EQ(0, ryLoadObject(path.c_str(), 1)) << lastError();
+	frame();
+	const std::vector<u32> pixels = frame();
+	int backdrop = 0;
+	for (u32 rgb : pixels)
+		backdrop += rgb == 0u;
+	EXPECT_EQ(backdrop, 0) << "pixels of the backdrop where the grid stands";
+}
+
+namespace
+{
+//! A mesh that, as the library's level maps do, answers no buffers itself and keeps them in its
+//! one frame.
+class CFirstFrameOnlyMesh : public scene::IAnimatedMesh
+{
+public:
+	explicit CFirstFrameOnlyMesh(scene::IMesh* frame) : Frame(frame) { Frame->grab(); }
+	~CFirstFrameOnlyMesh() override { Frame->drop(); }
+	u32 getFrameCount() const override { return 1; }
+	f32 getAnimationSpeed() const override { return 0.f; }
+	void setAnimationSpeed(f32) override {}
+	scene::IMesh* getMesh(s32, s32, s32, s32) override { return Frame; }
+	u32 getMeshBufferCount() const override { return 0; }
+	scene::IMeshBuffer* getMeshBuffer(u32) const override { return nullptr; }
+	scene::IMeshBuffer* getMeshBuffer(const video::SMaterial&) const override { return nullptr; }
+	const core::aabbox3d<f32>& getBoundingBox() const override { return Frame->getBoundingBox(); }
+	void setBoundingBox(const core::aabbox3df&) override {}
+	void setMaterialFlag(video::E_MATERIAL_FLAG, bool) override {}
+	void setHardwareMappingHint(scene::E_HARDWARE_MAPPING, scene::E_BUFFER_TYPE) override {}
+	void setDirty(scene::E_BUFFER_TYPE) override {}
+
+private:
+	scene::IMesh* Frame;
+};
+} // namespace
+
+TEST_F(FlatApiGpuTest, ObjectWhoseBuffersAreItsFirstFramesDraws)
+{
+	// A red lightmapped quad of two texture coordinates across the view, in a mesh that keeps
+	// its buffers in its first frame only; the mesh cache hands it out under the file's name.
+	scene::SMeshBufferLightMap* buffer = new scene::SMeshBufferLightMap();
+	const video::SColor red(255, 255, 0, 0);
+	const f32 corners[4][2] = { { -20, -20 }, { -20, 20 }, { 20, 20 }, { 20, -20 } };
+	for (const auto& corner : corners)
+		buffer->Vertices.push_back(video::S3DVertex2TCoords(core::vector3df(corner[0], corner[1], 0.f),
+			core::vector3df(0, 0, -1), red, core::vector2df(0, 0), core::vector2df(0, 0)));
+	for (u16 index : { 0, 1, 2, 0, 2, 3 })
+		buffer->Indices.push_back(index);
+	buffer->Material.MaterialType = video::EMT_LIGHTMAP_M4;
+	buffer->Material.Lighting = false;
+	buffer->recalculateBoundingBox();
+	scene::SMesh* firstFrame = new scene::SMesh();
+	firstFrame->addMeshBuffer(buffer);
+	firstFrame->recalculateBoundingBox();
+	CFirstFrameOnlyMesh* level = new CFirstFrameOnlyMesh(firstFrame);
+	const std::string path = data.str() + "/level.bsp";
+	ryGetEngineContext()->sceneManager->getMeshCache()->addMesh(path.c_str(), level);
+	level->drop();
+	firstFrame->drop();
+	buffer->drop();
+
+	ASSERT_EQ(0, ryLoadObject(path.c_str(), 1)) << lastError();
+	frame();
+	const std::vector<u32> pixels = frame();
+	EXPECT_TRUE(reddish(at(pixels, 32, 32))) << std::hex << at(pixels, 32, 32);
+	EXPECT_TRUE(reddish(at(pixels, 8, 56))) << std::hex << at(pixels, 8, 56);
 }
 
 TEST_F(FlatApiGpuTest, SceneRenderedIntoAnImageAndPastedInItsRectangle)

@@ -342,29 +342,40 @@ TEST(MusicWithoutSetup, CallsBeforeSetupAreRefused)
 	ryShutdownMusic();
 }
 
-//! 0 when two players come up on a driver that is not there, the clock runs and one WARN
-//! line told about it.
-int playWithoutSoundDevice()
+//! 0 when two players come up on an audio driver that opens no device, the clock runs, one
+//! WARN line told about it and nothing else was printed on stderr. alsaConfig, when given, is
+//! the configuration ALSA reads instead of the system's.
+int playWithoutSoundDevice(const char* driver, const char* alsaConfig)
 {
-	setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+	setenv("SDL_AUDIODRIVER", driver, 1);
+	if (alsaConfig)
+		setenv("ALSA_CONFIG_PATH", alsaConfig, 1);
 	::testing::internal::CaptureStdout();
+	::testing::internal::CaptureStderr();
 	std::unique_ptr<CRyMp3Player> first(new CRyMp3Player), second(new CRyMp3Player);
 	const bool opened = first->isUsable() && second->isUsable() && first->open(RYNO_TONE_MP3) == 0;
 	first->run();
 	sleepMs(200);
 	const bool clockRuns = first->getPosition() > 100;
+	const std::string errors = ::testing::internal::GetCapturedStderr();
 	const std::string log = ::testing::internal::GetCapturedStdout();
 	size_t warnings = 0;
 	for (size_t at = log.find("WARN : No sound device"); at != std::string::npos; at = log.find("WARN : No sound device", at + 1))
 		++warnings;
-	return opened && clockRuns && warnings == 1 ? 0 : 1;
+	if (!errors.empty())
+		std::fprintf(stderr, "printed on stderr:\n%s", errors.c_str());
+	return opened && clockRuns && warnings == 1 && errors.empty() ? 0 : 1;
 }
 
 TEST(MusicWithoutSoundDevice, TheDummyDriverTakesOverWithOneWarning)
 {
-	// In a child process: the driver choice is SDL's process-wide state.
+	// In a child process: the driver choice is SDL's process-wide state. ALSA with a
+	// configuration that knows no device prints its reasons itself unless told not to.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_EXIT(std::exit(playWithoutSoundDevice()), ::testing::ExitedWithCode(0), "");
+	TempDir folder;
+	const std::string emptyConfig = folder.write("asound.conf", "");
+	EXPECT_EXIT(std::exit(playWithoutSoundDevice("no-such-driver", nullptr)), ::testing::ExitedWithCode(0), "");
+	EXPECT_EXIT(std::exit(playWithoutSoundDevice("alsa", emptyConfig.c_str())), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MusicAtExit, APlayingMusicsCopyIsGoneAfterExit)

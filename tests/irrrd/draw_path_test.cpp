@@ -4,6 +4,7 @@
 #include "CRdD3D12Texture.h"
 #include "DriverTestSupport.h"
 
+#include <CDynamicMeshBuffer.h>
 #include <CMeshBuffer.h>
 #include <IImage.h>
 
@@ -254,6 +255,47 @@ TEST_F(DrawPathTest, IndicesTooManyForTheRingDrawNothing)
 	EXPECT_EQ(at(screenshot(), 32, 32), 0xFF000000u);
 }
 
+TEST_F(DrawPathTest, TheMaximalPrimitiveCountIsTheLongestListDrawnWhateverItsIndices)
+{
+	// Loaders size their buffers by this count: lists of that many triangles draw in 16- and
+	// 32-bit indices, and one more triangle of 32-bit indices is refused.
+	const u32 count = driver->getMaximalPrimitiveCount();
+	EXPECT_FALSE(log.saw("NOT IMPLEMENTED: CRdD3D12Driver::getMaximalPrimitiveCount"));
+	ASSERT_GE(count, 65536u / 3) << "a buffer of 16-bit indices must draw whole";
+	rdkit::IDevice* kit = manager.getDevice();
+	const S3DVertex vertices[3] = {
+		S3DVertex(-0.5f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(0.0f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+		S3DVertex(0.5f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+	};
+	std::vector<u16> short16(size_t(count) * 3);
+	std::vector<u32> long32(size_t(count + 1) * 3);
+	for (size_t i = 0; i < long32.size(); ++i)
+		long32[i] = u32(i % 3);
+	for (size_t i = 0; i < short16.size(); ++i)
+		short16[i] = u16(i % 3);
+	struct SCase
+	{
+		const void* indices;
+		u32 triangles;
+		E_INDEX_TYPE type;
+		bool draws;
+	};
+	const SCase cases[] = { { short16.data(), count, EIT_16BIT, true }, { long32.data(), count, EIT_32BIT, true },
+		{ long32.data(), count + 1, EIT_32BIT, false } };
+	for (const SCase& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.triangles << " triangles of " << (c.type == EIT_32BIT ? 32 : 16) << "-bit indices");
+		ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+		driver->setMaterial(solid());
+		const u64 draws = kit->getStatistics().draws;
+		driver->drawVertexPrimitiveList(vertices, 3, c.indices, c.triangles, EVT_STANDARD, scene::EPT_TRIANGLES, c.type);
+		EXPECT_EQ(kit->getStatistics().draws - draws, c.draws ? 1u : 0u);
+		ASSERT_TRUE(driver->endScene());
+		EXPECT_EQ(at(screenshot(), 32, 32), c.draws ? 0xFFFFFFFFu : 0xFF000000u);
+	}
+}
+
 TEST_F(DrawPathTest, MeshBuffersDrawFromTheRingsOrTheirHardwareBuffers)
 {
 	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
@@ -443,6 +485,70 @@ TEST_F(DrawPathTest, FrameDataPastTheRingGoesToAnotherBlock)
 	const std::vector<u32> pixels = screenshot();
 	EXPECT_EQ(at(pixels, 16, 32), 0xFFFF0000u);
 	EXPECT_EQ(at(pixels, 48, 32), 0xFF00FF00u);
+}
+
+TEST_F(DrawPathTest, BuffersOfAllSixteenBitVerticesDrawWhole)
+{
+	// A mesh buffer of 65,535 or 65,536 vertices with 16-bit indices: an 8 x 8 grid of quads
+	// over the whole target, each of its own colour, whose corners are spread through the buffer
+	// so that the last quad ends on its last vertex (65,535 being a real vertex, not a restart
+	// of the list). The vertices no quad uses lie outside the view in white: a quad that read one
+	// of them, or lost a triangle, shows at its cell's centre. From memory, a small list comes
+	// first so that the buffer starts past the ring's first vertex.
+	struct SCase
+	{
+		u32 vertexCount;
+		bool hardware;
+	};
+	const SCase cases[] = { { 65535, false }, { 65536, false }, { 65535, true }, { 65536, true } };
+	const u32 cells = 8, quads = cells * cells, pixelsPerCell = Size / cells;
+	auto colourOf = [](u32 q) { return SColor(255, 30 + q * 3, 255 - q * 2, (q * 53) % 200); };
+	auto clip = [](u32 pixels) { return f32(pixels) * 2.f / Size - 1.f; };
+	for (const SCase& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.vertexCount << " vertices " << (c.hardware ? "on the GPU" : "from memory"));
+		scene::SMeshBuffer* mb = new scene::SMeshBuffer();
+		mb->Vertices.set_used(c.vertexCount);
+		for (u32 i = 0; i < c.vertexCount; ++i)
+			mb->Vertices[i] = S3DVertex(3.f, 3.f, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0);
+		for (u32 q = 0; q < quads; ++q)
+		{
+			const u32 first = u32(u64(c.vertexCount - 4) * q / (quads - 1));
+			const u32 x = q % cells * pixelsPerCell, y = q / cells * pixelsPerCell;
+			const f32 left = clip(x), right = clip(x + pixelsPerCell);
+			const f32 top = -clip(y), bottom = -clip(y + pixelsPerCell);
+			mb->Vertices[first] = S3DVertex(left, bottom, 0.5f, 0, 0, -1, colourOf(q), 0, 0);
+			mb->Vertices[first + 1] = S3DVertex(left, top, 0.5f, 0, 0, -1, colourOf(q), 0, 0);
+			mb->Vertices[first + 2] = S3DVertex(right, top, 0.5f, 0, 0, -1, colourOf(q), 0, 0);
+			mb->Vertices[first + 3] = S3DVertex(right, bottom, 0.5f, 0, 0, -1, colourOf(q), 0, 0);
+			for (u32 corner : { 0u, 1u, 2u, 0u, 2u, 3u })
+				mb->Indices.push_back(u16(first + corner));
+		}
+		ASSERT_EQ(mb->Indices[mb->Indices.size() - 1], u16(c.vertexCount - 1));
+		mb->recalculateBoundingBox();
+		if (c.hardware)
+			mb->setHardwareMappingHint(scene::EHM_STATIC);
+		driver->removeAllHardwareBuffers();
+		ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+		driver->setMaterial(solid());
+		const S3DVertex away[3] = { S3DVertex(2, 2, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+			S3DVertex(2, 3, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0),
+			S3DVertex(3, 2, 0.5f, 0, 0, -1, SColor(255, 255, 255, 255), 0, 0) };
+		const u16 triangle[3] = { 0, 1, 2 };
+		driver->drawVertexPrimitiveList(away, 3, triangle, 1, EVT_STANDARD, scene::EPT_TRIANGLES, EIT_16BIT);
+		driver->drawMeshBuffer(mb);
+		ASSERT_TRUE(driver->endScene());
+		EXPECT_EQ(driver->getHardwareBufferCount(), c.hardware ? 1u : 0u);
+		const std::vector<u32> pixels = screenshot();
+		for (u32 q = 0; q < quads; ++q)
+		{
+			const u32 x = q % cells * pixelsPerCell, y = q / cells * pixelsPerCell;
+			// Both triangles of the quad: the lower left and the upper right of the cell.
+			EXPECT_EQ(at(pixels, x + 2, y + pixelsPerCell - 3), colourOf(q).color) << "quad " << q;
+			EXPECT_EQ(at(pixels, x + pixelsPerCell - 3, y + 2), colourOf(q).color) << "quad " << q;
+		}
+		mb->drop();
+	}
 }
 
 TEST_F(DrawPathTest, PointCloudsAndIndexlessListsDrawPoints)
@@ -724,6 +830,116 @@ TEST_F(DrawPathTest, EveryVertexTypeDrawsWithItsLayout)
 	EXPECT_EQ(at(pixels, 3, 58), 0xFFFF0000u);
 	EXPECT_EQ(at(pixels, 25, 58), 0xFF00FF00u);
 	EXPECT_EQ(at(pixels, 48, 58), 0xFF0000FFu);
+}
+
+TEST_F(DrawPathTest, EveryVertexTypeDrawsByBuiltInMaterialsAndEffectsWithEitherIndexSize)
+{
+	// A quad over the whole target in each vertex type, in 16- and 32-bit indices, from memory
+	// and from the GPU's buffers, drawn by a built-in material (the vertex colour; a lightmap
+	// material for two texture coordinates) and by an effect whose vertex stage reads what only
+	// that type's layout holds and shows it as colour: the second coordinates, the tangent and
+	// the binormal.
+	const char* const pixelShader = R"(
+float4 main(float4 position : SV_Position, float4 colour : COLOR) : SV_Target
+{
+	return colour;
+}
+)";
+	const char* const standardShader = R"(
+struct VSOut { float4 Position : SV_Position; float4 Colour : COLOR; };
+VSOut main(float3 position : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0)
+{
+	VSOut output;
+	output.Position = float4(position, 1.0);
+	output.Colour = float4(uv.x, uv.y, -normal.z * 0.6, 1.0);
+	return output;
+}
+)";
+	const char* const twoCoordsShader = R"(
+struct VSOut { float4 Position : SV_Position; float4 Colour : COLOR; };
+VSOut main(float3 position : POSITION, float2 uv : TEXCOORD0, float2 uv2 : TEXCOORD1)
+{
+	VSOut output;
+	output.Position = float4(position, 1.0);
+	output.Colour = float4(uv.x, uv2.x, uv2.y, 1.0);
+	return output;
+}
+)";
+	const char* const tangentsShader = R"(
+struct VSOut { float4 Position : SV_Position; float4 Colour : COLOR; };
+VSOut main(float3 position : POSITION, float3 tangent : TEXCOORD1, float3 binormal : TEXCOORD2)
+{
+	VSOut output;
+	output.Position = float4(position, 1.0);
+	output.Colour = float4(tangent.x, tangent.z, binormal.y, 1.0);
+	return output;
+}
+)";
+	struct SType
+	{
+		E_VERTEX_TYPE type;
+		E_MATERIAL_TYPE builtIn;
+		const char* shader;
+		SColor vertexColour;
+		u32 effectColour; //!< what the effect makes of the vertex values below
+	};
+	const SType types[] = {
+		{ EVT_STANDARD, EMT_SOLID, standardShader, SColor(255, 255, 0, 0), 0xFF336699u },
+		{ EVT_2TCOORDS, EMT_LIGHTMAP, twoCoordsShader, SColor(255, 0, 255, 0), 0xFF3399CCu },
+		{ EVT_TANGENTS, EMT_SOLID, tangentsShader, SColor(255, 0, 0, 255), 0xFF99CC33u },
+	};
+	// Corners in clip space, clockwise on screen; every vertex carries the same values.
+	const f32 corners[4][2] = { { -1, -1 }, { -1, 1 }, { 1, 1 }, { 1, -1 } };
+	const u32 quad[6] = { 0, 1, 2, 0, 2, 3 };
+	driver->setMinHardwareBufferVertexCount(0);
+	for (const SType& t : types)
+	{
+		const s32 effect = addMaterial(t.shader, pixelShader);
+		ASSERT_GE(effect, s32(EMT_ONETEXTURE_BLEND) + 1);
+		for (E_INDEX_TYPE indexType : { EIT_16BIT, EIT_32BIT })
+			for (bool hardware : { false, true })
+				for (bool byEffect : { false, true })
+				{
+					SCOPED_TRACE(testing::Message() << "vertex type " << t.type << ", " << (indexType == EIT_32BIT ? 32 : 16)
+						<< "-bit indices, " << (hardware ? "GPU buffers" : "memory") << ", "
+						<< (byEffect ? "effect" : "built-in material"));
+					scene::CDynamicMeshBuffer* mb = new scene::CDynamicMeshBuffer(t.type, indexType);
+					mb->getVertexBuffer().set_used(4);
+					for (u32 i = 0; i < 4; ++i)
+					{
+						const core::vector3df position(corners[i][0], corners[i][1], 0.5f);
+						const core::vector3df normal(0, 0, -1);
+						const core::vector2df uv(0.2f, 0.4f);
+						void* at = static_cast<u8*>(mb->getVertexBuffer().getData()) + i * mb->getVertexBuffer().stride();
+						if (t.type == EVT_STANDARD)
+							*static_cast<S3DVertex*>(at) = S3DVertex(position, normal, t.vertexColour, uv);
+						else if (t.type == EVT_2TCOORDS)
+							*static_cast<S3DVertex2TCoords*>(at) =
+								S3DVertex2TCoords(position, normal, t.vertexColour, uv, core::vector2df(0.6f, 0.8f));
+						else
+							*static_cast<S3DVertexTangents*>(at) = S3DVertexTangents(position, normal, t.vertexColour, uv,
+								core::vector3df(0.6f, 0.1f, 0.8f), core::vector3df(0.1f, 0.2f, 0.9f));
+					}
+					for (u32 index : quad)
+						mb->getIndexBuffer().push_back(index);
+					mb->recalculateBoundingBox();
+					if (hardware)
+						mb->setHardwareMappingHint(scene::EHM_STATIC);
+					SMaterial material = solid();
+					material.MaterialType = byEffect ? E_MATERIAL_TYPE(effect) : t.builtIn;
+					driver->removeAllHardwareBuffers();
+					ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+					driver->setMaterial(material);
+					driver->drawMeshBuffer(mb);
+					ASSERT_TRUE(driver->endScene());
+					EXPECT_EQ(driver->getHardwareBufferCount(), hardware ? 1u : 0u);
+					const u32 expected = byEffect ? t.effectColour : t.vertexColour.color;
+					const std::vector<u32> pixels = screenshot();
+					EXPECT_EQ(at(pixels, 2, 61), expected);
+					EXPECT_EQ(at(pixels, 61, 2), expected);
+					mb->drop();
+				}
+	}
 }
 
 TEST_F(DrawPathTest, TwoDimensionalListsBlendAsTheirMaterialTypeSays)

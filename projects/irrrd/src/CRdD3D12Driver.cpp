@@ -632,8 +632,13 @@ void CRdD3D12Driver::addExternalImageWriter(IImageWriter* writer)
 
 u32 CRdD3D12Driver::getMaximalPrimitiveCount() const
 {
-	notImplemented("getMaximalPrimitiveCount");
-	return 0;
+	// A list drawn from memory goes through the index ring whole: the triangles whose 32-bit
+	// indices fit it (16-bit ones fit twice as many). Loaders also take the count for vertices
+	// per buffer, which the GPU bounds by the largest vertex number one draw may reach.
+	if (!Kit || !FrameIndices)
+		return 0;
+	const u32 triangles = FrameIndices->getCapacity() / (3 * sizeof(u32));
+	return core::min_(triangles, Kit->getMaxDrawIndexedIndexValue());
 }
 
 void CRdD3D12Driver::setTextureCreationFlag(E_TEXTURE_CREATION_FLAG flag, bool enabled)

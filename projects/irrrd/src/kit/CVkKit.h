@@ -281,6 +281,7 @@ public:
 	uint64_t getNativeObject(NativeObject which) override;
 	SStatistics getStatistics() const override;
 	uint32_t getMaxTextureDimension2D() const override { return m_properties.limits.maxImageDimension2D; }
+	uint32_t getMaxDrawIndexedIndexValue() const override { return m_properties.limits.maxDrawIndexedIndexValue; }
 	bool checkResult(int result, const char* what) override;
 	void injectDeviceLost() override { m_injectDeviceLost = true; }
 

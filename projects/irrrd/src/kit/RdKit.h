@@ -511,6 +511,8 @@ public:
 	virtual SStatistics getStatistics() const = 0;
 	//! The largest width or height a 2-D texture of this device may have.
 	virtual uint32_t getMaxTextureDimension2D() const = 0;
+	//! The largest vertex number an indexed draw may reach (index plus start vertex).
+	virtual uint32_t getMaxDrawIndexedIndexValue() const = 0;
 	//! Reports a result code of native calls made outside the kit; a lost device ends here.
 	virtual bool checkResult(int result, const char* what) = 0;
 	//! Makes the next GPU wait or submission act as if the device were lost.
