@@ -2,9 +2,11 @@
 // with their fences, the frame guards, quitting, a long run and the lost-device exit.
 #include "DeviceManager.h"
 #include "GpuTestSupport.h"
+#include "RdGpuHeap.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace
@@ -139,6 +141,30 @@ TEST_F(DeviceManagerTest, LongRunKeepsMemoryFlat)
 	EXPECT_LE(end.uploadChunks, atFrame40.uploadChunks);
 	EXPECT_LE(end.pendingReleases, 8u);
 	EXPECT_TRUE(allEqual(readCurrent(), 0xFF00FF00u));
+}
+
+// Only a GPU that runs on the CPU allocates its working memory in this process: the heap keeps
+// its freed memory for such a device alone, and the manager on lavapipe has it kept.
+TEST_F(DeviceManagerTest, TheHeapKeepsFreedMemoryOnlyForAGpuOnTheCpu)
+{
+	const struct
+	{
+		VkPhysicalDeviceType type;
+		bool kept;
+	} devices[] = { { VK_PHYSICAL_DEVICE_TYPE_OTHER, false }, { VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU, false },
+		{ VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, false }, { VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU, false },
+		{ VK_PHYSICAL_DEVICE_TYPE_CPU, true } };
+	for (const auto& device : devices)
+		EXPECT_EQ(rdHeapKeptForDevice(device.type), device.kept) << "device type " << int(device.type);
+
+	EXPECT_TRUE(manager.isHeapKeptForGpu());
+	// In effect: a block of 16 MiB comes from the heap, not from a mapping of its own.
+	const size_t mapped = mallinfo2().hblkhd;
+	volatile char* block = static_cast<char*>(std::malloc(16 << 20));
+	ASSERT_NE(block, nullptr);
+	block[0] = 1;
+	EXPECT_EQ(mallinfo2().hblkhd, mapped);
+	std::free(const_cast<char*>(block));
 }
 
 TEST_F(DeviceManagerTest, LostDeviceEndsTheProcessWithALogLine)

@@ -440,6 +440,33 @@ TEST_F(DrawPathStateTest, FrameRingsWrapAndRefuseOversizedBlocks)
 		"157286400 bytes"));
 }
 
+TEST_F(DrawPathStateTest, FrameRingsKeepTheIdleBlocksTheirFramesNeed)
+{
+	// Frames that each fill four blocks of a ring of 9 MiB blocks (a write of 5 MiB never shares
+	// a block with another of its frame while that frame is recorded): once the frames run, they
+	// find their blocks idle and make none.
+	rdkit::IDevice* kit = manager.getDevice();
+	CRdFrameRing ring(kit, 9u << 20, false, "test ring");
+	ASSERT_TRUE(ring.init());
+	const std::vector<u8> data(5u << 20, 0x3C);
+	std::vector<u64> made;
+	for (int frame = 0; frame < 8; ++frame)
+	{
+		const u64 before = kit->getStatistics().memoryAllocations;
+		for (int write = 0; write < 4; ++write)
+		{
+			u32 first = 0;
+			ASSERT_NE(ring.write(data.data(), u32(data.size()), 4, first), nullptr);
+		}
+		made.push_back(kit->getStatistics().memoryAllocations - before);
+		ASSERT_TRUE(kit->waitForSubmission(kit->executeCommandList(), 60ull * 1000 * 1000 * 1000));
+	}
+	EXPECT_EQ(made[0], 3u) << "the first frame makes its blocks";
+	for (int frame = 1; frame < 8; ++frame)
+		EXPECT_EQ(made[frame], 0u) << "frame " << frame;
+	EXPECT_EQ(ring.getBlockCount(), 4u);
+}
+
 TEST_F(DrawPathStateTest, HardwareBufferLinksFollowHintsAndChanges)
 {
 	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
@@ -471,18 +498,21 @@ TEST_F(DrawPathStateTest, HardwareBufferLinksFollowHintsAndChanges)
 	ASSERT_TRUE(link->VertexBuffer && link->IndexBuffer);
 	EXPECT_EQ(link->VertexBuffer->getDesc().byteSize, 3u * 36u);
 	EXPECT_EQ(link->IndexBuffer->getDesc().byteSize, 6u);
-	rdkit::IBuffer* vertices = link->VertexBuffer.get();
 	rdkit::IBuffer* indices = link->IndexBuffer.get();
 
-	// A changed vertex id rebuilds the vertex buffer only, with the new contents.
+	// A changed vertex id sends the vertices to the frame rings from then on; the indices keep
+	// their buffer.
 	mb->Vertices[2].Pos.Y = 5;
 	mb->setDirty(scene::EBT_VERTEX);
 	ASSERT_TRUE(driver->updateHardwareBuffer(link));
-	EXPECT_NE(link->VertexBuffer.get(), vertices);
+	EXPECT_EQ(link->VertexBuffer.get(), nullptr);
+	EXPECT_TRUE(link->VertexFromRing);
 	EXPECT_EQ(link->IndexBuffer.get(), indices);
-	S3DVertex readBack[3];
-	ASSERT_TRUE(manager.getDevice()->readBuffer(link->VertexBuffer.get(), readBack, sizeof(readBack)));
-	EXPECT_EQ(readBack[2].Pos.Y, 5.0f);
+	mb->setDirty(scene::EBT_INDEX);
+	ASSERT_TRUE(driver->updateHardwareBuffer(link));
+	EXPECT_EQ(link->IndexBuffer.get(), nullptr);
+	EXPECT_TRUE(link->IndexFromRing);
+	EXPECT_FALSE(link->VertexBuffer) << "not made again";
 
 	// The link holds the mesh buffer, so its address cannot come back as another buffer while
 	// linked; once only the link holds it, the next new link sweeps it away.

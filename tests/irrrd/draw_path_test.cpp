@@ -456,6 +456,42 @@ TEST_F(DrawPathTest, DeformedHardwareBuffersKeepTheRenderingOpen)
 	mb->drop();
 }
 
+TEST_F(DrawPathTest, HardwareBuffersChangedEveryFrameTakeNoMemoryOnceTheFramesRun)
+{
+	// A mesh buffer on the GPU whose vertices change every frame, as a deformed mesh's do: after
+	// the first frames no frame allocates memory for them, and the last frame shows its own.
+	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
+	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
+	const S3DVertex corners[4] = { S3DVertex(-0.9f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.9f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.1f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.1f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0) };
+	mb->append(corners, 4, quad, 6);
+	mb->setHardwareMappingHint(scene::EHM_STATIC);
+	driver->setMinHardwareBufferVertexCount(0);
+	rdkit::IDevice* kit = manager.getDevice();
+	std::vector<u64> allocations;
+	const u32 frames = 8;
+	auto colourOf = [](u32 frame) { return SColor(255, 30 * frame, 255 - 30 * frame, 128); };
+	for (u32 frame = 0; frame < frames; ++frame)
+	{
+		for (u32 i = 0; i < mb->Vertices.size(); ++i)
+			mb->Vertices[i].Color = colourOf(frame);
+		mb->setDirty(scene::EBT_VERTEX);
+		const u64 before = kit->getStatistics().memoryAllocations;
+		ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+		driver->setMaterial(solid());
+		driver->drawMeshBuffer(mb);
+		ASSERT_TRUE(driver->endScene());
+		allocations.push_back(kit->getStatistics().memoryAllocations - before);
+	}
+	for (u32 frame = 3; frame < frames; ++frame)
+		EXPECT_EQ(allocations[frame], 0u) << "frame " << frame;
+	EXPECT_EQ(at(screenshot(), 16, 32), colourOf(frames - 1).color);
+	EXPECT_EQ(driver->getHardwareBufferCount(), 1u);
+	mb->drop();
+}
+
 TEST_F(DrawPathTest, FrameDataPastTheRingGoesToAnotherBlock)
 {
 	// Two triangle lists whose indices do not both fit the 2.5 MiB index ring in one frame. The

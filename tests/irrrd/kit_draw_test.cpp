@@ -1,6 +1,7 @@
 // The kit's draws on lavapipe, read back: Direct3D's clip space and winding, blend, depth and
 // stencil states, constant-buffer versions per draw, instances, points, textures and samplers,
 // stages linked by semantic, render targets of every kind and the pipeline cache.
+#include "CVkKit.h"
 #include "GpuTestSupport.h"
 
 #include "gsPoints.h"
@@ -1192,8 +1193,12 @@ TEST_F(KitDrawTest, FingerprintsFollowWhatTheDrawsReadAndProbesRecordNothing)
 			[&] { pair[0] = 0; device->writeConstantBuffer(constants.get(), pair, sizeof(pair)); }, false },
 		{ "the constant the shader reads", [&] { pair[5] = 1; device->writeConstantBuffer(constants.get(), pair, sizeof(pair)); },
 			[&] { pair[5] = 0; device->writeConstantBuffer(constants.get(), pair, sizeof(pair)); }, true },
-		{ "a vertex in host-mapped memory", [&] { SVertex v = quad[1]; v.x = 0.5f; device->writeBuffer(vertices.get(), &v, sizeof(v), sizeof(v)); },
-			[&] { device->writeBuffer(vertices.get(), &quad[1], sizeof(SVertex), sizeof(SVertex)); }, true },
+		{ "a vertex in host-mapped memory", [&] {
+			 std::vector<SVertex> moved = quad;
+			 moved[1].x = 0.5f;
+			 device->writeBuffer(vertices.get(), moved.data(), moved.size() * sizeof(SVertex));
+		 },
+			[&] { device->writeBuffer(vertices.get(), quad.data(), quad.size() * sizeof(SVertex)); }, true },
 		{ "a target of another size", [&] {
 			 STextureDesc desc = target->getDesc();
 			 desc.width = desc.height = Size / 2;
@@ -1225,6 +1230,82 @@ TEST_F(KitDrawTest, FingerprintsFollowWhatTheDrawsReadAndProbesRecordNothing)
 	device->draw(state, args);
 	device->writeBuffer(deviceBuffer.get(), pair, 16);
 	EXPECT_EQ(0u, device->endDrawFingerprint());
+}
+
+// Vertices and indices in host-mapped memory count by the bytes written there, hashed as they
+// were copied: the mapping (write-combined memory on discrete GPUs, very slow for the CPU to
+// read) is never read back. The same bytes written elsewhere and drawn from there hash alike;
+// bytes partly written over since cannot be told and spoil the fingerprint.
+TEST_F(KitDrawTest, FingerprintsFollowTheBytesWrittenIntoHostMemoryNotTheMapping)
+{
+	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, White);
+	const uint16_t order[6] = { 0, 1, 2, 3, 4, 5 };
+	SBufferDesc desc;
+	desc.byteSize = uint32_t(2 * quad.size() * sizeof(SVertex));
+	desc.isVertexBuffer = desc.isHostMapped = true;
+	RefPtr<IBuffer> vertices = RefPtr<IBuffer>::adopt(device->createBuffer(desc));
+	desc.byteSize = 3 * sizeof(order);
+	desc.isVertexBuffer = false;
+	desc.isIndexBuffer = true;
+	RefPtr<IBuffer> indices = RefPtr<IBuffer>::adopt(device->createBuffer(desc));
+	ASSERT_TRUE(vertices && indices);
+	const size_t quadBytes = quad.size() * sizeof(SVertex);
+	device->writeBuffer(vertices.get(), quad.data(), quadBytes, 0);
+	device->writeBuffer(indices.get(), order, sizeof(order), 0);
+
+	SDrawState state = baseState();
+	state.vertexBuffer = vertices.get();
+	state.indexBuffer = indices.get();
+	state.indexFormat = Format::R16_UINT;
+	SDrawArguments args;
+	args.vertexCount = 6;
+	const auto fingerprint = [&](uint32_t startVertex, uint32_t startIndex) {
+		args.startVertex = startVertex;
+		args.startIndex = startIndex;
+		device->beginDrawFingerprint(false);
+		device->drawIndexed(state, args);
+		return device->endDrawFingerprint();
+	};
+	const uint64_t first = fingerprint(0, 0);
+	ASSERT_NE(0u, first);
+
+	// The mappings altered behind the kit's back: the fingerprint stays that of the bytes written.
+	uint8_t* mappedVertices = static_cast<CVkBuffer*>(vertices.get())->m_mapped;
+	uint8_t* mappedIndices = static_cast<CVkBuffer*>(indices.get())->m_mapped;
+	std::memset(mappedVertices, 0x5A, quadBytes);
+	std::memset(mappedIndices, 0x01, sizeof(order));
+	EXPECT_EQ(first, fingerprint(0, 0));
+
+	// The same quad and indices written after the first ones, drawn from there.
+	device->writeBuffer(vertices.get(), quad.data(), quadBytes, quadBytes);
+	device->writeBuffer(indices.get(), order, sizeof(order), sizeof(order));
+	EXPECT_EQ(first, fingerprint(6, 6));
+	// Other vertices there: another fingerprint.
+	std::vector<SVertex> moved = quad;
+	moved[4].y = 0.25f;
+	device->writeBuffer(vertices.get(), moved.data(), quadBytes, 0);
+	const uint64_t changed = fingerprint(0, 0);
+	EXPECT_NE(0u, changed);
+	EXPECT_NE(first, changed);
+	EXPECT_EQ(first, fingerprint(6, 6)) << "the second quad is no longer in the latest run of writes, but untouched";
+	// One vertex written over the moved quad: its bytes are no longer known as a whole.
+	device->writeBuffer(vertices.get(), &quad[4], sizeof(SVertex), 4 * sizeof(SVertex));
+	EXPECT_EQ(0u, fingerprint(0, 0));
+	// Index bounds come from the indices written: a triangle drawn by three indices of their own
+	// reads three vertices, and the vertices written after them may change.
+	const size_t third = 3 * sizeof(SVertex);
+	device->writeBuffer(indices.get(), order, 3 * sizeof(uint16_t), 2 * sizeof(order));
+	device->writeBuffer(vertices.get(), quad.data(), third, quadBytes);
+	device->writeBuffer(vertices.get(), quad.data() + 3, third, quadBytes + third);
+	args.vertexCount = 3;
+	const uint64_t triangle = fingerprint(6, 12);
+	ASSERT_NE(0u, triangle);
+	device->writeBuffer(vertices.get(), quad.data(), third, quadBytes);
+	device->writeBuffer(vertices.get(), moved.data() + 3, third, quadBytes + third);
+	EXPECT_EQ(triangle, fingerprint(6, 12));
+	moved[1].x = 0.75f;
+	device->writeBuffer(vertices.get(), moved.data(), third, quadBytes);
+	EXPECT_NE(triangle, fingerprint(6, 12));
 }
 
 // A texture the draw reads counts by its contents stamp: written again, even with the same

@@ -65,14 +65,14 @@ bool CRdD3D12Driver::updateHardwareBuffer(SRdHardwareBufferLink* link)
 		link->IndexBuffer.reset();
 
 	if (link->MappedVertex != scene::EHM_NEVER &&
-		(link->ChangedIdVertex != mb->getChangedID_Vertex() || !link->VertexBuffer))
+		(link->ChangedIdVertex != mb->getChangedID_Vertex() || (!link->VertexBuffer && !link->VertexFromRing)))
 	{
 		link->ChangedIdVertex = mb->getChangedID_Vertex();
 		if (!updateVertexHardwareBuffer(link))
 			return false;
 	}
 	if (link->MappedIndex != scene::EHM_NEVER &&
-		(link->ChangedIdIndex != mb->getChangedID_Index() || (!link->IndexBuffer && mb->getIndexCount())))
+		(link->ChangedIdIndex != mb->getChangedID_Index() || (!link->IndexBuffer && !link->IndexFromRing && mb->getIndexCount())))
 	{
 		link->ChangedIdIndex = mb->getChangedID_Index();
 		if (!updateIndexHardwareBuffer(link))
@@ -82,14 +82,20 @@ bool CRdD3D12Driver::updateHardwareBuffer(SRdHardwareBufferLink* link)
 }
 
 // A mesh buffer's first contents go to GPU memory, copied once. Contents that changed since
-// (deformed meshes) go to a fresh host-mapped buffer, written in place: no copy ends the
-// rendering of the frame, and the buffer that draws recorded earlier read stays as it was.
+// (deformed meshes, most of them changing every frame) are drawn from the frame rings, as mesh
+// buffers without hints are: written in place, so no copy ends the rendering of the frame, and
+// no memory is allocated for each change.
 bool CRdD3D12Driver::updateVertexHardwareBuffer(SRdHardwareBufferLink* link)
 {
 	const scene::IMeshBuffer* mb = link->MeshBuffer;
-	const bool changed = (bool)link->VertexBuffer;
+	if (link->VertexBuffer || link->VertexFromRing)
+	{
+		link->VertexBuffer.reset();
+		link->VertexFromRing = true;
+		return true;
+	}
 	link->VertexBuffer = rdkit::RefPtr<rdkit::IBuffer>::adopt(
-		createVertexBuffer(mb->getVertices(), mb->getVertexCount(), mb->getVertexType(), changed));
+		createVertexBuffer(mb->getVertices(), mb->getVertexCount(), mb->getVertexType()));
 	return (bool)link->VertexBuffer;
 }
 
@@ -98,9 +104,14 @@ bool CRdD3D12Driver::updateIndexHardwareBuffer(SRdHardwareBufferLink* link)
 	const scene::IMeshBuffer* mb = link->MeshBuffer;
 	if (!mb->getIndexCount())
 		return true;
-	const bool changed = (bool)link->IndexBuffer;
+	if (link->IndexBuffer || link->IndexFromRing)
+	{
+		link->IndexBuffer.reset();
+		link->IndexFromRing = true;
+		return true;
+	}
 	link->IndexBuffer = rdkit::RefPtr<rdkit::IBuffer>::adopt(
-		createIndexBuffer(mb->getIndices(), mb->getIndexCount(), mb->getIndexType(), changed));
+		createIndexBuffer(mb->getIndices(), mb->getIndexCount(), mb->getIndexType()));
 	return (bool)link->IndexBuffer;
 }
 

@@ -79,15 +79,17 @@ bool CRdFrameRing::nextBlock(uint64_t completed)
 	old.LastSubmission = Spans.empty() ? 0 : Spans.back().Submission;
 	Retired.push_back(old);
 	Current = SBlock();
-	// An idle block is taken again, its pages already in memory.
+	// An idle block is taken again, its pages already in memory: the one used last, so that
+	// blocks frames no longer need stay idle and go.
+	size_t taken = Retired.size();
 	for (size_t i = 0; i < Retired.size(); ++i)
+		if (Retired[i].LastSubmission <= completed
+			&& (taken == Retired.size() || Retired[i].LastSubmission >= Retired[taken].LastSubmission))
+			taken = i;
+	if (taken < Retired.size())
 	{
-		if (Retired[i].LastSubmission <= completed)
-		{
-			Current.Buffer = Retired[i].Buffer;
-			Retired.erase(Retired.begin() + i);
-			break;
-		}
+		Current.Buffer = Retired[taken].Buffer;
+		Retired.erase(Retired.begin() + taken);
 	}
 	if (!Current.Buffer)
 		Current.Buffer = createBlock();
@@ -104,12 +106,15 @@ rdkit::IBuffer* CRdFrameRing::write(const void* data, uint32_t size, uint32_t el
 		return nullptr;
 	const uint64_t completed = Device->getCompletedSubmission();
 	retireFinished(completed);
-	// Idle blocks are kept for frames that keep outgrowing the current one, up to a few MiB
-	// (and one block); those past that go, so a spike does not keep its memory.
+	// Idle blocks are kept for frames that keep outgrowing the current one: those the last few
+	// submissions wrote into, and a few MiB (at least one block) more; those idle for longer go,
+	// so a spike does not keep its memory.
 	const size_t spares = std::max<size_t>(1, (16u << 20) / Capacity);
+	const uint64_t recording = Device->getRecordingSubmission();
 	size_t idle = 0;
 	for (size_t i = Retired.size(); i-- > 0;)
-		if (Retired[i].LastSubmission <= completed && ++idle > spares)
+		if (Retired[i].LastSubmission <= completed && ++idle > spares
+			&& Retired[i].LastSubmission + KeptSubmissions < recording)
 			Retired.erase(Retired.begin() + i);
 	uint32_t position = 0;
 	if (!place(size, elementSize, position))
@@ -119,7 +124,6 @@ rdkit::IBuffer* CRdFrameRing::write(const void* data, uint32_t size, uint32_t el
 		position = 0;
 	}
 	Device->writeBuffer(Current.Buffer.get(), data, size, position);
-	const uint64_t recording = Device->getRecordingSubmission();
 	if (!Spans.empty() && Spans.back().Submission == recording && Spans.back().End <= position)
 		Spans.back().End = position + size;
 	else

@@ -16,8 +16,8 @@ namespace video
 
 //! Space of a host-mapped kit buffer handed out in order. A range is reused only after the
 //! submission that read it has finished; when the space still in flight leaves no room, the
-//! ring moves on to another block of the same size (an idle one, or a new one) instead of
-//! waiting in the middle of a frame.
+//! ring moves on to another block of the same size (the idle one used last, or a new one)
+//! instead of waiting in the middle of a frame.
 class CRdFrameRing
 {
 public:
@@ -64,6 +64,9 @@ private:
 	std::vector<SBlock> Retired;
 	uint32_t Head = 0;
 	std::deque<SSpan> Spans; //!< unfinished writes of the current block, oldest first
+	//! An idle block is kept while one of this many submissions before the one being recorded
+	//! wrote into it: frames of several blocks find theirs idle instead of making new ones.
+	static const uint64_t KeptSubmissions = 8;
 };
 
 } // namespace video

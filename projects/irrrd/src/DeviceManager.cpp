@@ -2,6 +2,7 @@
 // DeviceManagerSwapChain.cpp.
 #include "DeviceManager.h"
 
+#include "RdGpuHeap.h"
 #include "RyLog.h"
 
 #include <SDL2/SDL.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace
@@ -41,21 +41,6 @@ bool isInputEvent(Uint32 type)
 		// Outside programs talk to the engine through user events.
 		return type >= SDL_USEREVENT && type < SDL_LASTEVENT;
 	}
-}
-//! A software GPU (lavapipe) runs in this process and allocates, then frees, its vertex and
-//! binning memory for every draw. With the allocator's defaults those blocks go back to the
-//! system at once (trimmed from the heap's top or unmapped), and every draw faults its pages in
-//! afresh: that cost more than the drawing itself. The heap keeps its freed top and serves
-//! blocks up to 32 MiB itself, so the pages are reused; the process keeps its peak memory.
-void keepHeapForTheGpu()
-{
-	static bool done = false;
-	if (done)
-		return;
-	done = true;
-	mallopt(M_MMAP_THRESHOLD, 32 << 20);
-	mallopt(M_TRIM_THRESHOLD, 512 << 20);
-	mallopt(M_TOP_PAD, 64 << 20);
 }
 } // namespace
 
@@ -161,13 +146,16 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 	desc.enableSwapChain = !m_headless;
 	desc.deviceLostHandler = &DeviceManager::deviceLost;
 	desc.deviceLostUser = this;
-	keepHeapForTheGpu();
 	m_device = rdkit::createDevice(desc);
 	if (!m_device)
 	{
 		ryLog(RY_LOG_ERROR, "DeviceManager::openWindowAndDevice: no GPU device");
 		return RD_E_FAIL;
 	}
+	VkPhysicalDeviceProperties properties = {};
+	vkGetPhysicalDeviceProperties(VkPhysicalDevice(m_device->getNativeObject(rdkit::NativeObject::PhysicalDevice)),
+		&properties);
+	m_heapKeptForGpu = rdKeepHeapForDevice(properties.deviceType);
 	if (!createBackBuffers(m_pendingWidth, m_pendingHeight))
 		return RD_E_FAIL;
 	if (m_window && !createSwapChain())

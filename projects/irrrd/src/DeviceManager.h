@@ -83,6 +83,9 @@ public:
 	const DeviceManagerSettings& getSettings() const { return m_settings; }
 	//! True once a request to quit was taken; stays true.
 	bool hasQuit() const { return m_quit; }
+	//! True when the process's heap keeps its freed memory for the device (a GPU that runs on
+	//! the CPU).
+	bool isHeapKeptForGpu() const { return m_heapKeptForGpu; }
 
 	//! True when no display is reachable or RYNO_HEADLESS=1 asks for none.
 	static bool isHeadlessEnvironment();
@@ -140,6 +143,7 @@ private:
 	bool m_quit = false;
 	bool m_quitPosted = false;
 	bool m_minimizedForTesting = false;
+	bool m_heapKeptForGpu = false;
 	unsigned m_syncInterval = 0;
 
 	std::vector<double> m_frameTimes;

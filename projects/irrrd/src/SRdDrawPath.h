@@ -42,6 +42,9 @@ struct SRdHardwareBufferLink
 	u32 MappedIndex = scene::EHM_NEVER;
 	rdkit::RefPtr<rdkit::IBuffer> VertexBuffer;
 	rdkit::RefPtr<rdkit::IBuffer> IndexBuffer;
+	//! Contents changed since their first upload: drawn from the frame rings from then on.
+	bool VertexFromRing = false;
+	bool IndexFromRing = false;
 };
 
 typedef std::map<const scene::IMeshBuffer*, std::unique_ptr<SRdHardwareBufferLink> > RdHardwareBufferMap;

@@ -72,7 +72,7 @@ IBuffer* CVkDevice::createBuffer(const SBufferDesc& desc, const void* data)
 		buffer->m_mapped = static_cast<uint8_t*>(mapped);
 		setDebugName(VK_OBJECT_TYPE_BUFFER, uint64_t(buffer->m_buffer), name);
 		if (data)
-			std::memcpy(buffer->m_mapped, data, desc.byteSize);
+			writeMapped(buffer, data, desc.byteSize, 0);
 		return buffer;
 	}
 	VkBufferCreateInfo info = { VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO };
@@ -121,7 +121,7 @@ void CVkDevice::writeBuffer(IBuffer* ibuffer, const void* data, size_t size, siz
 	if (buffer->m_mapped)
 	{
 		// The GPU reads this memory in place: no copy, no barrier, rendering stays open.
-		std::memcpy(buffer->m_mapped + offset, data, size);
+		writeMapped(buffer, data, size, offset);
 		return;
 	}
 	SUploadSlice slice;

@@ -362,6 +362,7 @@ bool CVkDevice::allocateMemory(const VkMemoryRequirements& requirements, VkMemor
 			VkMemoryAllocateInfo info = { VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO };
 			info.allocationSize = requirements.size;
 			info.memoryTypeIndex = i;
+			++m_memoryAllocations;
 			return check(vkAllocateMemory(m_device, &info, nullptr, &memory), "vkAllocateMemory");
 		}
 	}
@@ -440,6 +441,7 @@ SStatistics CVkDevice::getStatistics() const
 	stats.draws = m_draws;
 	stats.renderPasses = m_renderPasses;
 	stats.textureSetBinds = m_textureSetBinds;
+	stats.memoryAllocations = m_memoryAllocations;
 	stats.lastDrawInstances = m_lastDrawInstances;
 	stats.lastDrawVertexCount = m_lastDrawVertexCount;
 	return stats;

@@ -30,20 +30,78 @@ uint64_t floatBits(float value)
 	return bits;
 }
 
-//! The lowest and highest index of a host-mapped index range.
+//! A hash of bytes wherever they lie: four lanes of words side by side, then the rest.
+uint64_t hashBytes(const uint8_t* bytes, size_t size)
+{
+	uint64_t lanes[4] = { Seed + Prime1, Seed ^ Prime2, Seed, Seed - Prime1 };
+	size_t at = 0;
+	for (; at + 32 <= size; at += 32)
+		for (int lane = 0; lane < 4; ++lane)
+		{
+			uint64_t word;
+			std::memcpy(&word, bytes + at + 8 * lane, 8);
+			lanes[lane] = step(lanes[lane], word);
+		}
+	uint64_t hash = step(step(step(step(step(Seed, size), lanes[0]), lanes[1]), lanes[2]), lanes[3]);
+	for (; at + 8 <= size; at += 8)
+	{
+		uint64_t word;
+		std::memcpy(&word, bytes + at, 8);
+		hash = step(hash, word);
+	}
+	uint64_t tail = 0;
+	std::memcpy(&tail, bytes + at, size - at);
+	return step(hash, tail);
+}
+
+//! The lowest and highest of the indices wholly inside bytes written at offset (low above high
+//! when there is none).
 template <typename Index>
-void indexBounds(const uint8_t* bytes, uint32_t count, uint64_t& low, uint64_t& high)
+void indexBounds(const uint8_t* bytes, size_t offset, size_t size, uint32_t& low, uint32_t& high)
 {
 	Index lowest = ~Index(0), highest = 0;
-	for (uint32_t i = 0; i < count; ++i)
+	bool any = false;
+	const size_t first = (offset + sizeof(Index) - 1) / sizeof(Index) * sizeof(Index) - offset;
+	for (size_t at = first; at + sizeof(Index) <= size; at += sizeof(Index))
 	{
 		Index index;
-		std::memcpy(&index, bytes + size_t(i) * sizeof(Index), sizeof(Index));
+		std::memcpy(&index, bytes + at, sizeof(Index));
 		lowest = std::min(lowest, index);
 		highest = std::max(highest, index);
+		any = true;
 	}
-	low = lowest;
-	high = highest;
+	low = any ? lowest : 1;
+	high = any ? highest : 0;
+}
+
+//! The first write of a run that ends after the position.
+std::vector<CVkBuffer::SMappedWrite>::const_iterator firstEndingAfter(const std::vector<CVkBuffer::SMappedWrite>& run,
+	uint64_t position)
+{
+	return std::partition_point(run.begin(), run.end(),
+		[position](const CVkBuffer::SMappedWrite& write) { return write.end <= position; });
+}
+
+//! The writes of a run that lie over [begin, end): none (false, first == last), or all of the
+//! range without a gap (true), or only part of it (false).
+bool coverOf(const std::vector<CVkBuffer::SMappedWrite>& run, uint64_t begin, uint64_t end,
+	std::vector<CVkBuffer::SMappedWrite>::const_iterator& first, std::vector<CVkBuffer::SMappedWrite>::const_iterator& last)
+{
+	first = last = firstEndingAfter(run, begin);
+	if (first == run.end() || first->start >= end)
+		return false;
+	if (first->start > begin)
+	{
+		last = first + 1;
+		return false;
+	}
+	uint64_t reached = first->end;
+	for (last = first + 1; reached < end; ++last)
+		if (last == run.end() || last->start != reached)
+			return false;
+		else
+			reached = last->end;
+	return true;
 }
 //! Where a draw or clear writes, by shape: the caller knows which target it draws into, and a
 //! drawing moved to another target of the same shape gives the same pixels there.
@@ -76,6 +134,68 @@ void CVkDevice::mixBytes(const void* data, size_t size)
 	uint64_t tail = 0;
 	std::memcpy(&tail, bytes + at, size - at);
 	m_fingerprint.hash = step(hash, tail);
+}
+
+void CVkDevice::writeMapped(CVkBuffer* buffer, const void* data, size_t size, size_t offset)
+{
+	const uint8_t* bytes = static_cast<const uint8_t*>(data);
+	std::memcpy(buffer->m_mapped + offset, bytes, size);
+	CVkBuffer::SMappedWrite write;
+	write.start = uint32_t(offset);
+	write.end = uint32_t(offset + size);
+	write.hash = hashBytes(bytes, size);
+	if (buffer->getDesc().isIndexBuffer)
+	{
+		indexBounds<uint16_t>(bytes, offset, size, write.low16, write.high16);
+		indexBounds<uint32_t>(bytes, offset, size, write.low32, write.high32);
+	}
+	if (!buffer->m_writes.empty() && write.start < buffer->m_writes.back().end)
+	{
+		buffer->m_earlierWrites.swap(buffer->m_writes);
+		buffer->m_writes.clear();
+	}
+	buffer->m_writes.push_back(write);
+}
+
+bool CVkDevice::mixMappedRange(const CVkBuffer& buffer, uint64_t begin, uint64_t end, uint32_t indexSize,
+	uint64_t& low, uint64_t& high)
+{
+	if (begin >= end)
+		return true;
+	typedef std::vector<CVkBuffer::SMappedWrite>::const_iterator Iterator;
+	Iterator first, last;
+	if (!coverOf(buffer.m_writes, begin, end, first, last))
+	{
+		// Bytes of the run before are known where no write of the latest run went over them.
+		if (first != last || !coverOf(buffer.m_earlierWrites, begin, end, first, last))
+			return false;
+		for (Iterator write = first; write != last; ++write)
+		{
+			const Iterator later = firstEndingAfter(buffer.m_writes, write->start);
+			if (later != buffer.m_writes.end() && later->start < write->end)
+				return false;
+		}
+	}
+	for (Iterator write = first; write != last; ++write)
+	{
+		// Where the write lies against the range read, so the same bytes elsewhere hash alike.
+		mix(uint64_t(int64_t(write->start) - int64_t(begin)));
+		mix(write->end - write->start);
+		mix(write->hash);
+		if (!indexSize)
+			continue;
+		// An index split between two writes is in neither's bounds.
+		if (write != first && write->start % indexSize)
+			return false;
+		const uint32_t writeLow = indexSize == 4 ? write->low32 : write->low16;
+		const uint32_t writeHigh = indexSize == 4 ? write->high32 : write->high16;
+		if (writeLow <= writeHigh)
+		{
+			low = std::min<uint64_t>(low, writeLow);
+			high = std::max<uint64_t>(high, writeHigh);
+		}
+	}
+	return true;
 }
 
 void CVkDevice::beginDrawFingerprint(bool record)
@@ -172,26 +292,26 @@ bool CVkDevice::fingerprintDraw(const SDrawState& state, const SDrawArguments& a
 	mix(uint64_t(args.startInstance));
 	mix(uint64_t(state.primitiveType));
 
-	// The vertices and indices read: bytes of host-mapped memory (the driver's rings write
-	// there directly), the contents stamp of a device buffer.
+	// The vertices and indices read: in host-mapped memory, what was written there (never read
+	// back from the mapping); in a device buffer, its contents stamp.
 	const CVkBuffer* vertices = static_cast<const CVkBuffer*>(state.vertexBuffer);
 	const CVkBuffer* indices = indexed ? static_cast<const CVkBuffer*>(state.indexBuffer) : nullptr;
 	uint64_t firstVertex = args.startVertex, lastVertex = uint64_t(args.startVertex) + args.vertexCount;
 	if (indices)
 	{
-		const uint64_t size = state.indexFormat == Format::R32_UINT ? 4 : 2;
+		const uint32_t size = state.indexFormat == Format::R32_UINT ? 4 : 2;
 		mix(size);
 		if (indices->m_mapped)
 		{
-			const uint8_t* bytes = indices->m_mapped + args.startIndex * size;
-			mixBytes(bytes, args.vertexCount * size);
-			uint64_t low = 0, high = 0;
-			if (size == 4)
-				indexBounds<uint32_t>(bytes, args.vertexCount, low, high);
+			const uint64_t begin = uint64_t(args.startIndex) * size;
+			uint64_t low = ~uint64_t(0), high = 0;
+			if (mixMappedRange(*indices, begin, begin + uint64_t(args.vertexCount) * size, size, low, high) && low <= high)
+			{
+				firstVertex = args.startVertex + low;
+				lastVertex = args.startVertex + high + 1;
+			}
 			else
-				indexBounds<uint16_t>(bytes, args.vertexCount, low, high);
-			firstVertex = args.startVertex + low;
-			lastVertex = args.startVertex + high + 1;
+				m_fingerprint.spoiled = true;
 		}
 		else
 		{
@@ -211,7 +331,9 @@ bool CVkDevice::fingerprintDraw(const SDrawState& state, const SDrawArguments& a
 		{
 			const uint64_t begin = std::min<uint64_t>(firstVertex * state.vertexStride, vertices->getDesc().byteSize);
 			const uint64_t end = std::min<uint64_t>(lastVertex * state.vertexStride, vertices->getDesc().byteSize);
-			mixBytes(vertices->m_mapped + begin, size_t(end - begin));
+			uint64_t low = 0, high = 0;
+			if (!mixMappedRange(*vertices, begin, end, 0, low, high))
+				m_fingerprint.spoiled = true;
 		}
 		else
 		{

@@ -122,6 +122,22 @@ public:
 	VkDeviceMemory m_memory = VK_NULL_HANDLE;
 	uint8_t* m_mapped = nullptr; //!< host-mapped buffers: their memory, mapped for their life
 	uint64_t m_stamp = 0;        //!< new whenever the kit writes the contents
+	//! A write into host-mapped memory, hashed from the caller's bytes as they were copied:
+	//! fingerprints never read the mapping, which on a discrete GPU is write-combined memory the
+	//! CPU reads very slowly. Index buffers keep the lowest and highest index the write holds,
+	//! read as 16-bit and as 32-bit indices (those wholly inside it).
+	struct SMappedWrite
+	{
+		uint32_t start = 0;
+		uint32_t end = 0;
+		uint64_t hash = 0;
+		uint32_t low16 = 0, high16 = 0, low32 = 0, high32 = 0;
+	};
+	//! The latest run of writes, each starting at or after the end of the one before (as a
+	//! ring hands out space), and the run before it; a write starting earlier begins a new run.
+	//! Bytes of older runs are no longer known.
+	std::vector<SMappedWrite> m_writes;
+	std::vector<SMappedWrite> m_earlierWrites;
 	//! Constant buffers: where the newest version lives (in the upload ring), the recording it
 	//! was put there for, and the contents themselves. A draw of a later recording copies the
 	//! contents into the ring again, so a version is only read by the submission that made it
@@ -321,6 +337,8 @@ public:
 	bool recordWrite(CVkTexture* texture, uint32_t operation, const void* values, size_t size);
 	//! A write a fingerprint cannot follow was made while one is taken.
 	void spoilFingerprint() { m_fingerprint.spoiled = m_fingerprint.active; }
+	//! Copies bytes into a host-mapped buffer, hashing them from the source for fingerprints.
+	void writeMapped(CVkBuffer* buffer, const void* data, size_t size, size_t offset);
 	//! Forgets the pipelines and linked modules made with a shader or input layout that is gone.
 	void forgetPipelinesOf(uint64_t objectId);
 	//! The ring slice of a constant buffer's newest contents that the submission being recorded
@@ -342,6 +360,7 @@ public:
 	uint64_t m_draws = 0;
 	uint64_t m_renderPasses = 0;
 	uint64_t m_textureSetBinds = 0;
+	uint64_t m_memoryAllocations = 0;
 	uint32_t m_lastDrawInstances = 0;
 	uint32_t m_lastDrawVertexCount = 0;
 
@@ -440,6 +459,10 @@ private:
 	void mix(uint64_t word);
 	void mixBytes(const void* data, size_t size);
 	void fingerprintStage(const SStageBindings& bindings, const CVkShader* shader);
+	//! Hashes what the writes into a host-mapped buffer left in [begin, end), and with an index
+	//! size, widens low and high to the indices they hold; false when those bytes are not known.
+	bool mixMappedRange(const CVkBuffer& buffer, uint64_t begin, uint64_t end, uint32_t indexSize, uint64_t& low,
+		uint64_t& high);
 	//! Hashes the draw; false when it is not to be recorded.
 	bool fingerprintDraw(const SDrawState& state, const SDrawArguments& args, bool indexed, bool needsVertices);
 	SFingerprint m_fingerprint;

@@ -411,6 +411,7 @@ struct SStatistics
 	uint64_t draws = 0;           //!< draws recorded
 	uint64_t renderPasses = 0;    //!< blocks of rendering begun: draws between target changes
 	uint64_t textureSetBinds = 0; //!< a stage's textures and samplers bound for a draw
+	uint64_t memoryAllocations = 0; //!< blocks of GPU or host memory the GPU was asked for
 	uint32_t lastDrawInstances = 0;
 	uint32_t lastDrawVertexCount = 0;
 };
