@@ -122,11 +122,15 @@ bool CRyRenderLightShadowMap::render(video::IRenderTarget* target, scene::ILight
 	// A light's own map must be the pool target's size (the light may have asked for another).
 	if (maps.Own && maps.Own->getTexture()[0]->getSize() != target->getTexture()[0]->getSize())
 		releaseOwnMap(maps);
-	if (!maps.Own && maps.Steady && Ext && !OwnMapFailed && getOwnMapCount() < MaxOwnMaps)
+	// A driver that could not make this light's map now will not the next frame either: the
+	// light asks again once another own map is let go, or after a while.
+	if (maps.OwnMapFailed && Frame - maps.FailedFrame >= OwnMapRetryFrames)
+		maps.OwnMapFailed = false;
+	if (!maps.Own && maps.Steady && Ext && !maps.OwnMapFailed && getOwnMapCount() < MaxOwnMaps)
 	{
 		maps.Own = makeOwnMap(target);
-		// A driver that cannot make one now will not the next frame: no retry, no log per frame.
-		OwnMapFailed = !maps.Own;
+		maps.OwnMapFailed = !maps.Own;
+		maps.FailedFrame = Frame;
 	}
 	video::IRenderTarget* drawn = maps.Own ? maps.Own : target;
 
@@ -214,8 +218,11 @@ video::IRenderTarget* CRyRenderLightShadowMap::makeOwnMap(video::IRenderTarget* 
 		target->setTexture(colour, depth);
 	if (!target || target->getTexture().empty() || !target->getTexture()[0])
 	{
-		// Not an error for the frame: the light draws into the pool's target as before.
-		ryEngineLog(RY_LOG_WARN, "CRyRenderLightShadowMap: no map of its own for a light at rest (%s)", name.c_str());
+		// Not an error for the frame: the light draws into the pool's target as before. One line
+		// until a map is made again, however many lights ask.
+		if (!FailureLogged)
+			ryEngineLog(RY_LOG_WARN, "CRyRenderLightShadowMap: no map of its own for a light at rest (%s)", name.c_str());
+		FailureLogged = true;
 		if (target)
 			driver->removeRenderTarget(target);
 		if (colour)
@@ -224,6 +231,7 @@ video::IRenderTarget* CRyRenderLightShadowMap::makeOwnMap(video::IRenderTarget* 
 			driver->removeTexture(depth);
 		return nullptr;
 	}
+	FailureLogged = false;
 	return target;
 }
 
@@ -241,6 +249,9 @@ void CRyRenderLightShadowMap::releaseOwnMap(SLightMaps& maps)
 	maps.Own = nullptr;
 	maps.Steady = false;
 	maps.Fingerprint = 0;
+	// What the driver could not make before may fit now.
+	for (auto& entry : Lights)
+		entry.second.OwnMapFailed = false;
 }
 
 void CRyRenderLightShadowMap::stampsOf(video::IRenderTarget* target, u64& colour, u64& depth) const

@@ -56,6 +56,8 @@ public:
 
 	//! At most this many lights get maps of their own; the others draw into the pool's targets.
 	static const irr::u32 MaxOwnMaps = 8;
+	//! Frames after which a light whose own map could not be made asks again.
+	static const irr::u32 OwnMapRetryFrames = 600;
 
 private:
 	//! What a light last drew, and the map of its own once its drawing held still.
@@ -69,6 +71,10 @@ private:
 		//! What the own map's textures held after its last drawing; others may write them.
 		irr::u64 ColourStamp = 0;
 		irr::u64 DepthStamp = 0;
+		//! The driver could not make the light a map of its own: not asked again for this light
+		//! until some own map is let go or a while has passed.
+		bool OwnMapFailed = false;
+		irr::u32 FailedFrame = 0;
 	};
 	void drawCasters(irr::video::IRenderTarget* target, const irr::core::array<irr::scene::ISceneNode*>& nodes,
 		const irr::scene::SViewFrustum& frustum);
@@ -87,7 +93,8 @@ private:
 	irr::u32 Frame = 0;
 	irr::u32 KeptCount = 0;
 	irr::u32 MapsMade = 0;
-	bool OwnMapFailed = false;
+	//! A failure to make an own map was logged; the next is not, until one is made.
+	bool FailureLogged = false;
 };
 
 #endif

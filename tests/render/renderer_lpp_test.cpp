@@ -1,10 +1,14 @@
 // The light pre-pass renderer's frame on a null device whose driver records it: the order of
-// the passes and their targets.
+// the passes and their targets; and which lights' shadow maps get maps of their own when the
+// driver cannot make one.
+#include "CRyRenderLightShadowMap.h"
 #include "CRyRendererCtxAdv.h"
 #include "CRyRendererLpp.h"
 #include "CRyRenderLightPass.h"
 #include "IRyManager.h"
 #include "IRyRendererManager.h"
+#include "IRySceneManager.h"
+#include "IRySceneNodeExt.h"
 #include "RenderTestSupport.h"
 #include "RyEngineServices.h"
 #include "SRyRenderSettings.h"
@@ -150,4 +154,113 @@ TEST_F(RendererLppTest, NotInitialisedRendersNothing)
 	driver->Events.clear();
 	EXPECT_FALSE(fresh.render(nullptr));
 	EXPECT_TRUE(driver->Events.empty());
+}
+
+namespace
+{
+//! The kit's fingerprints of a scene at rest: every drawing hashes the same, and nobody else
+//! writes a texture.
+class CAtRestDriverExt : public CRyNullVideoDriverExt
+{
+public:
+	using CRyNullVideoDriverExt::CRyNullVideoDriverExt;
+	void beginDrawFingerprint(bool) override {}
+	u64 endDrawFingerprint() override { return 0x5EED; }
+	u64 getTextureContentStamp(video::ITexture* texture) override { return texture ? 1 : 0; }
+};
+} // namespace
+
+TEST_F(RendererLppTest, AnOwnShadowMapTheDriverCannotMakeCountsForItsLightAlone)
+{
+	// Spot lights over a caster, at rest, drawn by a shadow-map renderer of their own into one
+	// pool target; the driver fails the first own map it is asked for and no other.
+	CFrameRecordingDriver* driver = recordingDriver(Device);
+	ryAttachEngineLogger(Device);
+	driver->FailingTargets = { "ShadowMap.own.1" };
+	CAtRestDriverExt ext(Device);
+	CRyRenderLightShadowMap maps(Device, &ext);
+	video::IRenderTarget* pool = driver->addRenderTarget();
+	ASSERT_NE(nullptr, pool);
+	pool->setTexture(driver->addRenderTargetTexture(core::dimension2du(32, 32), "ShadowMap.32", video::ECF_R32F),
+		driver->addRenderTargetTexture(core::dimension2du(32, 32), "ShadowMap.32_DepthStencil", video::ECF_D24S8));
+	scene::ISceneManager* scene = Device->getSceneManager();
+	core::array<scene::ISceneNode*> casters;
+	casters.push_back(scene->addCubeSceneNode(2.f, nullptr, -1, core::vector3df(0, 20, 0)));
+	Engine->getSceneManager()->getSceneNodeExt(casters[0])->setCastShadows(true);
+	const auto spot = [&](f32 x) {
+		scene::ILightSceneNode* node = scene->addLightSceneNode(nullptr, core::vector3df(x, 30, 0));
+		node->setLightType(video::ELT_SPOT);
+		node->setRotation(core::vector3df(90, 0, 0));
+		node->setRadius(40.f);
+		node->updateAbsolutePosition();
+		return node;
+	};
+	scene::ILightSceneNode* const first = spot(-1.f);
+	scene::ILightSceneNode* const second = spot(1.f);
+	scene::ILightSceneNode* const third = spot(0.f);
+
+	// One frame of the given lights: for each, "own" when its map was its own and "kept" when
+	// that map was left as it was, else "pool".
+	const auto frame = [&](std::vector<scene::ILightSceneNode*> lights) {
+		maps.beginFrame();
+		std::string outcome;
+		for (scene::ILightSceneNode* light : lights)
+		{
+			const u32 kept = maps.getKeptCount();
+			core::matrix4 viewProjection;
+			f32 nearValue = 0, farValue = 0;
+			video::ITexture* map = nullptr;
+			EXPECT_TRUE(maps.render(pool, light, casters, viewProjection, nearValue, farValue, map));
+			outcome += std::string(outcome.empty() ? "" : " ")
+				+ (map == pool->getTexture()[0] ? "pool" : maps.getKeptCount() > kept ? "kept" : "own");
+		}
+		return outcome;
+	};
+	const auto warnings = [&] {
+		int count = 0;
+		for (const TestLogCapture::Line& line : Log.Lines)
+			count += line.Text.find("no map of its own") != std::string::npos ? 1 : 0;
+		return count;
+	};
+
+	// Drawn twice the same, both are at rest; the first one's own map fails, the second one's
+	// does not.
+	EXPECT_EQ("pool pool", frame({ first, second }));
+	EXPECT_EQ("pool pool", frame({ first, second }));
+	EXPECT_EQ("pool own", frame({ first, second }));
+	EXPECT_EQ("pool kept", frame({ first, second }));
+	EXPECT_EQ(1, warnings());
+
+	// A light coming later gets its own map as well; the failed one is not asked for every frame.
+	EXPECT_EQ("pool kept pool", frame({ first, second, third }));
+	EXPECT_EQ("pool kept pool", frame({ first, second, third }));
+	EXPECT_EQ("pool kept own", frame({ first, second, third }));
+	EXPECT_EQ("pool kept kept", frame({ first, second, third }));
+	EXPECT_EQ(2u, maps.getOwnMapCount());
+	EXPECT_EQ(1, warnings());
+
+	// The second light goes away: its map is let go two frames later, and the first light asks
+	// again.
+	EXPECT_EQ("pool kept", frame({ first, third }));
+	EXPECT_EQ("pool kept", frame({ first, third }));
+	EXPECT_EQ("own kept", frame({ first, third }));
+	EXPECT_EQ("kept kept", frame({ first, third }));
+	EXPECT_EQ(2u, maps.getOwnMapCount());
+
+	// The second light comes back and its own map fails; with no map let go, it asks again
+	// after a while.
+	driver->FailingTargets = { "ShadowMap.own.5" };
+	EXPECT_EQ("kept pool kept", frame({ first, second, third }));
+	EXPECT_EQ("kept pool kept", frame({ first, second, third }));
+	EXPECT_EQ("kept pool kept", frame({ first, second, third }));
+	std::string last;
+	u32 frames = 3;
+	while (last != "kept own kept" && frames < CRyRenderLightShadowMap::OwnMapRetryFrames + 3)
+	{
+		last = frame({ first, second, third });
+		++frames;
+	}
+	EXPECT_EQ("kept own kept", last);
+	EXPECT_EQ(CRyRenderLightShadowMap::OwnMapRetryFrames + 3, frames);
+	EXPECT_EQ(2, warnings());
 }
