@@ -104,3 +104,40 @@ TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload
 	ryShutdownWatches();
 	rySetDataDir("");
 }
+
+// A reload takes time (about a second for the sample's shaders). A shader saved again while it
+// runs is newer than what the poll read, and the next poll reloads it.
+TEST(ShaderWatchesTest, ShaderSavedDuringTheReloadIsReloadedNext)
+{
+	STempFolder data;
+	std::filesystem::create_directories(data.path / "shaders");
+	rySetDataDir((data.path.string() + "/").c_str());
+	CRecordingShaderServices services;
+	ryStartShaderFolders(&services);
+	ryWatchShaderFolders(nullptr);
+
+	const std::string shader = data.file("shaders/slow.hlsl");
+	bool savedDuringReload = false;
+	services.duringUpdate = [&] {
+		if (savedDuringReload)
+			return;
+		savedDuringReload = true;
+		data.write("shaders/slow.hlsl", "float4 main() : SV_Target { return 0.25; }");
+		// The rest of the reload: the watch's worker sees the save meanwhile.
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	};
+	data.write("shaders/slow.hlsl", "float4 main() : SV_Target { return 1; }");
+	ASSERT_TRUE(waitForChange(0));
+	ryPollShaderWatches();
+	ASSERT_EQ(services.calls, (std::vector<std::vector<std::string>>{{shader}}));
+	ASSERT_TRUE(savedDuringReload);
+
+	ASSERT_TRUE(waitForChange(0)) << "the save during the reload was reset unread";
+	ryPollShaderWatches();
+	ASSERT_EQ(services.calls.size(), 2u);
+	EXPECT_EQ(services.calls[1], std::vector<std::string>{shader});
+
+	ryStopShaderFolders();
+	ryShutdownWatches();
+	rySetDataDir("");
+}
