@@ -30,17 +30,34 @@ bool waitForChange(u32 id)
 	return false;
 }
 
+//! A data folder of the test's own and recording shader services; the watches go with the test,
+//! however it ends, before its folder does.
+class ShaderWatchesTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::filesystem::create_directories(data.path / "shaders");
+		rySetDataDir((data.path.string() + "/").c_str());
+		ryStartShaderFolders(&services);
+	}
+	void TearDown() override
+	{
+		ryStopShaderFolders();
+		ryShutdownWatches();
+		rySetDataDir("");
+	}
+
+	STempFolder data;
+	CRecordingShaderServices services;
+};
+
 } // namespace
 
-TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload)
+TEST_F(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload)
 {
-	STempFolder data;
-	std::filesystem::create_directories(data.path / "shaders");
 	std::filesystem::create_directories(data.path / "shadersPP");
 	std::filesystem::create_directories(data.path / "scene");
-	rySetDataDir((data.path.string() + "/").c_str());
-	CRecordingShaderServices services;
-	ryStartShaderFolders(&services);
 
 	// Four of the six shader folders are missing: neither the watches nor the polls complain.
 	testing::internal::CaptureStdout();
@@ -99,21 +116,12 @@ TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload
 	}
 	EXPECT_EQ(std::count(reloaded.begin(), reloaded.end(), data.file("shaders/late.hlsl")), 1)
 		<< testing::PrintToString(services.calls);
-
-	ryStopShaderFolders();
-	ryShutdownWatches();
-	rySetDataDir("");
 }
 
 // A reload takes time (about a second for the sample's shaders). A shader saved again while it
 // runs is newer than what the poll read, and the next poll reloads it.
-TEST(ShaderWatchesTest, ShaderSavedDuringTheReloadIsReloadedNext)
+TEST_F(ShaderWatchesTest, ShaderSavedDuringTheReloadIsReloadedNext)
 {
-	STempFolder data;
-	std::filesystem::create_directories(data.path / "shaders");
-	rySetDataDir((data.path.string() + "/").c_str());
-	CRecordingShaderServices services;
-	ryStartShaderFolders(&services);
 	ryWatchShaderFolders(nullptr);
 
 	const std::string shader = data.file("shaders/slow.hlsl");
@@ -136,8 +144,4 @@ TEST(ShaderWatchesTest, ShaderSavedDuringTheReloadIsReloadedNext)
 	ryPollShaderWatches();
 	ASSERT_EQ(services.calls.size(), 2u);
 	EXPECT_EQ(services.calls[1], std::vector<std::string>{shader});
-
-	ryStopShaderFolders();
-	ryShutdownWatches();
-	rySetDataDir("");
 }
