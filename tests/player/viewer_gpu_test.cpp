@@ -318,10 +318,12 @@ TEST_F(ViewerGpuTest, ObjectViewerFramesObjectsOfAnySizeAndPlace)
 		{"a box standing on its origin", {-1, 0, -1}, {1, 2, 1}, 0},
 		{"a cube with a corner at its origin, turned a quarter", {0, 0, 0}, {2, 2, 2}, 90},
 	};
+	int made = 0;
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		const std::string box = data.write("box.x", boxX(c.lo, c.hi));
+		// A name of its own: the engine keeps loaded meshes by file name.
+		const std::string box = data.write("box" + std::to_string(++made) + ".x", boxX(c.lo, c.hi));
 		std::vector<irr::u32> frame;
 		const int lastTurn = c.turns + 4;
 		CDrivenEngine engine(lastTurn, [&](int turn) {
