@@ -100,11 +100,26 @@ int ryGetFolderWatchChanges(irr::u32 id, char*** names)
 
 void ryResetFolderWatch(irr::u32 id)
 {
+	if (findFolderWatch(id)) // a free ID is reported once
+		ryResetFolderWatchAt(id, ryFolderWatchResetPoint(id));
+}
+
+int64_t ryFolderWatchResetPoint(irr::u32 id)
+{
+	SRyFolderWatch* watch = findFolderWatch(id);
+	if (!watch)
+		return 0;
+	// The flag goes before the clock is read: a write after the point raises it again.
+	watch->signalled.store(0);
+	return ryWallClockNow();
+}
+
+void ryResetFolderWatchAt(irr::u32 id, int64_t point)
+{
 	SRyFolderWatch* watch = findFolderWatch(id);
 	if (!watch)
 		return;
-	watch->signalled.store(0);
 	watch->changed = 0;
 	watch->changeCount = 0;
-	watch->reference = ryWallClockNow();
+	watch->reference = point;
 }

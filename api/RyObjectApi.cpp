@@ -519,24 +519,47 @@ void rySetObjectMorph(int objectId, u32 count, const s32* morphs, const f32* wei
 	static_cast<IRyMorphMeshSceneNode*>(node)->setMorphWeights(count, reinterpret_cast<const u32*>(morphs), weights);
 }
 
-f32 ryGetObjectRadius(int objectId)
+namespace
 {
-	scene::ISceneNode* node = getNode(objectId);
+//! The object's mesh and node, or null with the report of ryGetObjectRadius.
+scene::IMesh* measuredMesh(int objectId, scene::ISceneNode*& node)
+{
+	node = getNode(objectId);
 	if (!node)
-		return 0.f;
+		return nullptr;
 	if (!ryIsMeshNodeKind(node))
 	{
 		rySetLastError(1, "Object ID %d is not of supported type", objectId);
-		return 0.f;
+		return nullptr;
 	}
 	scene::IMesh* mesh = ryGetNodeMesh(node);
 	if (!mesh)
-	{
 		rySetLastError(1, "Object ID %d has no mesh", objectId);
+	return mesh;
+}
+} // namespace
+
+f32 ryGetObjectRadius(int objectId)
+{
+	scene::ISceneNode* node = nullptr;
+	scene::IMesh* mesh = measuredMesh(objectId, node);
+	if (!mesh)
 		return 0.f;
-	}
 	// Half the diagonal of the mesh's box, in the node's own scale: the box's corner lies that
 	// far from its centre.
 	const core::vector3df extent = mesh->getBoundingBox().getExtent() * node->getScale();
 	return 0.5f * extent.getLength();
+}
+
+void ryGetObjectBoxCentre(int objectId, f32* x, f32* y, f32* z)
+{
+	scene::ISceneNode* node = nullptr;
+	scene::IMesh* mesh = measuredMesh(objectId, node);
+	const core::vector3df centre = mesh ? mesh->getBoundingBox().getCenter() * node->getScale() : core::vector3df();
+	if (x)
+		*x = centre.X;
+	if (y)
+		*y = centre.Y;
+	if (z)
+		*z = centre.Z;
 }

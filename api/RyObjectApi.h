@@ -80,6 +80,9 @@ void rySetObjectMorph(int objectId, irr::u32 count, const irr::s32* morphs, cons
 //! kind without a mesh ("Object ID %d is not of supported type") and a missing mesh ("Object ID
 //! %d has no mesh"), each reported with code 1.
 irr::f32 ryGetObjectRadius(int objectId);
+//! The centre of the mesh's bounding box in the object's own frame (the node's scale applied,
+//! not its place or turn); the origin, with the reports of ryGetObjectRadius, when there is none.
+void ryGetObjectBoxCentre(int objectId, irr::f32* x, irr::f32* y, irr::f32* z);
 
 void rySetObjectUseCubeMap(int objectId, int cubeMapId);
 //! -1 clears the second cube map.

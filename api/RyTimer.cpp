@@ -1,11 +1,9 @@
 #include "RyTimer.h"
 #include "RyEngineContext.h"
+#include "RyStopSignal.h"
 
 #include <ITimer.h>
 #include <IrrlichtDevice.h>
-
-#include <chrono>
-#include <thread>
 
 using namespace irr;
 
@@ -35,8 +33,9 @@ s32 ryTimer()
 
 void rySleep(s32 milliseconds)
 {
+	// A stop signal wakes the sleeper: scripts and viewers sleep on the main thread.
 	if (milliseconds > 0)
-		std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+		ryWaitForStop(milliseconds);
 }
 
 namespace

@@ -10,7 +10,7 @@
 irr::s32 ryTimer();
 //! Waits that many milliseconds (nothing for 0 or less). The wait is the engine's own: the
 //! device's sleep does nothing here, and the viewers' idle loops need a real pause. The device's
-//! timer goes on running.
+//! timer goes on running. A stop signal (ryWaitForStop) ends the wait early.
 void rySleep(irr::s32 milliseconds);
 //! Sets the device timer's virtual time; nothing without a device.
 void rySetTimerTime(irr::u32 milliseconds);

@@ -73,7 +73,15 @@ int ryFolderWatchChanged(irr::u32 id);
 //! Files under the folder (two levels deep at most) written after the reference time: at most
 //! 10 full paths through names, further ones warned about. 0 when the watch has not changed.
 int ryGetFolderWatchChanges(irr::u32 id, char*** names);
+//! Takes the clock now as the reference and clears both flags.
 void ryResetFolderWatch(irr::u32 id);
+//! A reset in two halves, for a caller that takes time over the changes: this half clears the
+//! worker's flag and answers the clock now; the changes are read and handled after it; then
+//! ryResetFolderWatchAt with that point. A write landing meanwhile raises the flag again and
+//! is listed by the next look (a file written then may be listed twice). 0 for a free ID.
+int64_t ryFolderWatchResetPoint(irr::u32 id);
+//! Takes point as the reference and clears the changed latch; the worker's flag stays.
+void ryResetFolderWatchAt(irr::u32 id, int64_t point);
 
 typedef void (*RyWalkFolderCallback)(const char* fullPath, const struct stat* info, void* user);
 //! Walks the sub-folders first (depth > 0; names beginning with '.' skipped), then calls back for

@@ -1,10 +1,15 @@
 #include "RyStopSignal.h"
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <new>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -22,13 +27,40 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_al
 
 SStopShared* Shared = nullptr;
 pid_t MainProcess = 0;
+// A pipe that the first stop writes one byte into and nobody reads: from then on it stays
+// readable, so every wait on it, earlier or later, ends at once.
+int WakeRead = -1, WakeWrite = -1;
+
+//! The signal's default action, now: the handler returns into the pending signal.
+void endAsByDefault(int signal)
+{
+	struct sigaction standard = {};
+	standard.sa_handler = SIG_DFL;
+	sigemptyset(&standard.sa_mask);
+	sigaction(signal, &standard, nullptr);
+	raise(signal);
+}
 
 void onStopSignal(int signal)
 {
 	if (getpid() != MainProcess)
 		_exit(128 + signal); // a forked child (a box) that has not reset its handlers yet
 	int none = 0;
-	Shared->signal.compare_exchange_strong(none, signal);
+	if (!Shared->signal.compare_exchange_strong(none, signal))
+	{
+		// The clean stop asked for before has not ended the program: whatever holds it up
+		// does not look at the flag.
+		endAsByDefault(signal);
+		return;
+	}
+	if (WakeWrite >= 0)
+	{
+		const int saved = errno;
+		const char byte = 1;
+		const ssize_t written = write(WakeWrite, &byte, 1);
+		static_cast<void>(written); // a full pipe is readable already
+		errno = saved;
+	}
 	const pid_t child = Shared->child.load();
 	if (child > 0)
 		kill(child, SIGTERM);
@@ -61,6 +93,12 @@ void ryInstallStopSignals()
 		return;
 	Shared = new (page) SStopShared();
 	MainProcess = getpid();
+	int wake[2];
+	if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0)
+	{
+		WakeRead = wake[0];
+		WakeWrite = wake[1];
+	}
 	pthread_atfork(nullptr, nullptr, onForkChild);
 	// No SA_RESTART: a wait for a child or a pipe returns, and its caller sees the stop.
 	struct sigaction action = {};
@@ -78,6 +116,29 @@ int ryStopSignal()
 bool ryStopRequested()
 {
 	return ryStopSignal() != 0;
+}
+
+bool ryWaitForStop(int milliseconds)
+{
+	if (WakeRead < 0)
+	{
+		if (milliseconds > 0)
+			std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+		return ryStopRequested();
+	}
+	using Clock = std::chrono::steady_clock;
+	const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0);
+	for (;;)
+	{
+		if (ryStopRequested())
+			return true;
+		const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+		if (left <= 0)
+			return false;
+		struct pollfd wake = {WakeRead, POLLIN, 0};
+		// Woken early by the pipe, or by a signal handled on this thread (EINTR): look again.
+		poll(&wake, 1, int(left));
+	}
 }
 
 void rySetStopChild(pid_t pid)

@@ -1,6 +1,9 @@
-// Stopping on SIGINT and SIGTERM: the signal only raises a flag that the run loops read, so they
-// end as when the window is closed and the program still cleans up. A child process that holds
-// a modal box is ended with the stop, so the box cannot keep the program waiting.
+// Stopping on SIGINT and SIGTERM: the first signal only raises a flag that the run loops read,
+// so they end as when the window is closed and the program still cleans up, and it wakes every
+// sleep taken through ryWaitForStop. A second signal ends the process at once, as the signal
+// does by default: work that never looks at the flag (a loader that hangs, a script busy in its
+// own loop) cannot keep the program alive. A child process that holds a modal box is ended with
+// the stop, so the box cannot keep the program waiting.
 #ifndef RY_STOP_SIGNAL_H_INCLUDED
 #define RY_STOP_SIGNAL_H_INCLUDED
 
@@ -14,6 +17,10 @@ int ryStopSignal();
 
 //! True once a stop signal arrived.
 bool ryStopRequested();
+
+//! Sleeps for the time, or less when a stop signal arrives; at once when one arrived before.
+//! True when a stop signal came. Without the handlers installed it is a plain sleep.
+bool ryWaitForStop(int milliseconds);
 
 //! The child process that a stop ends (SIGTERM), or 0 for none. When the stop came already,
 //! the child is ended at once.

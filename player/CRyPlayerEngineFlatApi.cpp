@@ -127,6 +127,11 @@ public:
 	void loadObject(const char* path, irr::s32 id) override { ryLoadObject(path, id); }
 	bool objectExists(irr::s32 id) override { return ryObjectExist(id); }
 	irr::f32 objectRadius(irr::s32 id) override { return ryGetObjectRadius(id); }
+	void objectBoxCentre(irr::s32 id, irr::f32* x, irr::f32* y, irr::f32* z) override
+	{
+		ryGetObjectBoxCentre(id, x, y, z);
+	}
+	void positionObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override { ryPositionObject(id, x, y, z); }
 	irr::s32 totalObjectFrames(irr::s32 id) override { return ryTotalObjectFrames(id); }
 	void setObjectFrame(irr::s32 id, irr::f32 frame) override { rySetObjectFrame(id, frame); }
 	void rotateObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override { ryRotateObject(id, x, y, z); }

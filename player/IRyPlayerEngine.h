@@ -101,6 +101,9 @@ public:
 	virtual void loadObject(const char* path, irr::s32 id) = 0;
 	virtual bool objectExists(irr::s32 id) = 0;
 	virtual irr::f32 objectRadius(irr::s32 id) = 0;
+	//! The centre of the object's bounding box, in its own frame.
+	virtual void objectBoxCentre(irr::s32 id, irr::f32* x, irr::f32* y, irr::f32* z) = 0;
+	virtual void positionObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) = 0;
 	virtual irr::s32 totalObjectFrames(irr::s32 id) = 0;
 	virtual void setObjectFrame(irr::s32 id, irr::f32 frame) = 0;
 	virtual void rotateObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) = 0;

@@ -3,14 +3,45 @@
 
 #include "IRyPlayerEngine.h"
 #include "RyLog.h"
+#include "RyStopSignal.h"
 
-#include <chrono>
-#include <thread>
+#include <matrix4.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
 const int KeyLeft = 0x25, KeyUp = 0x26, KeyRight = 0x27, KeyDown = 0x28;
 const irr::s32 ObjectId = 1;
+// The far plane is at most this many times as far as the near one: depth keeps its precision.
+const irr::f32 MaxDepthRatio = 1000.0f;
+// Room beyond the sphere that holds the object, for rounding.
+const irr::f32 RangeMargin = 0.05f;
+
+//! The camera at distance on the z axis, its range around the sphere of the radius about the
+//! origin that holds the object in every turn: from the setup file's range alone, a large object
+//! lay beyond the far plane, a tiny one within the near plane.
+void placeCamera(IRyPlayerEngine* e, irr::f32 radius, irr::f32 distance)
+{
+	const irr::f32 away = std::fabs(distance);
+	const irr::f32 farValue = (away + radius) * (1.0f + RangeMargin);
+	const irr::f32 nearValue = std::max((away - radius) * (1.0f - RangeMargin), farValue / MaxDepthRatio);
+	e->setCameraRange(nearValue, farValue);
+	e->positionCamera(0.0f, 0.0f, distance);
+}
+
+//! Turns the object about the centre of its box, which stays at the origin where the camera
+//! looks: objects are often modelled standing on their origin, not around it.
+void turnObject(IRyPlayerEngine* e, const irr::core::vector3df& centre, irr::f32 x, irr::f32 y)
+{
+	irr::core::matrix4 turn;
+	turn.setRotationDegrees(irr::core::vector3df(x, y, 0.0f));
+	irr::core::vector3df turned = centre;
+	turn.rotateVect(turned);
+	e->rotateObject(ObjectId, x, y, 0.0f);
+	e->positionObject(ObjectId, 0.0f - turned.X, 0.0f - turned.Y, 0.0f - turned.Z);
+}
 } // namespace
 
 int ryRunObjectViewer(const char* path)
@@ -23,16 +54,20 @@ int ryRunObjectViewer(const char* path)
 		return -1;
 	}
 	irr::f32 radius = e->objectRadius(ObjectId);
-	if (radius == 0.0f)
+	if (radius == 0.0f || !std::isfinite(radius))
 		radius = 20.0f;
+	irr::core::vector3df centre;
+	e->objectBoxCentre(ObjectId, &centre.X, &centre.Y, &centre.Z);
+	if (!std::isfinite(centre.X) || !std::isfinite(centre.Y) || !std::isfinite(centre.Z))
+		centre = irr::core::vector3df();
 	e->makeDirectionalLight(1, 0.0f, 0.0f, 1.0f);
 	e->colorBackdrop(0x113366);
 
 	irr::f32 distance = -1.5f * radius;
 	int mouseX = e->mouseX(), mouseY = e->mouseY(), wheel = e->mouseZ();
 	irr::f32 rotationX = 0.0f, rotationY = 0.0f;
-	e->rotateObject(ObjectId, 0.0f, 0.0f, 0.0f);
-	e->positionCamera(0.0f, 0.0f, distance);
+	turnObject(e, centre, 0.0f, 0.0f);
+	placeCamera(e, radius, distance);
 	const irr::s32 frames = e->totalObjectFrames(ObjectId);
 	const irr::s32 t0 = e->timer();
 	bool dragging = false;
@@ -69,7 +104,7 @@ int ryRunObjectViewer(const char* path)
 			turned = true;
 		}
 		if (turned)
-			e->rotateObject(ObjectId, rotationX, rotationY, 0.0f);
+			turnObject(e, centre, rotationX, rotationY);
 
 		const int z = e->mouseZ();
 		if (z != wheel)
@@ -89,7 +124,7 @@ int ryRunObjectViewer(const char* path)
 			moved = true;
 		}
 		if (moved)
-			e->positionCamera(0.0f, 0.0f, distance);
+			placeCamera(e, radius, distance);
 
 		if (frames > 1)
 		{
@@ -100,7 +135,7 @@ int ryRunObjectViewer(const char* path)
 		}
 		e->sync();
 		if (!e->windowActive())
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			ryWaitForStop(20);
 	}
 	e->deleteObject(ObjectId);
 	return 0;

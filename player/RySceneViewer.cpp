@@ -10,15 +10,14 @@
 #include "RySceneDesc.h"
 #include "RySceneViewerClock.h"
 #include "RyShaderWatches.h"
+#include "RyStopSignal.h"
 #include "RySysInit.h"
 #include "RyWatches.h"
 
-#include <chrono>
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -42,9 +41,10 @@ irr::s32 LastFpsSample = 0;
 std::string FpsText;
 irr::s32 ScreenshotNumber = 0;
 
+//! The idle skip's pause, not an engine call: a stop signal cuts it short.
 void sleepMs(int ms)
 {
-	std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+	ryWaitForStop(ms);
 }
 
 int viewerLoadProgress(int percent, void* user)

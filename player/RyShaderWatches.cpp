@@ -3,14 +3,13 @@
 #include "RyFileSystem.h"
 #include "RyIdTable.h"
 #include "RyShaderFolders.h"
+#include "RyStopSignal.h"
 #include "RyWatches.h"
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -101,6 +100,20 @@ std::vector<irr::u32> changedWatches()
 			changed.push_back(id);
 	return changed;
 }
+
+std::vector<int64_t> resetPoints(const std::vector<irr::u32>& watches)
+{
+	std::vector<int64_t> points;
+	for (irr::u32 id : watches)
+		points.push_back(ryFolderWatchResetPoint(id));
+	return points;
+}
+
+void resetAt(const std::vector<irr::u32>& watches, const std::vector<int64_t>& points)
+{
+	for (size_t k = 0; k < watches.size(); ++k)
+		ryResetFolderWatchAt(watches[k], points[k]);
+}
 } // namespace
 
 void ryPollShaderWatches()
@@ -108,21 +121,24 @@ void ryPollShaderWatches()
 	std::vector<irr::u32> changed = changedWatches();
 	if (changed.empty())
 		return;
+	// Each reset point is taken before the changes are read: a file saved while they are read
+	// and reloaded (a reload can take a second) is newer than the point and shows at the next
+	// poll, where a reset after the reload would have swallowed it.
+	std::vector<int64_t> points = resetPoints(changed);
 	if (changedEngineFiles(changed).empty())
 	{
-		for (irr::u32 id : changed)
-			ryResetFolderWatch(id);
+		resetAt(changed, points);
 		return;
 	}
 	// Editors write in several steps: let them finish, then look again, in every folder: one
 	// that changed while waiting is read now, or its change would be reset unread.
-	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	ryWaitForStop(200);
 	changed = changedWatches();
+	points = resetPoints(changed);
 	const std::vector<std::string> names = changedEngineFiles(changed);
 	std::vector<const char*> pointers;
 	for (const std::string& name : names)
 		pointers.push_back(name.c_str());
 	ryOnShaderFilesChanged(static_cast<irr::u32>(pointers.size()), pointers.data());
-	for (irr::u32 id : changed)
-		ryResetFolderWatch(id);
+	resetAt(changed, points);
 }

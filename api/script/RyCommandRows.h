@@ -23,7 +23,9 @@ enum E_RY_COMMAND_FLAG
 	//! Runs without a set-up engine.
 	RY_COMMAND_NO_GUARD = 1,
 	//! Asks for no pending engine error afterwards.
-	RY_COMMAND_NO_PENDING = 2
+	RY_COMMAND_NO_PENDING = 2,
+	//! A wait: ends the script once a stop signal came (ryEndScriptOnStop).
+	RY_COMMAND_WAIT = 4
 };
 
 //! Up to eight check letters packed into one compile-time value, first letter lowest.
@@ -156,6 +158,8 @@ template <auto Op, uint64_t Checks, char Result, int Flags> int ryRegularCommand
 	const int pushed = ry_script::callAndPush<Op, Result>(L, args);
 	if (!(Flags & RY_COMMAND_NO_PENDING))
 		ryRaisePendingError(L);
+	if (Flags & RY_COMMAND_WAIT)
+		ryEndScriptOnStop(L);
 	return pushed;
 }
 

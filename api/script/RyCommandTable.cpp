@@ -31,6 +31,7 @@
 
 constexpr int NoGuard = RY_COMMAND_NO_GUARD;
 constexpr int NoPending = RY_COMMAND_NO_PENDING;
+constexpr int Wait = RY_COMMAND_WAIT;
 
 extern const luaL_Reg ryCommandTable[] = {
 	// 2D drawing
@@ -255,7 +256,7 @@ extern const luaL_Reg ryCommandTable[] = {
 	{ "TextHeight", ryCmdTextHeight },
 	// Timer
 	RY_ROW("Timer", "", 'i', ryTimer),
-	RY_ROW("Sleep", "n", '-', rySleep),
+	RY_ROW_FLAGS("Sleep", "n", '-', rySleep, Wait),
 	// Dialogs: they work without a set-up engine
 	{ "FileRequester", ryCmdFileRequester },
 	{ "MessageBox", ryCmdMessageBox },
@@ -272,7 +273,7 @@ extern const luaL_Reg ryCommandTable[] = {
 	RY_ROW("ScreenWidth", "", 'i', ryScreenWidth),
 	RY_ROW("ScreenHeight", "", 'i', ryScreenHeight),
 	RY_ROW("ScreenDepth", "", 'i', ryScreenDepth),
-	RY_ROW_FLAGS("Sync", "", '-', rySync, NoPending),
+	RY_ROW_FLAGS("Sync", "", '-', rySync, NoPending | Wait),
 	RY_ROW("RenderDummy", "", '-', ryRenderDummy),
 	RY_ROW("RenderSetDebug", "i", '-', ryRenderSetDebug),
 	{ "HasPrecalcRenderTargets", ryCmdHasPrecalcRenderTargets },

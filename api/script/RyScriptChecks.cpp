@@ -3,6 +3,7 @@
 #include "RyLog.h"
 #include "RySceneSlots.h"
 #include "RySetup.h"
+#include "RyStopSignal.h"
 
 #include <cmath>
 #include <cstring>
@@ -125,6 +126,26 @@ void ryRaisePendingError(lua_State* L)
 	lua_pushstring(L, text);
 	ryClearLastError();
 	luaL_argerror(L, code, lua_tostring(L, -1));
+}
+
+namespace
+{
+// Its address is the stop's error value: no value a script makes can equal it.
+const char StopErrorValue = 0;
+int WaitsSinceStop = 0;
+} // namespace
+
+void ryEndScriptOnStop(lua_State* L)
+{
+	if (!ryStopRequested() || ++WaitsSinceStop < 2)
+		return;
+	lua_pushlightuserdata(L, const_cast<char*>(&StopErrorValue));
+	lua_error(L);
+}
+
+bool ryIsScriptStop(lua_State* L, int index)
+{
+	return lua_touserdata(L, index) == &StopErrorValue;
 }
 
 int32_t ryNumberToInt32(lua_Number value)

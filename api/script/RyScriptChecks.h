@@ -37,6 +37,14 @@ void ryForgetLoadSceneCallback(lua_State* L);
 //! number is the error's code; returns otherwise.
 void ryRaisePendingError(lua_State* L);
 
+//! After a wait (Sync, Sleep): once a stop signal came, ry.Run() answers false and the first
+//! wait still returns as usual (the frame the stop came in, or the sleep it cut short); every
+//! later wait ends the script with the stop's own error value. So a script that checks ry.Run()
+//! leaves its loops and runs to its end, and one that only waits ends as well.
+void ryEndScriptOnStop(lua_State* L);
+//! True when the value at index is the error value of a script ended by a stop.
+bool ryIsScriptStop(lua_State* L, int index);
+
 //! A script number as the 32-bit integer an operation takes: truncated toward zero keeping the
 //! low 32 bits; NaN, infinities and values beyond 64 bits give 0.
 int32_t ryNumberToInt32(lua_Number value);

@@ -118,7 +118,8 @@ int ryExecuteScript(const char* path, int readThroughFileLayer)
 
 	if (status == LUA_OK)
 		status = lua_pcall(L, 0, LUA_MULTRET, 0);
-	if (status != LUA_OK)
+	// A script ended by a stop signal did nothing wrong: the exit status tells of the stop.
+	if (status != LUA_OK && !ryIsScriptStop(L, -1))
 	{
 		std::fprintf(stderr, "%s\n", errorText(L));
 		lua_pop(L, 1);

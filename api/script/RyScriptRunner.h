@@ -8,7 +8,8 @@
 extern const luaL_Reg ryCommandTable[];
 
 //! Runs one script: 0 when it ran to its end, -1 when it cannot be read whole through the file
-//! layer, otherwise the interpreter's load or call status; failures are written to stderr.
+//! layer, otherwise the interpreter's load or call status; failures are written to stderr, but
+//! for the end of a script that a stop signal ended (ryEndScriptOnStop).
 int ryExecuteScript(const char* path, int readThroughFileLayer);
 //! Registers the module as "ry", also as the global of that name.
 void ryOpenCommandModule(lua_State* L);

@@ -76,6 +76,11 @@ public:
 	void loadObject(const char* path, irr::s32 id) override { inner->loadObject(path, id); }
 	bool objectExists(irr::s32 id) override { return inner->objectExists(id); }
 	irr::f32 objectRadius(irr::s32 id) override { return inner->objectRadius(id); }
+	void objectBoxCentre(irr::s32 id, irr::f32* x, irr::f32* y, irr::f32* z) override
+	{
+		inner->objectBoxCentre(id, x, y, z);
+	}
+	void positionObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override { inner->positionObject(id, x, y, z); }
 	irr::s32 totalObjectFrames(irr::s32 id) override { return inner->totalObjectFrames(id); }
 	void setObjectFrame(irr::s32 id, irr::f32 frame) override { inner->setObjectFrame(id, frame); }
 	void rotateObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override { inner->rotateObject(id, x, y, z); }

@@ -179,6 +179,17 @@ public:
 	void loadObject(const char* path, irr::s32 id) override { log("loadObject %s %d", path, id); }
 	bool objectExists(irr::s32) override { return objectLoads; }
 	irr::f32 objectRadius(irr::s32) override { return radius; }
+	irr::f32 boxCentre[3] = {0.0f, 0.0f, 0.0f};
+	void objectBoxCentre(irr::s32, irr::f32* x, irr::f32* y, irr::f32* z) override
+	{
+		*x = boxCentre[0];
+		*y = boxCentre[1];
+		*z = boxCentre[2];
+	}
+	void positionObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override
+	{
+		log("positionObject %d %g %g %g", id, x, y, z);
+	}
 	irr::s32 totalObjectFrames(irr::s32) override { return frames; }
 	void setObjectFrame(irr::s32 id, irr::f32 frame) override { log("setObjectFrame %d %g", id, frame); }
 	void rotateObject(irr::s32 id, irr::f32 x, irr::f32 y, irr::f32 z) override { log("rotateObject %d %g %g %g", id, x, y, z); }

@@ -249,6 +249,7 @@ TEST(ObjectViewerTest, RadiusZeroAndAnimation)
 	CRecordingPlayerEngine engine;
 	SInstalledEngine installed(&engine);
 	engine.frames = 60; // two seconds at 30 frames per second
+	engine.boxCentre[1] = 5.0f; // standing on its origin
 	engine.runsLeft = 2;
 	engine.onRun = [&](int frame) {
 		engine.now = frame == 1 ? 0 : 2500;
@@ -256,10 +257,12 @@ TEST(ObjectViewerTest, RadiusZeroAndAnimation)
 			engine.keys.insert(0x26); // up: the distance lowered by radius / 40
 	};
 	ASSERT_EQ(ryRunObjectViewer("mesh.x"), 0);
-	const std::vector<std::string> expected = {
-		"loadObject mesh.x 1", "makeDirectionalLight 1 0 0 1", "colorBackdrop 0x113366", "rotateObject 1 0 0 0",
-		"positionCamera 0 0 -30", "setObjectFrame 1 0", "sync", "positionCamera 0 0 -30.5", "setObjectFrame 1 15", "sync",
-		"deleteObject 1"};
+	// The box's centre at the origin; the camera's range holds the sphere of radius 20 about it
+	// seen from 30 (and 30.5) with 5 % to spare.
+	const std::vector<std::string> expected = {"loadObject mesh.x 1", "makeDirectionalLight 1 0 0 1",
+		"colorBackdrop 0x113366", "rotateObject 1 0 0 0", "positionObject 1 0 -5 0", "setCameraRange 9.5 52.5",
+		"positionCamera 0 0 -30", "setObjectFrame 1 0", "sync", "setCameraRange 9.975 53.025", "positionCamera 0 0 -30.5",
+		"setObjectFrame 1 15", "sync", "deleteObject 1"};
 	EXPECT_EQ(engine.calls, expected);
 
 	// A mesh claiming 2^29 frames: a loop of 2^29 x 1000 / 30 ms, not one wrapped to 0.

@@ -30,17 +30,34 @@ bool waitForChange(u32 id)
 	return false;
 }
 
+//! A data folder of the test's own and recording shader services; the watches go with the test,
+//! however it ends, before its folder does.
+class ShaderWatchesTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::filesystem::create_directories(data.path / "shaders");
+		rySetDataDir((data.path.string() + "/").c_str());
+		ryStartShaderFolders(&services);
+	}
+	void TearDown() override
+	{
+		ryStopShaderFolders();
+		ryShutdownWatches();
+		rySetDataDir("");
+	}
+
+	STempFolder data;
+	CRecordingShaderServices services;
+};
+
 } // namespace
 
-TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload)
+TEST_F(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload)
 {
-	STempFolder data;
-	std::filesystem::create_directories(data.path / "shaders");
 	std::filesystem::create_directories(data.path / "shadersPP");
 	std::filesystem::create_directories(data.path / "scene");
-	rySetDataDir((data.path.string() + "/").c_str());
-	CRecordingShaderServices services;
-	ryStartShaderFolders(&services);
 
 	// Four of the six shader folders are missing: neither the watches nor the polls complain.
 	testing::internal::CaptureStdout();
@@ -99,8 +116,32 @@ TEST(ShaderWatchesTest, MissingFoldersAreNoErrorAndOnlyFilesTheEngineReadsReload
 	}
 	EXPECT_EQ(std::count(reloaded.begin(), reloaded.end(), data.file("shaders/late.hlsl")), 1)
 		<< testing::PrintToString(services.calls);
+}
 
-	ryStopShaderFolders();
-	ryShutdownWatches();
-	rySetDataDir("");
+// A reload takes time (about a second for the sample's shaders). A shader saved again while it
+// runs is newer than what the poll read, and the next poll reloads it.
+TEST_F(ShaderWatchesTest, ShaderSavedDuringTheReloadIsReloadedNext)
+{
+	ryWatchShaderFolders(nullptr);
+
+	const std::string shader = data.file("shaders/slow.hlsl");
+	bool savedDuringReload = false;
+	services.duringUpdate = [&] {
+		if (savedDuringReload)
+			return;
+		savedDuringReload = true;
+		data.write("shaders/slow.hlsl", "float4 main() : SV_Target { return 0.25; }");
+		// The rest of the reload: the watch's worker sees the save meanwhile.
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	};
+	data.write("shaders/slow.hlsl", "float4 main() : SV_Target { return 1; }");
+	ASSERT_TRUE(waitForChange(0));
+	ryPollShaderWatches();
+	ASSERT_EQ(services.calls, (std::vector<std::vector<std::string>>{{shader}}));
+	ASSERT_TRUE(savedDuringReload);
+
+	ASSERT_TRUE(waitForChange(0)) << "the save during the reload was reset unread";
+	ryPollShaderWatches();
+	ASSERT_EQ(services.calls.size(), 2u);
+	EXPECT_EQ(services.calls[1], std::vector<std::string>{shader});
 }

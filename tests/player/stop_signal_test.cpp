@@ -57,9 +57,8 @@ bool waitFor(Condition condition)
 	return true;
 }
 
-//! The exit status, or -1 when the program did not end in time (it is killed then) or did not
-//! end normally.
-int exitStatusOf(pid_t pid)
+//! How the program ended, as waitpid tells it; -1 when it did not end in time (it is killed then).
+int waitStatusOf(pid_t pid)
 {
 	int status = 0;
 	if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
@@ -68,7 +67,35 @@ int exitStatusOf(pid_t pid)
 		waitpid(pid, &status, 0);
 		return -1;
 	}
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return status;
+}
+
+//! The exit status, or -1 when the program did not end in time (it is killed then) or did not
+//! end normally.
+int exitStatusOf(pid_t pid)
+{
+	const int status = waitStatusOf(pid);
+	return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+//! Starts the script in folder and waits until it wrote the file started; the program's ID, or
+//! -1 when the script did not get there.
+pid_t startScript(const STempFolder& folder, const std::string& script)
+{
+	folder.write("script.lua", script);
+	const pid_t pid = startProgram(folder, "script.lua", true);
+	if (pid <= 0)
+		return -1;
+	const bool started = waitFor([&] {
+		return std::filesystem::exists(folder.path / "started") || waitpid(pid, nullptr, WNOHANG) == pid;
+	});
+	if (!started || !std::filesystem::exists(folder.path / "started"))
+	{
+		kill(-pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+		return -1;
+	}
+	return pid;
 }
 
 //! The parent process of pid, 0 when it is gone.
@@ -170,5 +197,70 @@ TEST(StopSignalBoxTest, PendingBoxGoesWithTheStop)
 		EXPECT_FALSE(alive(box)) << "the box stayed";
 		if (alive(box))
 			kill(box, SIGKILL);
+	}
+}
+
+// Scripts that never ask ry.Run(): one that only syncs frames ends at its next frame, a long
+// sleep wakes and the script goes on to its end or to its next wait, which ends it. Either way
+// the stop is clean: the program cleans up and exits with 128 + the signal's number.
+TEST(StopSignalTest, WaitingScriptsEndOnTheStop)
+{
+	const struct
+	{
+		const char* what;
+		const char* loop;
+		int signal;
+		bool group;
+		const char* after; //!< a file the script writes after the stop, or null
+	} cases[] = {
+		{"a loop on ry.Sync() alone", "while true do ry.Sync() end\n", SIGTERM, false, nullptr},
+		{"a long ry.Sleep", "ry.Sleep(600000)\nassert(io.open('woke', 'w')):close()\nwhile true do ry.Sleep(1000) end\n",
+		 SIGINT, true, "woke"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		STempFolder folder;
+		const pid_t pid = startScript(folder, std::string("ry.Setup(64, 64)\n"
+		                                                  "assert(io.open('started', 'w')):close()\n") + c.loop);
+		ASSERT_GT(pid, 0) << "the script did not start";
+		std::this_thread::sleep_for(std::chrono::milliseconds(100)); // well inside the wait
+		kill(c.group ? -pid : pid, c.signal);
+		EXPECT_EQ(128 + c.signal, exitStatusOf(pid));
+		if (c.after)
+		{
+			EXPECT_TRUE(std::filesystem::exists(folder.path / c.after));
+		}
+	}
+}
+
+// A clean stop held up by work that never looks at it (here a script that catches the stop and
+// spins in a loop of its own): a second signal ends the program at once, as the signal does by
+// default.
+TEST(StopSignalTest, SecondStopEndsAStuckProgram)
+{
+	for (const int signal : {SIGTERM, SIGINT})
+	{
+		SCOPED_TRACE(strsignal(signal));
+		STempFolder folder;
+		const pid_t pid = startScript(folder, "ry.Setup(64, 64)\n"
+		                                      "assert(io.open('started', 'w')):close()\n"
+		                                      "pcall(function() while true do ry.Sync() end end)\n"
+		                                      "assert(io.open('caught', 'w')):close()\n"
+		                                      "while true do end\n");
+		ASSERT_GT(pid, 0) << "the script did not start";
+		kill(pid, signal);
+		const bool caught = waitFor([&] {
+			return std::filesystem::exists(folder.path / "caught") || waitpid(pid, nullptr, WNOHANG) == pid;
+		});
+		ASSERT_TRUE(caught && std::filesystem::exists(folder.path / "caught")) << "the stop did not reach the script";
+		kill(pid, signal);
+		const int status = waitStatusOf(pid);
+		ASSERT_NE(-1, status) << "the second signal did not end the program";
+		EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+		if (WIFSIGNALED(status))
+		{
+			EXPECT_EQ(signal, WTERMSIG(status));
+		}
 	}
 }

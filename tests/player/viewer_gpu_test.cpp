@@ -7,8 +7,10 @@
 #include "RyRunModes.h"
 #include "RyWatches.h"
 
+#include <ICameraSceneNode.h>
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -145,6 +147,59 @@ std::string unitSphereX()
 	       ";\n Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.5;0.5;0.5;; }\n}\n}\n";
 }
 
+//! A box from corner lo to corner hi, its triangles facing both ways, every vertex white.
+std::string boxX(const irr::core::vector3df& lo, const irr::core::vector3df& hi)
+{
+	std::string vertices;
+	for (int k = 0; k < 8; ++k)
+	{
+		char line[160];
+		std::snprintf(line, sizeof(line), "%s%.6g;%.6g;%.6g;", k ? ",\n" : "", (k & 1) ? hi.X : lo.X,
+		              (k & 2) ? hi.Y : lo.Y, (k & 4) ? hi.Z : lo.Z);
+		vertices += line;
+	}
+	// Each face as two triangles, once each way round.
+	const int quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+	std::string faces;
+	int faceCount = 0;
+	auto face = [&](int a, int b, int c) {
+		faces += (faceCount++ ? ",\n3;" : "3;") + std::to_string(a) + "," + std::to_string(b) + "," +
+		         std::to_string(c) + ";";
+	};
+	for (const auto& q : quads)
+	{
+		face(q[0], q[1], q[2]);
+		face(q[0], q[2], q[3]);
+		face(q[0], q[2], q[1]);
+		face(q[0], q[3], q[2]);
+	}
+	std::string colours, materials;
+	for (int k = 0; k < 8; ++k)
+		colours += (k ? ",\n" : "") + std::to_string(k) + ";1.0;1.0;1.0;1.0;;";
+	for (int f = 0; f < faceCount; ++f)
+		materials += f ? ",0" : "0";
+	return "xof 0303txt 0032\nMesh box {\n8;\n" + vertices + ";\n" + std::to_string(faceCount) + ";\n" + faces +
+	       ";\nMeshVertexColors { 8;\n" + colours + "; }\nMeshMaterialList { 1; " + std::to_string(faceCount) + "; " +
+	       materials + ";\n Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.5;0.5;0.5;; }\n}\n}\n";
+}
+
+//! The smallest rectangle holding every pixel that is not the backdrop: left, top, right,
+//! bottom (inclusive); left > right when there is none.
+std::array<int, 4> coveredExtent(const std::vector<irr::u32>& frame, irr::u32 backdrop)
+{
+	std::array<int, 4> extent = {Size, Size, -1, -1};
+	for (int y = 0; y < Size && frame.size() == size_t(Size) * Size; ++y)
+		for (int x = 0; x < Size; ++x)
+			if (frame[size_t(y) * Size + size_t(x)] != backdrop)
+			{
+				extent[0] = std::min(extent[0], x);
+				extent[1] = std::min(extent[1], y);
+				extent[2] = std::max(extent[2], x);
+				extent[3] = std::max(extent[3], y);
+			}
+	return extent;
+}
+
 //! A red cube at x = cubeX in front of the camera, a light, a blue sky; with a post shader from
 //! the scene folder when one is named.
 std::string cubeScene(const char* cubeX, const char* postShader = nullptr)
@@ -244,6 +299,58 @@ TEST_F(ViewerGpuTest, ObjectViewerFramesAUnitSphere)
 	irr::f32 x = 1, y = 1, z = 0;
 	ryGetCameraPosition(&x, &y, &z);
 	EXPECT_FLOAT_EQ(-1.5f * std::sqrt(3.f), z);
+}
+
+// Objects of any size, and objects modelled beside their origin rather than around it: the
+// viewer shows each whole, its box's centre in the middle of the window, from 1.5 times its
+// radius (half its box's diagonal) away, also once turned. Boxes seen face on show their near
+// face's outline, which the test works out from the camera's field of view.
+TEST_F(ViewerGpuTest, ObjectViewerFramesObjectsOfAnySizeAndPlace)
+{
+	const struct
+	{
+		const char* what;
+		irr::core::vector3df lo, hi;
+		int turns; //!< turns of the viewer's loop with the Left arrow held: a degree each
+	} cases[] = {
+		{"a cube of side 1,300 (beyond the setup file's far plane)", {-650, -650, -650}, {650, 650, 650}, 0},
+		{"a cube of side 0.026 (within the setup file's near plane)", {-0.013f, -0.013f, -0.013f}, {0.013f, 0.013f, 0.013f}, 0},
+		{"a box standing on its origin", {-1, 0, -1}, {1, 2, 1}, 0},
+		{"a cube with a corner at its origin, turned a quarter", {0, 0, 0}, {2, 2, 2}, 90},
+	};
+	int made = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		// A name of its own: the engine keeps loaded meshes by file name.
+		const std::string box = data.write("box" + std::to_string(++made) + ".x", boxX(c.lo, c.hi));
+		std::vector<irr::u32> frame;
+		const int lastTurn = c.turns + 4;
+		CDrivenEngine engine(lastTurn, [&](int turn) {
+			if (c.turns && turn == 2)
+				pushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, true);
+			if (c.turns && turn == 2 + c.turns)
+				pushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, false);
+			if (turn == lastTurn)
+				frame = presentedPixels();
+		});
+		ASSERT_EQ(0, ryRunObjectViewer(box.c_str())) << lastError();
+		ASSERT_EQ(size_t(Size) * Size, frame.size());
+
+		const irr::core::vector3df half = (c.hi - c.lo) * 0.5f;
+		const float distance = 1.5f * half.getLength();
+		const float tanHalfFov = std::tan(ryGetEngineContext()->camera->getFOV() / 2);
+		const float halfWidth = half.X / (distance - half.Z) / tanHalfFov * (Size / 2);
+		const float halfHeight = half.Y / (distance - half.Z) / tanHalfFov * (Size / 2);
+		ASSERT_LT(halfWidth, Size / 2 - 4) << "the case is meant to fit the window";
+		const std::array<int, 4> covered = coveredExtent(frame, 0x113366);
+		const float tolerance = 2.0f;
+		EXPECT_NEAR(Size / 2 - halfWidth, covered[0], tolerance);
+		EXPECT_NEAR(Size / 2 - halfHeight, covered[1], tolerance);
+		EXPECT_NEAR(Size / 2 + halfWidth - 1, covered[2], tolerance);
+		EXPECT_NEAR(Size / 2 + halfHeight - 1, covered[3], tolerance);
+		EXPECT_NE(0x113366u, frame[size_t(Size / 2) * Size + Size / 2]);
+	}
 }
 
 TEST_F(ViewerGpuTest, LiveUpdateFollowsAGoodEditAndKeepsTheSceneOnABrokenOne)

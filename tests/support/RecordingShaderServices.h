@@ -1,10 +1,12 @@
 // GPU programming services that make no shaders and record what the engine hands them: the
-// cache folder and flags, and each updateShaders call with its changed files.
+// cache folder and flags, and each updateShaders call with its changed files; a step of the
+// test's own may run inside each call.
 #ifndef RY_TEST_RECORDING_SHADER_SERVICES_H_INCLUDED
 #define RY_TEST_RECORDING_SHADER_SERVICES_H_INCLUDED
 
 #include "IRyGPUProgrammingServices.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ public:
 		for (irr::u32 i = 0; i < changed.size(); ++i)
 			names.push_back(changed[i].c_str());
 		calls.push_back(names);
+		if (duringUpdate)
+			duringUpdate();
 		updatedWasEmpty = updated.empty();
 		includeFolders = folders;
 		errorTextGiven = errorText != nullptr;
@@ -44,6 +48,8 @@ public:
 	irr::u32 flags = 0;
 	//! The changed files of each updateShaders call, in the order given.
 	std::vector<std::vector<std::string>> calls;
+	//! Runs inside each updateShaders call: a reload that takes time, or a save landing in it.
+	std::function<void()> duringUpdate;
 	bool updatedWasEmpty = false;
 	const irr::core::array<irr::io::path>* includeFolders = nullptr;
 	bool errorTextGiven = true;
