@@ -134,26 +134,38 @@ bool CRyRenderLightShadowMap::render(video::IRenderTarget* target, scene::ILight
 	}
 	video::IRenderTarget* drawn = maps.Own ? maps.Own : target;
 
+	// A shadow camera or a caster in its view that moved since the last drawing changes it: the
+	// map is drawn again at once, and not fingerprinted, since no fingerprint could match the
+	// last one.
+	collectCasters(nodes, frustum, Current);
+	const bool moved = maps.Placed
+		&& (!(view == maps.View) || !(projection == maps.Projection) || !samePlaces(Current, maps.Casters));
+	maps.Placed = true;
+	maps.View = view;
+	maps.Projection = projection;
+	maps.Casters.swap(Current);
+
 	// The own map is first drawn without recording: when that drawing is the one it holds, it
 	// stays as it is.
 	bool redraw = true;
-	if (maps.Own && maps.Steady)
+	if (maps.Own && maps.Steady && !moved)
 	{
 		u64 colourStamp = 0, depthStamp = 0;
 		stampsOf(maps.Own, colourStamp, depthStamp);
 		if (colourStamp == maps.ColourStamp && depthStamp == maps.DepthStamp)
 		{
 			Ext->beginDrawFingerprint(false);
-			drawCasters(drawn, nodes, frustum);
+			drawCasters(drawn, maps.Casters);
 			redraw = Ext->endDrawFingerprint() != maps.Fingerprint;
 		}
 	}
 	if (redraw)
 	{
-		if (Ext)
+		const bool fingerprinted = Ext && !moved;
+		if (fingerprinted)
 			Ext->beginDrawFingerprint(true);
-		drawCasters(drawn, nodes, frustum);
-		const u64 fingerprint = Ext ? Ext->endDrawFingerprint() : 0;
+		drawCasters(drawn, maps.Casters);
+		const u64 fingerprint = fingerprinted ? Ext->endDrawFingerprint() : 0;
 		maps.Steady = fingerprint && fingerprint == maps.Fingerprint;
 		maps.Fingerprint = fingerprint;
 		if (maps.Own)
@@ -264,12 +276,10 @@ void CRyRenderLightShadowMap::stampsOf(video::IRenderTarget* target, u64& colour
 	depth = Ext->getTextureContentStamp(target->getDepthStencil());
 }
 
-void CRyRenderLightShadowMap::drawCasters(video::IRenderTarget* target, const core::array<scene::ISceneNode*>& nodes,
-	const scene::SViewFrustum& frustum)
+void CRyRenderLightShadowMap::collectCasters(const core::array<scene::ISceneNode*>& nodes,
+	const scene::SViewFrustum& frustum, core::array<SCasterPlace>& casters) const
 {
-	video::IVideoDriver* driver = Device->getVideoDriver();
-	driver->setRenderTargetEx(target, video::ECBF_COLOR | video::ECBF_DEPTH | video::ECBF_STENCIL,
-		video::SColor(255, 255, 255, 255), 1.f, 0);
+	casters.set_used(0);
 	for (u32 i = 0; i < nodes.size(); ++i)
 	{
 		scene::ISceneNode* node = nodes[i];
@@ -278,8 +288,37 @@ void CRyRenderLightShadowMap::drawCasters(video::IRenderTarget* target, const co
 			continue;
 		// A caster wholly outside the shadow camera's view draws nothing into the map. Instances
 		// are placed by the shader, beyond the node's box, so they are always drawn.
-		if (ext->getInstanceCount() <= 1 && isOutsideFrustum(frustum, node->getTransformedBoundingBox()))
+		const u32 instances = ext->getInstanceCount();
+		if (instances <= 1 && isOutsideFrustum(frustum, node->getTransformedBoundingBox()))
 			continue;
+		SCasterPlace place;
+		place.Node = node;
+		place.Ext = ext;
+		place.World = node->getAbsoluteTransformation();
+		place.Instances = instances;
+		casters.push_back(place);
+	}
+}
+
+bool CRyRenderLightShadowMap::samePlaces(const core::array<SCasterPlace>& a, const core::array<SCasterPlace>& b)
+{
+	if (a.size() != b.size())
+		return false;
+	for (u32 i = 0; i < a.size(); ++i)
+		if (a[i].Node != b[i].Node || a[i].Instances != b[i].Instances || !(a[i].World == b[i].World))
+			return false;
+	return true;
+}
+
+void CRyRenderLightShadowMap::drawCasters(video::IRenderTarget* target, const core::array<SCasterPlace>& casters)
+{
+	video::IVideoDriver* driver = Device->getVideoDriver();
+	driver->setRenderTargetEx(target, video::ECBF_COLOR | video::ECBF_DEPTH | video::ECBF_STENCIL,
+		video::SColor(255, 255, 255, 255), 1.f, 0);
+	for (u32 i = 0; i < casters.size(); ++i)
+	{
+		scene::ISceneNode* node = casters[i].Node;
+		IRySceneNodeExt* ext = casters[i].Ext;
 		// The save lets go of what the previous node's save held.
 		ext->saveMaterialEffects(Saved);
 		for (u32 m = 0; m < node->getMaterialCount(); ++m)
@@ -292,7 +331,7 @@ void CRyRenderLightShadowMap::drawCasters(video::IRenderTarget* target, const co
 				ext->setMaterialEffect(m, Fallback, 0, 0);
 		}
 		if (Ext)
-			Ext->setInstanceCount(ext->getInstanceCount());
+			Ext->setInstanceCount(casters[i].Instances);
 		node->render();
 		if (Ext)
 			Ext->setInstanceCount(1);

@@ -3,7 +3,8 @@
 // into an R32F target cleared to white (nothing in the way). A light whose map comes out the same
 // frame after frame (light, casters, their constants and vertices at rest: only the camera
 // moving) gets a map of its own that is kept while its drawing stays the same, instead of being
-// drawn again into the pool's shared target every frame.
+// drawn again into the pool's shared target every frame. A map whose shadow camera or casters in
+// view moved since the last frame is drawn again without a fingerprint, which could not match.
 #ifndef C_RY_RENDER_LIGHT_SHADOW_MAP_H_INCLUDED
 #define C_RY_RENDER_LIGHT_SHADOW_MAP_H_INCLUDED
 
@@ -60,9 +61,21 @@ public:
 	static const irr::u32 OwnMapRetryFrames = 600;
 
 private:
+	//! A caster the shadow camera sees, where it was drawn.
+	struct SCasterPlace
+	{
+		irr::scene::ISceneNode* Node = nullptr;
+		IRySceneNodeExt* Ext = nullptr;
+		irr::core::matrix4 World;
+		irr::u32 Instances = 1;
+	};
 	//! What a light last drew, and the map of its own once its drawing held still.
 	struct SLightMaps
 	{
+		//! The shadow camera and the casters in its view of the last drawing, if any.
+		bool Placed = false;
+		irr::core::matrix4 View, Projection;
+		irr::core::array<SCasterPlace> Casters;
 		irr::u64 Fingerprint = 0;
 		//! The last two drawings were the same.
 		bool Steady = false;
@@ -76,8 +89,10 @@ private:
 		bool OwnMapFailed = false;
 		irr::u32 FailedFrame = 0;
 	};
-	void drawCasters(irr::video::IRenderTarget* target, const irr::core::array<irr::scene::ISceneNode*>& nodes,
-		const irr::scene::SViewFrustum& frustum);
+	void collectCasters(const irr::core::array<irr::scene::ISceneNode*>& nodes, const irr::scene::SViewFrustum& frustum,
+		irr::core::array<SCasterPlace>& casters) const;
+	static bool samePlaces(const irr::core::array<SCasterPlace>& a, const irr::core::array<SCasterPlace>& b);
+	void drawCasters(irr::video::IRenderTarget* target, const irr::core::array<SCasterPlace>& casters);
 	void stampsOf(irr::video::IRenderTarget* target, irr::u64& colour, irr::u64& depth) const;
 	//! A target like the pool's, for one light; null when none can be made.
 	irr::video::IRenderTarget* makeOwnMap(irr::video::IRenderTarget* like);
@@ -87,6 +102,8 @@ private:
 	IRyVideoDriverExt* Ext;
 	IRyEffect* Fallback = nullptr;
 	irr::core::array<SRyNodeExtSavedEffect> Saved;
+	//! The casters of the light being drawn, before they become its record.
+	irr::core::array<SCasterPlace> Current;
 	//! By light; a light gone and another at its address only finds a map its drawing must
 	//! match to be kept.
 	std::unordered_map<const irr::scene::ILightSceneNode*, SLightMaps> Lights;

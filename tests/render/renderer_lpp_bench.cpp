@@ -2,19 +2,24 @@
 // validation): 400 lit meshes of a few hundred triangles, two spot lights and a directional
 // light casting shadows and five point lights, no camera effects, the camera on a fixed path;
 // against the same 400 meshes drawn through the kit alone with one pipeline and a flat colour.
-// The renderer draws every mesh twice and lights every pixel eight times; the lights and meshes
-// are at rest, so after their first frames the shadow maps are kept rather than drawn again. It
-// reaches about 0.35 of the kit's rate on a quiet machine and must reach 0.3. Its frames per
-// second, render passes per frame and shadow maps kept per frame are printed beside the ratio.
+// The renderer draws every mesh twice and lights every pixel eight times. Still, the lights and
+// meshes are at rest, so after their first frames the three shadow maps are kept rather than
+// drawn again: it reaches about 0.35 of the kit's rate on a quiet machine and must reach 0.3.
+// Moving, the three shadowing lights move every frame, so each of their maps is drawn every
+// frame and none is kept: it must reach 0.2. Frames per second, render passes per frame and
+// shadow maps kept per frame are printed beside each ratio.
 #include "CRyRenderLightShadowMap.h"
 #include "CRyRendererCtxAdv.h"
 #include "KitMeshesBench.h"
 #include "BenchBars.h"
 #include "RendererLppSupport.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 using namespace irr;
 
@@ -26,7 +31,9 @@ const u32 MeshCount = Side * Side;
 const int WarmUpFrames = 5;
 const int TimedFrames = 20;
 const int Rounds = 2;
-const double Bar = benchbars::atLeast(0.3);
+const double StillBar = benchbars::atLeast(0.3);
+const double MovingBar = benchbars::atLeast(0.2);
+const u32 ShadowLights = 3;
 
 core::vector3df gridPosition(u32 i)
 {
@@ -72,6 +79,7 @@ protected:
 		scene::ILightSceneNode* sun = light(video::ELT_DIRECTIONAL, core::vector3df(0, 30, 0), core::vector3df(60, 30, 0),
 			100.f, video::SColorf(0.3f, 0.3f, 0.3f));
 		sun->enableCastShadow(true);
+		ShadowLightNodes.push_back(sun);
 		const core::vector3df spots[2] = { core::vector3df(-8, 15, 0), core::vector3df(8, 15, 0) };
 		for (const core::vector3df& at : spots)
 		{
@@ -79,7 +87,10 @@ protected:
 			spot->getLightData().InnerCone = 20.f;
 			spot->getLightData().OuterCone = 40.f;
 			spot->enableCastShadow(true);
+			ShadowLightNodes.push_back(spot);
 		}
+		for (scene::ISceneNode* node : ShadowLightNodes)
+			RestPositions.push_back(node->getPosition());
 		for (u32 i = 0; i < 5; ++i)
 			light(video::ELT_POINT, core::vector3df(f32(i) * 8.f - 16.f, 3.f, f32(i % 2) * 10.f - 5.f),
 				core::vector3df(0, 0, 0), 8.f, video::SColorf(0.8f, 0.5f, 0.3f));
@@ -91,23 +102,30 @@ protected:
 		RendererLppFixture::TearDown();
 	}
 
-	void frame(int n)
+	//! Moving, each shadowing light swings sideways about its place at rest.
+	void frame(int n, bool moving)
 	{
 		Camera->setPosition(cameraPosition(n));
 		Camera->updateAbsolutePosition();
+		for (size_t i = 0; i < ShadowLightNodes.size(); ++i)
+		{
+			const f32 swing = moving ? std::sin(f32(n) * 0.3f + f32(i)) * 1.5f : 0.f;
+			ShadowLightNodes[i]->setPosition(RestPositions[i] + core::vector3df(swing, 0, swing * 0.5f));
+			ShadowLightNodes[i]->updateAbsolutePosition();
+		}
 		syncFrame();
 	}
 
-	double rendererRate()
+	double rendererRate(bool moving)
 	{
 		for (int n = 0; n < WarmUpFrames; ++n)
-			frame(n);
+			frame(n, moving);
 		Manager.getDevice()->waitForIdle();
 		const uint64_t passes = Manager.getDevice()->getStatistics().renderPasses;
 		const u32 kept = shadowMaps()->getKeptCount();
 		const auto start = std::chrono::steady_clock::now();
 		for (int n = 0; n < TimedFrames; ++n)
-			frame(WarmUpFrames + n);
+			frame(WarmUpFrames + n, moving);
 		Manager.getDevice()->waitForIdle();
 		const double rate = TimedFrames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		PassesPerFrame = double(Manager.getDevice()->getStatistics().renderPasses - passes) / TimedFrames;
@@ -123,17 +141,19 @@ protected:
 	double PassesPerFrame = 0;
 	double KeptPerFrame = 0;
 
+	std::vector<scene::ISceneNode*> ShadowLightNodes;
+	std::vector<core::vector3df> RestPositions;
 	scene::ICameraSceneNode* Camera = nullptr;
 	scene::IMesh* Mesh = nullptr;
 };
 } // namespace
 
-TEST_F(RendererLppBench, LightPrePassReachesItsShareOfTheKitRate)
+TEST_F(RendererLppBench, StillAndMovingLightPrePassReachTheirSharesOfTheKitRate)
 {
 	buildScene();
 	if (HasFatalFailure())
 		return;
-	frame(0);
+	frame(0, false);
 	const std::vector<u32> shot = screenshot();
 	const size_t lit = size_t(std::count_if(shot.begin(), shot.end(), [](u32 p) { return (p & 0xFFFFFF) != 0; }));
 	EXPECT_GT(lit, size_t(ScreenWidth) * ScreenHeight / 10) << "the meshes are drawn before they are timed";
@@ -158,18 +178,40 @@ TEST_F(RendererLppBench, LightPrePassReachesItsShareOfTheKitRate)
 	view.buildCameraLookAtMatrixLH(cameraPosition(0), core::vector3df(0, 0, 0), core::vector3df(0, 1, 0));
 	const core::matrix4 viewProjection = Camera->getProjectionMatrix() * view;
 
-	double rendererBest = 0, kitBest = 0;
+	// The best of each over the rounds, taken in turns so that a busy spell weighs on all three.
+	struct SVariant
+	{
+		const char* Name;
+		bool Moving;
+		double Bar;
+		double Best = 0, PassesPerFrame = 0, KeptPerFrame = 0;
+	} variants[] = { { "still", false, StillBar }, { "moving", true, MovingBar } };
+	double kitBest = 0;
 	for (int round = 0; round < Rounds; ++round)
 	{
-		rendererBest = std::max(rendererBest, rendererRate());
+		for (SVariant& v : variants)
+		{
+			const double rate = rendererRate(v.Moving);
+			// Every round keeps (or draws) the same maps; the last round's counts stand.
+			v.PassesPerFrame = PassesPerFrame;
+			v.KeptPerFrame = KeptPerFrame;
+			v.Best = std::max(v.Best, rate);
+		}
 		kitBest = std::max(kitBest, kit.rate(viewProjection, WarmUpFrames, TimedFrames * 4));
 	}
 	kit.release();
-	const double ratio = rendererBest / kitBest;
-	std::printf("light pre-pass, %u meshes of %u triangles, 8 lights (3 with shadows) at %ux%u on %u cores: "
-				"renderer %.2f fps (%.1f render passes and %.1f kept shadow maps per frame), kit alone %.1f fps, ratio %.3f "
-				"(bar %.2f)\n",
-		MeshCount, buffer->getIndexCount() / 3, ScreenWidth, ScreenHeight, std::thread::hardware_concurrency(),
-		rendererBest, PassesPerFrame, KeptPerFrame, kitBest, ratio, Bar);
-	EXPECT_GE(ratio, Bar);
+	for (const SVariant& v : variants)
+	{
+		const double ratio = v.Best / kitBest;
+		std::printf("light pre-pass, %s, %u meshes of %u triangles, 8 lights (3 with shadows) at %ux%u on %u cores: "
+					"renderer %.2f fps (%.1f render passes and %.1f kept shadow maps per frame), kit alone %.1f fps, "
+					"ratio %.3f (bar %.2f)\n",
+			v.Name, MeshCount, buffer->getIndexCount() / 3, ScreenWidth, ScreenHeight,
+			std::thread::hardware_concurrency(), v.Best, v.PassesPerFrame, v.KeptPerFrame, kitBest, ratio, v.Bar);
+		EXPECT_GE(ratio, v.Bar) << v.Name;
+	}
+	// What each variant measures: at rest every shadowing light's map is kept every frame, and
+	// moving none is.
+	EXPECT_EQ(double(ShadowLights), variants[0].KeptPerFrame);
+	EXPECT_EQ(0.0, variants[1].KeptPerFrame);
 }

@@ -17,6 +17,10 @@
 
 #include <irrlicht.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace irr;
 
 namespace
@@ -159,108 +163,179 @@ TEST_F(RendererLppTest, NotInitialisedRendersNothing)
 namespace
 {
 //! The kit's fingerprints of a scene at rest: every drawing hashes the same, and nobody else
-//! writes a texture.
+//! writes a texture. Counts the fingerprints taken while drawing and without.
 class CAtRestDriverExt : public CRyNullVideoDriverExt
 {
 public:
 	using CRyNullVideoDriverExt::CRyNullVideoDriverExt;
-	void beginDrawFingerprint(bool) override {}
+	void beginDrawFingerprint(bool record) override { ++(record ? Recorded : Probed); }
 	u64 endDrawFingerprint() override { return 0x5EED; }
 	u64 getTextureContentStamp(video::ITexture* texture) override { return texture ? 1 : 0; }
+	int Recorded = 0, Probed = 0;
 };
-} // namespace
 
-TEST_F(RendererLppTest, AnOwnShadowMapTheDriverCannotMakeCountsForItsLightAlone)
+//! Spot lights shining down on casters, their maps drawn by a shadow-map renderer of the test's
+//! own into one pool target of the recording driver.
+class ShadowMapTest : public RendererLppTest
 {
-	// Spot lights over a caster, at rest, drawn by a shadow-map renderer of their own into one
-	// pool target; the driver fails the first own map it is asked for and no other.
-	CFrameRecordingDriver* driver = recordingDriver(Device);
-	ryAttachEngineLogger(Device);
-	driver->FailingTargets = { "ShadowMap.own.1" };
-	CAtRestDriverExt ext(Device);
-	CRyRenderLightShadowMap maps(Device, &ext);
-	video::IRenderTarget* pool = driver->addRenderTarget();
-	ASSERT_NE(nullptr, pool);
-	pool->setTexture(driver->addRenderTargetTexture(core::dimension2du(32, 32), "ShadowMap.32", video::ECF_R32F),
-		driver->addRenderTargetTexture(core::dimension2du(32, 32), "ShadowMap.32_DepthStencil", video::ECF_D24S8));
-	scene::ISceneManager* scene = Device->getSceneManager();
-	core::array<scene::ISceneNode*> casters;
-	casters.push_back(scene->addCubeSceneNode(2.f, nullptr, -1, core::vector3df(0, 20, 0)));
-	Engine->getSceneManager()->getSceneNodeExt(casters[0])->setCastShadows(true);
-	const auto spot = [&](f32 x) {
-		scene::ILightSceneNode* node = scene->addLightSceneNode(nullptr, core::vector3df(x, 30, 0));
+protected:
+	void SetUp() override
+	{
+		RendererLppTest::SetUp();
+		if (HasFatalFailure())
+			return;
+		Driver = recordingDriver(Device);
+		ryAttachEngineLogger(Device);
+		Ext = std::make_unique<CAtRestDriverExt>(Device);
+		Maps = std::make_unique<CRyRenderLightShadowMap>(Device, Ext.get());
+		Pool = Driver->addRenderTarget();
+		ASSERT_NE(nullptr, Pool);
+		Pool->setTexture(Driver->addRenderTargetTexture(core::dimension2du(32, 32), "ShadowMap.32", video::ECF_R32F),
+			Driver->addRenderTargetTexture(core::dimension2du(32, 32), "ShadowMap.32_DepthStencil", video::ECF_D24S8));
+	}
+	void TearDown() override
+	{
+		Maps.reset();
+		RendererLppTest::TearDown();
+	}
+
+	scene::ISceneNode* caster(const core::vector3df& at)
+	{
+		scene::ISceneNode* node = Device->getSceneManager()->addCubeSceneNode(2.f, nullptr, -1, at);
+		Engine->getSceneManager()->getSceneNodeExt(node)->setCastShadows(true);
+		Casters.push_back(node);
+		return node;
+	}
+	//! A spot 30 above the ground, shining straight down with a cone of 45 degrees.
+	scene::ILightSceneNode* spot(f32 x)
+	{
+		scene::ILightSceneNode* node = Device->getSceneManager()->addLightSceneNode(nullptr, core::vector3df(x, 30, 0));
 		node->setLightType(video::ELT_SPOT);
 		node->setRotation(core::vector3df(90, 0, 0));
 		node->setRadius(40.f);
+		node->getLightData().OuterCone = 45.f;
 		node->updateAbsolutePosition();
 		return node;
-	};
-	scene::ILightSceneNode* const first = spot(-1.f);
-	scene::ILightSceneNode* const second = spot(1.f);
-	scene::ILightSceneNode* const third = spot(0.f);
+	}
 
-	// One frame of the given lights: for each, "own" when its map was its own and "kept" when
-	// that map was left as it was, else "pool".
-	const auto frame = [&](std::vector<scene::ILightSceneNode*> lights) {
-		maps.beginFrame();
+	//! One frame of the given lights: for each, "own" when its map was drawn into its own,
+	//! "kept" when its own was left as it was, else "pool".
+	std::string frame(const std::vector<scene::ILightSceneNode*>& lights)
+	{
+		Maps->beginFrame();
 		std::string outcome;
 		for (scene::ILightSceneNode* light : lights)
 		{
-			const u32 kept = maps.getKeptCount();
+			const u32 kept = Maps->getKeptCount();
 			core::matrix4 viewProjection;
 			f32 nearValue = 0, farValue = 0;
 			video::ITexture* map = nullptr;
-			EXPECT_TRUE(maps.render(pool, light, casters, viewProjection, nearValue, farValue, map));
+			EXPECT_TRUE(Maps->render(Pool, light, Casters, viewProjection, nearValue, farValue, map));
 			outcome += std::string(outcome.empty() ? "" : " ")
-				+ (map == pool->getTexture()[0] ? "pool" : maps.getKeptCount() > kept ? "kept" : "own");
+				+ (map == Pool->getTexture()[0] ? "pool" : Maps->getKeptCount() > kept ? "kept" : "own");
 		}
 		return outcome;
-	};
-	const auto warnings = [&] {
+	}
+	//! The outcome of the lights' eighth frame: by then lights at rest keep their maps.
+	std::string settle(const std::vector<scene::ILightSceneNode*>& lights)
+	{
+		std::string last;
+		for (int n = 0; n < 8; ++n)
+			last = frame(lights);
+		return last;
+	}
+	int warnings() const
+	{
 		int count = 0;
 		for (const TestLogCapture::Line& line : Log.Lines)
 			count += line.Text.find("no map of its own") != std::string::npos ? 1 : 0;
 		return count;
-	};
+	}
 
-	// Drawn twice the same, both are at rest; the first one's own map fails, the second one's
-	// does not.
-	EXPECT_EQ("pool pool", frame({ first, second }));
-	EXPECT_EQ("pool pool", frame({ first, second }));
-	EXPECT_EQ("pool own", frame({ first, second }));
-	EXPECT_EQ("pool kept", frame({ first, second }));
+	CFrameRecordingDriver* Driver = nullptr;
+	std::unique_ptr<CAtRestDriverExt> Ext;
+	std::unique_ptr<CRyRenderLightShadowMap> Maps;
+	video::IRenderTarget* Pool = nullptr;
+	core::array<scene::ISceneNode*> Casters;
+};
+} // namespace
+
+TEST_F(ShadowMapTest, AnOwnMapTheDriverCannotMakeCountsForItsLightAlone)
+{
+	// The driver fails the first own map it is asked for and no other.
+	Driver->FailingTargets = { "ShadowMap.own.1" };
+	caster(core::vector3df(0, 20, 0));
+	scene::ILightSceneNode* const first = spot(-1.f);
+	scene::ILightSceneNode* const second = spot(1.f);
+	scene::ILightSceneNode* const third = spot(0.f);
+
+	// The first light's own map fails, the second one's does not.
+	EXPECT_EQ("pool kept", settle({ first, second }));
 	EXPECT_EQ(1, warnings());
 
-	// A light coming later gets its own map as well; the failed one is not asked for every frame.
-	EXPECT_EQ("pool kept pool", frame({ first, second, third }));
-	EXPECT_EQ("pool kept pool", frame({ first, second, third }));
-	EXPECT_EQ("pool kept own", frame({ first, second, third }));
-	EXPECT_EQ("pool kept kept", frame({ first, second, third }));
-	EXPECT_EQ(2u, maps.getOwnMapCount());
+	// A light coming later gets its own map as well; the failed one is not asked for every frame
+	// (it would get one now).
+	EXPECT_EQ("pool kept kept", settle({ first, second, third }));
+	EXPECT_EQ(2u, Maps->getOwnMapCount());
 	EXPECT_EQ(1, warnings());
 
-	// The second light goes away: its map is let go two frames later, and the first light asks
-	// again.
-	EXPECT_EQ("pool kept", frame({ first, third }));
-	EXPECT_EQ("pool kept", frame({ first, third }));
-	EXPECT_EQ("own kept", frame({ first, third }));
-	EXPECT_EQ("kept kept", frame({ first, third }));
-	EXPECT_EQ(2u, maps.getOwnMapCount());
+	// The second light goes away: its map is let go, and the first light asks again.
+	EXPECT_EQ("kept kept", settle({ first, third }));
+	EXPECT_EQ(2u, Maps->getOwnMapCount());
 
 	// The second light comes back and its own map fails; with no map let go, it asks again
-	// after a while.
-	driver->FailingTargets = { "ShadowMap.own.5" };
-	EXPECT_EQ("kept pool kept", frame({ first, second, third }));
-	EXPECT_EQ("kept pool kept", frame({ first, second, third }));
-	EXPECT_EQ("kept pool kept", frame({ first, second, third }));
-	std::string last;
-	u32 frames = 3;
-	while (last != "kept own kept" && frames < CRyRenderLightShadowMap::OwnMapRetryFrames + 3)
+	// after a while, and only then.
+	Driver->FailingTargets = { "ShadowMap.own.5" };
+	u32 failedAt = 0, ownAt = 0;
+	for (u32 n = 1; n <= CRyRenderLightShadowMap::OwnMapRetryFrames + 20 && !ownAt; ++n)
 	{
-		last = frame({ first, second, third });
-		++frames;
+		const std::string outcome = frame({ first, second, third });
+		if (!failedAt && warnings() == 2)
+			failedAt = n;
+		if (outcome == "kept own kept")
+			ownAt = n;
+		else
+			ASSERT_EQ("kept pool kept", outcome) << "frame " << n;
 	}
-	EXPECT_EQ("kept own kept", last);
-	EXPECT_EQ(CRyRenderLightShadowMap::OwnMapRetryFrames + 3, frames);
+	ASSERT_NE(0u, failedAt);
+	EXPECT_EQ(failedAt + CRyRenderLightShadowMap::OwnMapRetryFrames, ownAt);
 	EXPECT_EQ(2, warnings());
+}
+
+TEST_F(ShadowMapTest, AMapWhoseLightOrCastersMovedIsDrawnAgainWithoutAFingerprint)
+{
+	// Two lights apart, each over a caster of its own that the other one's cone misses.
+	scene::ISceneNode* const leftCaster = caster(core::vector3df(-15, 20, 0));
+	caster(core::vector3df(15, 20, 0));
+	scene::ILightSceneNode* const left = spot(-15.f);
+	scene::ILightSceneNode* const right = spot(15.f);
+	ASSERT_EQ("kept kept", settle({ left, right }));
+
+	const struct
+	{
+		const char* What;
+		scene::ISceneNode* Moving;
+		const char* Outcome;
+		int Recorded, Probed;
+	} cases[] = {
+		// The right map is checked without drawing and kept; the left one drawn, unchecked.
+		{ "the left caster moves", leftCaster, "own kept", 0, 1 },
+		{ "the right light moves", right, "kept own", 0, 1 },
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.What);
+		const core::vector3df rest = c.Moving->getPosition();
+		for (int n = 1; n <= 3; ++n)
+		{
+			c.Moving->setPosition(rest + core::vector3df(0.5f * f32(n), 0, 0));
+			c.Moving->updateAbsolutePosition();
+			const int recorded = Ext->Recorded, probed = Ext->Probed;
+			EXPECT_EQ(c.Outcome, frame({ left, right })) << "frame " << n;
+			EXPECT_EQ(c.Recorded, Ext->Recorded - recorded) << "frame " << n;
+			EXPECT_EQ(c.Probed, Ext->Probed - probed) << "frame " << n;
+		}
+		// At rest again (where it now is), the map is fingerprinted and kept once more.
+		EXPECT_EQ("kept kept", settle({ left, right }));
+	}
 }
