@@ -1,7 +1,9 @@
 // Draw rate of the kit against a minimal hand-written Vulkan loop drawing the same stream: small
 // triangles, a texture switch and new constant data at every draw, a blend switch every eight
 // draws, frames of 1000 draws with two frames in flight, on lavapipe without validation. The kit
-// must reach 0.8 of the raw rate; a long run of kit frames keeps the resident memory flat.
+// must reach 0.9 of the raw rate (eased by RYNO_BENCH_BAR_SCALE); a long run of kit frames keeps
+// the resident memory flat.
+#include "BenchBars.h"
 #include "RdKit.h"
 
 #include "psBench.h"
@@ -701,7 +703,7 @@ size_t heapBytes()
 }
 } // namespace
 
-TEST(KitDrawBench, KitReachesFourFifthsOfTheRawDrawRateAndKeepsMemoryFlat)
+TEST(KitDrawBench, KitReachesNineTenthsOfTheRawDrawRateAndKeepsMemoryFlat)
 {
 	// The Vulkan driver allocates and frees large temporaries while it runs the draws. Whether
 	// glibc serves them from the heap or maps fresh pages each time depends on its adaptive
@@ -732,7 +734,7 @@ TEST(KitDrawBench, KitReachesFourFifthsOfTheRawDrawRateAndKeepsMemoryFlat)
 	}
 	const double ratio = kitRate / rawRate;
 	std::printf("draws per second: kit %.0f, raw Vulkan %.0f, ratio %.3f\n", kitRate, rawRate, ratio);
-	EXPECT_GE(ratio, 0.8);
+	EXPECT_GE(ratio, benchbars::atLeast(0.9));
 	EXPECT_EQ(kit.pipelines(), pipelines);
 
 	// A long run of frames, each recorded while the one before is drawn. The Vulkan driver keeps

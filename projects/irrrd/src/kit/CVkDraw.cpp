@@ -234,9 +234,41 @@ bool CVkDevice::prepareNullImages(const CVkShader& shader)
 	return true;
 }
 
+namespace
+{
+//! The serials of a framebuffer's targets, colour targets first, depth last (0 for none).
+void serialsOf(const SFramebufferDesc& framebuffer, uint64_t serials[9])
+{
+	for (uint32_t i = 0; i < 8; ++i)
+		serials[i] = i < framebuffer.colorCount && framebuffer.colorTargets[i]
+			? static_cast<const CVkTexture*>(framebuffer.colorTargets[i])->m_serial : 0;
+	serials[8] = framebuffer.depthTarget ? static_cast<const CVkTexture*>(framebuffer.depthTarget)->m_serial : 0;
+}
+
+bool sameTargets(const SFramebufferDesc& a, const SFramebufferDesc& b)
+{
+	if (a.colorCount != b.colorCount || a.depthTarget != b.depthTarget || a.colorCount > 8)
+		return false;
+	for (uint32_t i = 0; i < a.colorCount; ++i)
+		if (a.colorTargets[i] != b.colorTargets[i] || a.colorSlices[i] != b.colorSlices[i])
+			return false;
+	return true;
+}
+} // namespace
+
 bool CVkDevice::beginRendering(const SFramebufferDesc& framebuffer)
 {
+	// Most draws go on into the targets of the one before.
+	if (m_rendering.open && sameTargets(framebuffer, m_rendering.framebuffer))
+	{
+		uint64_t serials[9];
+		serialsOf(framebuffer, serials);
+		if (std::equal(serials, serials + 9, m_rendering.serials))
+			return true;
+	}
 	SRenderingState next;
+	next.framebuffer = framebuffer;
+	serialsOf(framebuffer, next.serials);
 	next.colorCount = framebuffer.colorCount;
 	if (framebuffer.colorCount > 8)
 	{
@@ -312,7 +344,11 @@ bool CVkDevice::beginRendering(const SFramebufferDesc& framebuffer)
 
 	if (m_rendering.open && m_rendering.colorCount == next.colorCount && m_rendering.depthView == next.depthView
 		&& std::equal(next.colorViews, next.colorViews + next.colorCount, m_rendering.colorViews))
+	{
+		m_rendering.framebuffer = next.framebuffer;
+		std::copy(next.serials, next.serials + 9, m_rendering.serials);
 		return true;
+	}
 
 	endRendering();
 	// Whatever wrote or read these images before (transfers, other passes) comes first.
@@ -488,9 +524,19 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 	auto setOf = [&](std::vector<uint64_t>& key, bool buffers) -> VkDescriptorSet {
 		key.push_back(shader->m_id);
 		key.push_back(buffers ? 1 : 0);
+		// Most draws take the set the stage's last draw took (the same constant buffers at new
+		// offsets): that one is found without hashing.
+		SLastSet& last = m_lastSets[stageIndex][buffers ? 1 : 0];
+		if (last.set && last.recording == recording && last.key == key)
+			return last.set;
 		VkDescriptorSet& set = m_recordedSets[key];
 		if (set)
+		{
+			last.recording = recording;
+			last.key = key;
+			last.set = set;
 			return set;
+		}
 		set = m_descriptors->allocate(*shader, buffers);
 		if (!set)
 		{
@@ -531,9 +577,15 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 				writes.push_back(write);
 		}
 		vkUpdateDescriptorSets(m_device, uint32_t(writes.size()), writes.data(), 0, nullptr);
+		last.recording = recording;
+		last.key = key;
+		last.set = set;
 		return set;
 	};
 
+	// The texture set when it changed and the constant-buffer set, side by side: one call.
+	VkDescriptorSet sets[2] = {};
+	uint32_t first = bufferSetOf(stageIndex), count = 0;
 	if (!contents.empty())
 	{
 		const VkDescriptorSet set = setOf(contents, false);
@@ -541,7 +593,8 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 			return false;
 		if (m_dynamic.imageSets[stageIndex] != set)
 		{
-			vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, stageIndex, 1, &set, 0, nullptr);
+			sets[count++] = set;
+			first = textureSetOf(stageIndex);
 			m_dynamic.imageSets[stageIndex] = set;
 			++m_textureSetBinds;
 		}
@@ -551,9 +604,11 @@ bool CVkDevice::bindStage(VkCommandBuffer cmd, const SStageBindings& bindings, C
 		const VkDescriptorSet set = setOf(bufferContents, true);
 		if (!set)
 			return false;
-		vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, BufferSetBase + stageIndex, 1, &set,
-			dynamicCount, dynamicOffsets);
+		sets[count++] = set;
 	}
+	if (count)
+		vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, first, count, sets, dynamicCount,
+			dynamicOffsets);
 	return true;
 }
 

@@ -151,11 +151,16 @@ public:
 //! The most constant buffers one stage's shader may declare.
 const uint32_t MaxConstantBuffersPerStage = 64;
 
-//! A stage's textures and samplers are in set 0 (vertex), 1 (geometry) or 2 (pixel), its
-//! constant buffers in the set this many above. Constant buffers take a fresh offset every
-//! draw, so their set is bound every draw; the texture set only when it changes, since the
-//! software GPU ends its batch of draws when textures it already reads are bound again.
-const uint32_t BufferSetBase = 3;
+//! A stage's textures and samplers and its constant buffers are in two sets side by side, the
+//! pixel stage's first (sets 0 and 1), then the vertex stage's and the geometry stage's (stage
+//! 0 vertex, 1 geometry, 2 pixel). Constant buffers take a fresh offset every draw, so their
+//! set is bound every draw; the texture set only when it changes, since the software GPU ends
+//! its batch of draws when textures it already reads are bound again. When both are bound, one
+//! call binds them. The software GPU walks the sets before the first one bound on every bind:
+//! the pixel stage, which binds most, has none before its own.
+inline uint32_t textureSetOf(uint32_t stage) { return 2 * ((stage + 1) % 3); }
+inline uint32_t bufferSetOf(uint32_t stage) { return textureSetOf(stage) + 1; }
+const uint32_t StageSetCount = 6;
 
 //! Where a stage's registers sit in its sets: tN at binding N, sN at SamplerBase + N, bN at
 //! ConstantBufferBase + N.
@@ -201,8 +206,8 @@ public:
 	uint32_t m_dynamicBuffers = 0;
 	bool m_hasSeparateSamplers = false;
 	VkShaderModule m_module = VK_NULL_HANDLE;
-	VkDescriptorSetLayout m_setLayout = VK_NULL_HANDLE;       //!< textures and samplers, set m_set
-	VkDescriptorSetLayout m_bufferSetLayout = VK_NULL_HANDLE; //!< constant buffers, set m_set + BufferSetBase
+	VkDescriptorSetLayout m_setLayout = VK_NULL_HANDLE;       //!< textures and samplers, textureSetOf(m_set)
+	VkDescriptorSetLayout m_bufferSetLayout = VK_NULL_HANDLE; //!< constant buffers, bufferSetOf(m_set)
 };
 
 class CVkSampler final : public ISampler
@@ -411,6 +416,10 @@ private:
 		bool hasStencil = false;
 		VkExtent2D extent = { 0, 0 };
 		VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
+		//! The targets it was opened for, with their serials: a draw for the same ones finds
+		//! it open without working it out again.
+		SFramebufferDesc framebuffer;
+		uint64_t serials[9] = {};
 	};
 	//! Descriptor sets written during the recording, by shader and contents: a draw whose
 	//! stage reads the same things as an earlier one of the same recording takes its set.
@@ -481,6 +490,14 @@ private:
 	CPipelineCache* m_pipelines = nullptr;
 	CDescriptorAllocator* m_descriptors = nullptr;
 	std::unordered_map<std::vector<uint64_t>, VkDescriptorSet, SContentsHash> m_recordedSets;
+	//! Each stage's last texture set and constant-buffer set of the recording.
+	struct SLastSet
+	{
+		uint64_t recording = 0;
+		std::vector<uint64_t> key;
+		VkDescriptorSet set = VK_NULL_HANDLE;
+	};
+	SLastSet m_lastSets[3][2];
 	uint64_t m_recordedSetsSubmission = 0;
 	SDynamicState m_dynamic;
 	VkSampler m_defaultSampler = VK_NULL_HANDLE;

@@ -323,18 +323,21 @@ VkPipelineLayout CPipelineCache::pipelineLayout(CVkShader* vertex, CVkShader* ge
 	auto found = m_layouts.find(triple);
 	if (found != m_layouts.end())
 		return found->second;
-	const VkDescriptorSetLayout sets[3 + BufferSetBase] = { vertex->m_setLayout,
-		geometry ? geometry->m_setLayout : m_emptySetLayout, pixel ? pixel->m_setLayout : m_emptySetLayout,
-		vertex->m_bufferSetLayout, geometry ? geometry->m_bufferSetLayout : m_emptySetLayout,
-		pixel ? pixel->m_bufferSetLayout : m_emptySetLayout };
-	if (m_device.m_properties.limits.maxBoundDescriptorSets < 3 + BufferSetBase)
+	VkDescriptorSetLayout sets[StageSetCount];
+	const CVkShader* stages[3] = { vertex, geometry, pixel };
+	for (uint32_t stage = 0; stage < 3; ++stage)
+	{
+		sets[textureSetOf(stage)] = stages[stage] ? stages[stage]->m_setLayout : m_emptySetLayout;
+		sets[bufferSetOf(stage)] = stages[stage] ? stages[stage]->m_bufferSetLayout : m_emptySetLayout;
+	}
+	if (m_device.m_properties.limits.maxBoundDescriptorSets < StageSetCount)
 	{
 		m_device.error(__FILE__, __LINE__, "the GPU binds %u descriptor sets; the kit needs %u",
-			m_device.m_properties.limits.maxBoundDescriptorSets, 3 + BufferSetBase);
+			m_device.m_properties.limits.maxBoundDescriptorSets, StageSetCount);
 		return VK_NULL_HANDLE;
 	}
 	VkPipelineLayoutCreateInfo info = { VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO };
-	info.setLayoutCount = 3 + BufferSetBase;
+	info.setLayoutCount = StageSetCount;
 	info.pSetLayouts = sets;
 	VkPipelineLayout layout = VK_NULL_HANDLE;
 	if (!m_device.check(vkCreatePipelineLayout(m_device.m_device, &info, nullptr, &layout), "vkCreatePipelineLayout"))

@@ -47,8 +47,10 @@ VkImageViewType viewTypeOf(const spirv_cross::SPIRType& type, bool& supported)
 	default: supported = false; return VK_IMAGE_VIEW_TYPE_2D;
 	}
 }
-//! Moves the constant buffers (their variables' ids) to the given descriptor set.
-bool moveConstantBuffersToTheirSet(std::vector<uint32_t>& words, const std::vector<uint32_t>& ids, uint32_t set)
+//! Moves the resources to the stage's two descriptor sets: the constant buffers (their
+//! variables' ids) to one, the textures and samplers to the other.
+bool moveResourcesToTheirSets(std::vector<uint32_t>& words, const std::vector<uint32_t>& bufferIds, uint32_t textureSet,
+	uint32_t bufferSet)
 {
 	const uint32_t OpDecorate = 71, DecorationDescriptorSet = 34;
 	size_t at = 5;
@@ -57,9 +59,11 @@ bool moveConstantBuffersToTheirSet(std::vector<uint32_t>& words, const std::vect
 		const uint32_t count = words[at] >> 16;
 		if (count == 0 || at + count > words.size())
 			return false;
-		if ((words[at] & 0xFFFFu) == OpDecorate && count == 4 && words[at + 2] == DecorationDescriptorSet
-			&& std::find(ids.begin(), ids.end(), words[at + 1]) != ids.end())
-			words[at + 3] = set;
+		if ((words[at] & 0xFFFFu) == OpDecorate && count == 4 && words[at + 2] == DecorationDescriptorSet)
+		{
+			const bool buffer = std::find(bufferIds.begin(), bufferIds.end(), words[at + 1]) != bufferIds.end();
+			words[at + 3] = buffer ? bufferSet : textureSet;
+		}
 		at += count;
 	}
 	return true;
@@ -293,7 +297,7 @@ IShader* CVkDevice::createShader(const SShaderDesc& desc, const void* code, size
 				"createShader: vkCreateDescriptorSetLayout"))
 			return nullptr;
 	}
-	if (!moveConstantBuffersToTheirSet(shader->m_words, bufferIds, stage.set + BufferSetBase))
+	if (!moveResourcesToTheirSets(shader->m_words, bufferIds, textureSetOf(stage.set), bufferSetOf(stage.set)))
 	{
 		error(__FILE__, __LINE__, "createShader '%s': the SPIR-V module cannot be read", name);
 		return nullptr;
