@@ -492,6 +492,56 @@ TEST_F(DrawPathTest, HardwareBuffersChangedEveryFrameTakeNoMemoryOnceTheFramesRu
 	mb->drop();
 }
 
+TEST_F(DrawPathTest, HardwareBuffersThatStopChangingGoBackToGpuMemory)
+{
+	// A mesh buffer on the GPU edited once, then still: it is drawn from the frame rings only
+	// while it changes, then from GPU memory holding its new contents, so a mesh edited once is
+	// not copied into the rings for every draw after; a later edit shows at once.
+	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
+	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
+	const S3DVertex corners[4] = { S3DVertex(-0.9f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.9f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.1f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+		S3DVertex(-0.1f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0) };
+	mb->append(corners, 4, quad, 6);
+	mb->setHardwareMappingHint(scene::EHM_STATIC);
+	driver->setMinHardwareBufferVertexCount(0);
+	auto paint = [mb](SColor colour) {
+		for (u32 i = 0; i < mb->Vertices.size(); ++i)
+			mb->Vertices[i].Color = colour;
+		mb->setDirty(scene::EBT_VERTEX);
+	};
+	auto drawFrames = [&](u32 count) {
+		for (u32 frame = 0; frame < count; ++frame)
+		{
+			ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
+			driver->setMaterial(solid());
+			driver->drawMeshBuffer(mb);
+			ASSERT_TRUE(driver->endScene());
+		}
+	};
+	drawFrames(1);
+	SRdHardwareBufferLink* link = driver->getBufferLink(mb);
+	ASSERT_NE(link, nullptr);
+	ASSERT_TRUE(link->VertexBuffer);
+
+	const SColor green(255, 0, 255, 0), blue(255, 0, 0, 255);
+	paint(green);
+	drawFrames(1);
+	EXPECT_TRUE(link->VertexFromRing);
+	EXPECT_FALSE(link->VertexBuffer);
+	drawFrames(70);
+	EXPECT_FALSE(link->VertexFromRing) << "still for 70 frames, yet drawn from the rings";
+	ASSERT_TRUE(link->VertexBuffer);
+	EXPECT_EQ(at(screenshot(), 16, 32), green.color);
+
+	paint(blue);
+	drawFrames(1);
+	EXPECT_TRUE(link->VertexFromRing);
+	EXPECT_EQ(at(screenshot(), 16, 32), blue.color);
+	mb->drop();
+}
+
 TEST_F(DrawPathTest, FrameDataPastTheRingGoesToAnotherBlock)
 {
 	// Two triangle lists whose indices do not both fit the 2.5 MiB index ring in one frame. The

@@ -406,6 +406,9 @@ private:
 	u32 InstanceCount = 1;
 	RdHardwareBufferMap HardwareBuffers;
 	u32 MinHardwareBufferVertexCount = 500; //!< the library's default
+	//! Submissions a ring-drawn part of a hardware buffer must stay unchanged before it goes back
+	//! to GPU memory.
+	static const uint64_t RingSubmissionsBeforeSettling = 60;
 	rdkit::IBuffer* BoundVertexBuffer = nullptr; //!< set only inside drawHardwareBuffer
 	rdkit::IBuffer* BoundIndexBuffer = nullptr;
 	rdkit::RefPtr<rdkit::IInputLayout> InputLayouts[3]; //!< standard, two coordinates, tangents

@@ -64,6 +64,16 @@ bool CRdD3D12Driver::updateHardwareBuffer(SRdHardwareBufferLink* link)
 	if (link->MappedIndex == scene::EHM_NEVER)
 		link->IndexBuffer.reset();
 
+	// A part drawn from the rings that has stopped changing goes back to GPU memory, copied once:
+	// a mesh changed once (or only now and then) is not copied into the rings for every draw.
+	const uint64_t submission = Kit->getRecordingSubmission();
+	if (link->VertexFromRing && link->ChangedIdVertex == mb->getChangedID_Vertex() &&
+		submission - link->VertexChangedAt >= RingSubmissionsBeforeSettling)
+		link->VertexFromRing = false;
+	if (link->IndexFromRing && link->ChangedIdIndex == mb->getChangedID_Index() &&
+		submission - link->IndexChangedAt >= RingSubmissionsBeforeSettling)
+		link->IndexFromRing = false;
+
 	if (link->MappedVertex != scene::EHM_NEVER &&
 		(link->ChangedIdVertex != mb->getChangedID_Vertex() || (!link->VertexBuffer && !link->VertexFromRing)))
 	{
@@ -82,7 +92,8 @@ bool CRdD3D12Driver::updateHardwareBuffer(SRdHardwareBufferLink* link)
 }
 
 // A mesh buffer's first contents go to GPU memory, copied once. Contents that changed since
-// (deformed meshes, most of them changing every frame) are drawn from the frame rings, as mesh
+// (deformed meshes, most of them changing every frame) are drawn from the frame rings until they
+// have stayed the same for a while, as mesh
 // buffers without hints are: written in place, so no copy ends the rendering of the frame, and
 // no memory is allocated for each change.
 bool CRdD3D12Driver::updateVertexHardwareBuffer(SRdHardwareBufferLink* link)
@@ -92,6 +103,7 @@ bool CRdD3D12Driver::updateVertexHardwareBuffer(SRdHardwareBufferLink* link)
 	{
 		link->VertexBuffer.reset();
 		link->VertexFromRing = true;
+		link->VertexChangedAt = Kit->getRecordingSubmission();
 		return true;
 	}
 	link->VertexBuffer = rdkit::RefPtr<rdkit::IBuffer>::adopt(
@@ -108,6 +120,7 @@ bool CRdD3D12Driver::updateIndexHardwareBuffer(SRdHardwareBufferLink* link)
 	{
 		link->IndexBuffer.reset();
 		link->IndexFromRing = true;
+		link->IndexChangedAt = Kit->getRecordingSubmission();
 		return true;
 	}
 	link->IndexBuffer = rdkit::RefPtr<rdkit::IBuffer>::adopt(

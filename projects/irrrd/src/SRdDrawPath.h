@@ -42,9 +42,13 @@ struct SRdHardwareBufferLink
 	u32 MappedIndex = scene::EHM_NEVER;
 	rdkit::RefPtr<rdkit::IBuffer> VertexBuffer;
 	rdkit::RefPtr<rdkit::IBuffer> IndexBuffer;
-	//! Contents changed since their first upload: drawn from the frame rings from then on.
+	//! Contents changed since their first upload: drawn from the frame rings while they go on
+	//! changing.
 	bool VertexFromRing = false;
 	bool IndexFromRing = false;
+	//! The kit's submission that was recording when the part last changed on the rings.
+	uint64_t VertexChangedAt = 0;
+	uint64_t IndexChangedAt = 0;
 };
 
 typedef std::map<const scene::IMeshBuffer*, std::unique_ptr<SRdHardwareBufferLink> > RdHardwareBufferMap;
