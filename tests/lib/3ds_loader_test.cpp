@@ -98,33 +98,15 @@ Bytes nested(u16 id, int depth, const Bytes& body)
 	return out;
 }
 
-class Max3dsLoader : public ::testing::Test
+class Max3dsLoader : public MeshLoaderTest
 {
 protected:
+	Max3dsLoader() : MeshLoaderTest(".3ds", true) {}
 	void SetUp() override
 	{
-		Device = createDevice(video::EDT_NULL, core::dimension2du(64, 64), 16, false, false, false, &Log);
-		ASSERT_NE(nullptr, Device);
+		MeshLoaderTest::SetUp();
 		Folder.write("crate.tga", tinyTga(0, 255, 0));
 	}
-	void TearDown() override
-	{
-		if (Device)
-			Device->drop();
-	}
-
-	// Loads bytes as a new file in the folder, so that the mesh cache never answers.
-	scene::IAnimatedMesh* load(const Bytes& bytes)
-	{
-		Name = Folder.path() + "/fixture" + std::to_string(++Count) + ".3ds";
-		return loadMeshFromBytes(Device, bytes, Name.c_str());
-	}
-
-	TestLogCapture Log;
-	TempFolder Folder;
-	IrrlichtDevice* Device = nullptr;
-	std::string Name;
-	int Count = 0;
 };
 
 } // namespace

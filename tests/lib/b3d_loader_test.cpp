@@ -49,32 +49,18 @@ Bytes brushes(s32 texturesEach, const Bytes& entries) { return chunkB3d("BRUS", 
 
 Bytes fileB3d(const Bytes& body) { return chunkB3d("BB3D", le32({1}) + body); }
 
-class B3dLoader : public ::testing::Test
+class B3dLoader : public MeshLoaderTest
 {
 protected:
+	B3dLoader() : MeshLoaderTest(".b3d", true) {}
 	void SetUp() override
 	{
-		Device = createDevice(video::EDT_NULL, core::dimension2du(64, 64), 16, false, false, false, &Log);
-		ASSERT_NE(nullptr, Device);
+		MeshLoaderTest::SetUp();
 		Folder.write("crate.tga", tinyTga(0, 255, 0));
 		Folder.write("light.tga", tinyTga(255, 255, 255));
 	}
-	void TearDown() override
-	{
-		if (Device)
-			Device->drop();
-	}
 
-	// Loads bytes as a new file in the folder, so that the mesh cache never answers.
-	scene::ISkinnedMesh* load(const Bytes& bytes)
-	{
-		Name = Folder.path() + "/fixture" + std::to_string(++Count) + ".b3d";
-		scene::IAnimatedMesh* mesh = loadMeshFromBytes(Device, bytes, Name.c_str());
-		if (!mesh)
-			return nullptr;
-		EXPECT_EQ(scene::EAMT_SKINNED, mesh->getMeshType());
-		return static_cast<scene::ISkinnedMesh*>(mesh);
-	}
+	scene::ISkinnedMesh* load(const Bytes& bytes) { return loadAs<scene::ISkinnedMesh>(bytes, scene::EAMT_SKINNED); }
 
 	std::string textureName(const scene::IMeshBuffer* buffer, u32 layer) const
 	{
@@ -84,12 +70,6 @@ protected:
 		const std::string path = texture->getName().getPath().c_str();
 		return path.rfind(Folder.path() + "/", 0) == 0 ? path.substr(Folder.path().size() + 1) : path;
 	}
-
-	TestLogCapture Log;
-	TempFolder Folder;
-	IrrlichtDevice* Device = nullptr;
-	std::string Name;
-	int Count = 0;
 };
 
 } // namespace

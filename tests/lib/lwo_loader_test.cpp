@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
-#include "TestNullDriver.h"
+#include "MeshFileTests.h"
 
 #include "../tools/RyBeWriter.h"
 
@@ -19,28 +19,6 @@ using namespace irr;
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-	a.insert(a.end(), b.begin(), b.end());
-	return a;
-}
-
-Bytes be16(uint16_t v)
-{
-	RyBeWriter w;
-	w.u16(v);
-	return w.Bytes;
-}
-
-Bytes be32(uint32_t v)
-{
-	RyBeWriter w;
-	w.u32(v);
-	return w.Bytes;
-}
-
 Bytes fl(float v)
 {
 	RyBeWriter w;
@@ -197,41 +175,19 @@ Bytes lwo2BoxSurface()
 		imageBlock(1, "main") + sub("SMAN", fl(1.5f));
 }
 
-class LwoLoader : public ::testing::Test
+class LwoLoader : public MeshLoaderTest
 {
 protected:
-	void SetUp() override
-	{
-		Device = createDevice(video::EDT_NULL, core::dimension2du(64, 64), 16, false, false, false, &Log);
-		ASSERT_NE(nullptr, Device);
-	}
-	void TearDown() override
-	{
-		if (Device)
-			Device->drop();
-	}
+	LwoLoader() : MeshLoaderTest(".lwo") {}
 
-	// Loads bytes as a new file each time, so the mesh cache never answers.
 	scene::IMesh* load(const Bytes& bytes)
 	{
-		Name = "fixture" + std::to_string(++Count) + ".lwo";
-		Log.Lines.clear();
-		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
-			const_cast<uint8_t*>(bytes.data()), s32(bytes.size()), Name.c_str(), false);
-		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(file);
-		file->drop();
+		scene::IAnimatedMesh* mesh = MeshLoaderTest::load(bytes);
 		return mesh ? mesh->getMesh(0) : nullptr;
 	}
 
 	// The loader's own lines (the scene manager adds its own when a file is refused).
-	std::vector<std::string> loaderLines() const
-	{
-		std::vector<std::string> lines;
-		for (const TestLogCapture::Line& line : Log.Lines)
-			if (line.Text.compare(0, 4, "LWO ") == 0)
-				lines.push_back(line.Text);
-		return lines;
-	}
+	std::vector<std::string> loaderLines() const { return linesStartingWith("LWO "); }
 
 	static u32 vertexCount(scene::IMesh* mesh)
 	{
@@ -240,23 +196,7 @@ protected:
 			count += mesh->getMeshBuffer(b)->getVertexCount();
 		return count;
 	}
-
-	TestLogCapture Log;
-	IrrlichtDevice* Device = nullptr;
-	std::string Name;
-	int Count = 0;
 };
-
-// Every index of every buffer names one of its vertices.
-void expectIndicesInside(scene::IMesh* mesh)
-{
-	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
-	{
-		const scene::IMeshBuffer* mb = mesh->getMeshBuffer(b);
-		for (u32 i = 0; i < mb->getIndexCount(); ++i)
-			ASSERT_LT(mb->getIndices()[i], mb->getVertexCount()) << "buffer " << b << " index " << i;
-	}
-}
 
 } // namespace
 

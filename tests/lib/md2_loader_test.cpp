@@ -2,7 +2,7 @@
 // with the right vertices, texture coordinates and named animations and animates between its
 // key frames; frames asked for outside its range pose the nearest key frame; files whose header
 // promises counts, offsets or indices the file cannot back are refused with one log line.
-#include "TestNullDriver.h"
+#include "MeshFileTests.h"
 #include "../tools/PskWriter.h"
 
 #include <gtest/gtest.h>
@@ -112,47 +112,12 @@ SMd2Model quad()
 	return m;
 }
 
-class Md2Loader : public ::testing::Test
+class Md2Loader : public MeshLoaderTest
 {
 protected:
-	void SetUp() override
-	{
-		Device = createTestNullDevice(&Log);
-		ASSERT_NE(nullptr, Device);
-	}
-	void TearDown() override
-	{
-		if (Device)
-			Device->drop();
-	}
+	Md2Loader() : MeshLoaderTest(".md2") {}
 
-	// Loads the bytes as a ".md2" file of a new name, so the mesh cache never answers.
-	scene::IAnimatedMeshMD2* load(const std::vector<uint8_t>& bytes)
-	{
-		Name = "model" + std::to_string(++Count) + ".md2";
-		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
-			const_cast<uint8_t*>(bytes.data()), s32(bytes.size()), Name.c_str(), false);
-		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(file);
-		file->drop();
-		if (mesh)
-			EXPECT_EQ(scene::EAMT_MD2, mesh->getMeshType());
-		return static_cast<scene::IAnimatedMeshMD2*>(mesh);
-	}
-
-	// Lines of the log that hold text and name the last file loaded.
-	int linesSaying(const std::string& text) const
-	{
-		int lines = 0;
-		for (const TestLogCapture::Line& line : Log.Lines)
-			if (line.Text.find(text) != std::string::npos && line.Text.find(Name) != std::string::npos)
-				++lines;
-		return lines;
-	}
-
-	TestLogCapture Log;
-	IrrlichtDevice* Device = nullptr;
-	int Count = 0;
-	std::string Name;
+	scene::IAnimatedMeshMD2* load(const Bytes& bytes) { return loadAs<scene::IAnimatedMeshMD2>(bytes, scene::EAMT_MD2); }
 };
 
 // The height of the quad's first corner posed at frame (with a frame loop, if given).

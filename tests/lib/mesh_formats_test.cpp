@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include "MeshFileTests.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,35 +16,14 @@ using namespace irr;
 namespace
 {
 
-class LogCollector : public IEventReceiver
-{
-public:
-	bool OnEvent(const SEvent& event) override
-	{
-		if (event.EventType == EET_LOG_TEXT_EVENT)
-			Lines.push_back(event.LogEvent.Text);
-		return true;
-	}
-	std::vector<std::string> Lines;
-};
-
-class MeshFormatsTest : public ::testing::Test
+class MeshFormatsTest : public NullDeviceTest
 {
 protected:
 	void SetUp() override
 	{
-		Device = createDevice(video::EDT_NULL, core::dimension2du(64, 64));
-		ASSERT_NE(nullptr, Device);
-		Device->setEventReceiver(&Log);
-		Scene = Device->getSceneManager();
-	}
-	void TearDown() override
-	{
+		NullDeviceTest::SetUp();
 		if (Device)
-		{
-			Device->setEventReceiver(nullptr);
-			Device->drop();
-		}
+			Scene = Device->getSceneManager();
 	}
 	//! The loaders that take a file of this name, as the scene manager asks them.
 	std::vector<std::string> loadersFor(const char* name) const
@@ -54,9 +35,7 @@ protected:
 		return takers;
 	}
 
-	IrrlichtDevice* Device = nullptr;
 	scene::ISceneManager* Scene = nullptr;
-	LogCollector Log;
 };
 
 TEST_F(MeshFormatsTest, EveryKeptFormatHasItsLoader)
@@ -99,7 +78,7 @@ TEST_F(MeshFormatsTest, FileOfARemovedFormatIsRefused)
 		EXPECT_EQ(nullptr, Scene->getMesh(file));
 		file->drop();
 		const std::string expected = std::string("Could not load mesh, file format seems to be unsupported: ") + row.Name;
-		EXPECT_EQ(std::vector<std::string>{ expected }, Log.Lines);
+		EXPECT_EQ(std::vector<std::string>{ expected }, logTexts());
 	}
 }
 

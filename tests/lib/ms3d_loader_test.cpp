@@ -3,7 +3,7 @@
 // and values the file cannot back are refused with one log line, or load without their bad part.
 // Every record of the format sits at an odd address: under UBSan the good files show a read that
 // is not copied out.
-#include "TestNullDriver.h"
+#include "MeshFileTests.h"
 #include "../tools/PskWriter.h"
 
 #include <gtest/gtest.h>
@@ -229,45 +229,10 @@ SMs3dModel riggedQuad()
 	return m;
 }
 
-class Ms3dLoader : public ::testing::Test
+class Ms3dLoader : public MeshLoaderTest
 {
 protected:
-	void SetUp() override
-	{
-		Device = createTestNullDevice(&Log);
-		ASSERT_NE(nullptr, Device);
-	}
-	void TearDown() override
-	{
-		if (Device)
-			Device->drop();
-	}
-
-	// Loads the bytes as a ".ms3d" file of a new name, so the mesh cache never answers.
-	scene::IAnimatedMesh* load(const std::vector<uint8_t>& bytes)
-	{
-		Name = "model" + std::to_string(++Count) + ".ms3d";
-		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
-			const_cast<uint8_t*>(bytes.data()), s32(bytes.size()), Name.c_str(), false);
-		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(file);
-		file->drop();
-		return mesh;
-	}
-
-	// Lines of the log that hold text and name the last file loaded.
-	int linesSaying(const std::string& text) const
-	{
-		int lines = 0;
-		for (const TestLogCapture::Line& line : Log.Lines)
-			if (line.Text.find(text) != std::string::npos && line.Text.find(Name) != std::string::npos)
-				++lines;
-		return lines;
-	}
-
-	TestLogCapture Log;
-	IrrlichtDevice* Device = nullptr;
-	int Count = 0;
-	std::string Name;
+	Ms3dLoader() : MeshLoaderTest(".ms3d") {}
 };
 
 core::vector3df position(scene::IMeshBuffer* buffer, u16 index)

@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
-#include "TestNullDriver.h"
+#include "MeshFileTests.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,72 +26,23 @@ std::string tgaImage()
 
 const char* const kTriangle = "v 0 0 0\nv 1 0 0\nv 1 1 0\n";
 
-class ObjLoader : public ::testing::Test
+// Files go in a folder of their own, beside the material libraries and textures they name.
+class ObjLoader : public MeshLoaderTest
 {
 protected:
-	void SetUp() override
-	{
-		Device = createDevice(video::EDT_NULL, core::dimension2du(64, 64), 16, false, false, false, &Log);
-		ASSERT_NE(nullptr, Device);
-		char pattern[] = "/tmp/ryno-obj-test-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(pattern));
-		Folder = pattern;
-	}
-	void TearDown() override
-	{
-		if (Device)
-			Device->drop();
-		std::error_code ignored;
-		std::filesystem::remove_all(Folder, ignored);
-	}
+	ObjLoader() : MeshLoaderTest(".obj", true) {}
 
-	// Writes a file of the test's folder; its full name.
-	std::string write(const std::string& name, const std::string& bytes)
-	{
-		const std::string path = Folder + "/" + name;
-		std::ofstream(path, std::ios::binary) << bytes;
-		return path;
-	}
+	void write(const std::string& name, const std::string& text) { Folder.write(name, Bytes(text.begin(), text.end())); }
 
-	// Loads text as a new file of the folder each time, so the mesh cache never answers.
 	scene::IMesh* load(const std::string& text)
 	{
-		Name = Folder + "/fixture" + std::to_string(++Count) + ".obj";
-		Log.Lines.clear();
-		io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
-			const_cast<char*>(text.data()), s32(text.size()), Name.c_str(), false);
-		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(file);
-		file->drop();
+		scene::IAnimatedMesh* mesh = MeshLoaderTest::load(Bytes(text.begin(), text.end()));
 		return mesh ? mesh->getMesh(0) : nullptr;
 	}
 
 	// The loader's own lines (the scene manager adds its own when a file is refused).
-	std::vector<std::string> loaderLines() const
-	{
-		std::vector<std::string> lines;
-		for (const TestLogCapture::Line& line : Log.Lines)
-			if (line.Text.compare(0, 4, "OBJ ") == 0)
-				lines.push_back(line.Text);
-		return lines;
-	}
-
-	TestLogCapture Log;
-	IrrlichtDevice* Device = nullptr;
-	std::string Folder;
-	std::string Name;
-	int Count = 0;
+	std::vector<std::string> loaderLines() const { return linesStartingWith("OBJ "); }
 };
-
-// Every index of every buffer names one of its vertices.
-void expectIndicesInside(scene::IMesh* mesh)
-{
-	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
-	{
-		const scene::IMeshBuffer* mb = mesh->getMeshBuffer(b);
-		for (u32 i = 0; i < mb->getIndexCount(); ++i)
-			ASSERT_LT(mb->getIndices()[i], mb->getVertexCount()) << "buffer " << b << " index " << i;
-	}
-}
 
 } // namespace
 
@@ -124,7 +72,7 @@ TEST_F(ObjLoader, MaterialLibraryGivesColoursAndTextures)
 	EXPECT_EQ(core::vector3df(0, 1, 0), glass->getPosition(2)); // -1 is the last vertex
 	EXPECT_EQ(core::vector2df(0, 0), glass->getTCoords(2));
 	ASSERT_NE(nullptr, glass->getMaterial().getTexture(0));
-	EXPECT_EQ(Folder + "/tex.tga", std::string(glass->getMaterial().getTexture(0)->getName().getPath().c_str()));
+	EXPECT_EQ(Folder.path() + "/tex.tga", std::string(glass->getMaterial().getTexture(0)->getName().getPath().c_str()));
 	// a diffuse texture turns the colour white; d 0.5 makes it half transparent
 	EXPECT_EQ(video::SColor(127, 255, 255, 255), glass->getMaterial().DiffuseColor);
 	EXPECT_EQ(video::EMT_TRANSPARENT_VERTEX_ALPHA, glass->getMaterial().MaterialType);

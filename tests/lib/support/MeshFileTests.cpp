@@ -120,3 +120,63 @@ void TempFolder::write(const std::string& name, const Bytes& bytes) const
 	std::ofstream out(Path + "/" + name, std::ios::binary);
 	out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+
+void NullDeviceTest::SetUp()
+{
+	Device = createDevice(video::EDT_NULL, core::dimension2du(64, 64), 16, false, false, false, &Log);
+	ASSERT_NE(nullptr, Device);
+}
+
+void NullDeviceTest::TearDown()
+{
+	if (Device)
+		Device->drop();
+}
+
+std::vector<std::string> NullDeviceTest::logTexts() const
+{
+	std::vector<std::string> texts;
+	for (const TestLogCapture::Line& line : Log.Lines)
+		texts.push_back(line.Text);
+	return texts;
+}
+
+MeshLoaderTest::MeshLoaderTest(const char* extension, bool inFolder)
+	: Extension(extension), InFolder(inFolder)
+{
+}
+
+scene::IAnimatedMesh* MeshLoaderTest::load(const Bytes& bytes)
+{
+	Name = (InFolder ? Folder.path() + "/" : std::string()) + "fixture" + std::to_string(++Count) + Extension;
+	Log.Lines.clear();
+	return loadMeshFromBytes(Device, bytes, Name.c_str());
+}
+
+std::vector<std::string> MeshLoaderTest::linesStartingWith(const std::string& prefix) const
+{
+	std::vector<std::string> lines;
+	for (const TestLogCapture::Line& line : Log.Lines)
+		if (line.Text.compare(0, prefix.size(), prefix) == 0)
+			lines.push_back(line.Text);
+	return lines;
+}
+
+int MeshLoaderTest::linesSaying(const std::string& text) const
+{
+	int lines = 0;
+	for (const TestLogCapture::Line& line : Log.Lines)
+		if (line.Text.find(text) != std::string::npos && line.Text.find(Name) != std::string::npos)
+			++lines;
+	return lines;
+}
+
+void expectIndicesInside(scene::IMesh* mesh)
+{
+	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+	{
+		const scene::IMeshBuffer* mb = mesh->getMeshBuffer(b);
+		for (u32 i = 0; i < mb->getIndexCount(); ++i)
+			ASSERT_LT(mb->getIndices()[i], mb->getVertexCount()) << "buffer " << b << " index " << i;
+	}
+}

@@ -1,18 +1,19 @@
 // Pieces the mesh-loader tests share: little-endian values and the chunks of 3DS and B3D meshes,
 // built as byte vectors that join with operator+ (ImageFileTests.h), where a chunk's size can be
-// written wrong on purpose; loading a mesh from bytes, and the error lines a load logged.
+// written wrong on purpose; loading a mesh from bytes, and the error lines a load logged; a
+// fixture of a null device that loads each file under a name of its own.
 #pragma once
 
 #include "ImageFileTests.h"
+#include "TestNullDriver.h"
 
+#include <gtest/gtest.h>
 #include <irrlicht.h>
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-class TestLogCapture;
 
 using Bytes = std::vector<irr::u8>;
 
@@ -61,3 +62,57 @@ public:
 private:
 	std::string Path;
 };
+
+//! A fixture holding a null device whose log lines Log keeps.
+class NullDeviceTest : public ::testing::Test
+{
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	//! The text of each line of Log.
+	std::vector<std::string> logTexts() const;
+
+	TestLogCapture Log;
+	irr::IrrlichtDevice* Device = nullptr;
+};
+
+//! A fixture for one mesh loader: each load gives the bytes a file name of their own, so that
+//! the mesh cache never answers.
+class MeshLoaderTest : public NullDeviceTest
+{
+protected:
+	//! extension: of the files loaded, with its dot. inFolder: the files are named in Folder,
+	//! where the textures and material files they name are written.
+	explicit MeshLoaderTest(const char* extension, bool inFolder = false);
+
+	//! Clears Log and loads bytes as a new file, called Name; null if refused.
+	irr::scene::IAnimatedMesh* load(const Bytes& bytes);
+
+	//! load, for a loader whose meshes are TMesh: checks the mesh's type before taking it as one.
+	template <class TMesh>
+	TMesh* loadAs(const Bytes& bytes, irr::scene::E_ANIMATED_MESH_TYPE type)
+	{
+		irr::scene::IAnimatedMesh* mesh = load(bytes);
+		if (!mesh)
+			return nullptr;
+		EXPECT_EQ(type, mesh->getMeshType());
+		return static_cast<TMesh*>(mesh);
+	}
+
+	//! The lines of Log that begin with prefix.
+	std::vector<std::string> linesStartingWith(const std::string& prefix) const;
+	//! The number of lines of Log that hold text and name the last file loaded.
+	int linesSaying(const std::string& text) const;
+
+	TempFolder Folder;
+	std::string Name;
+
+private:
+	std::string Extension;
+	bool InFolder;
+	int Count = 0;
+};
+
+//! Every index of every buffer of mesh names one of that buffer's vertices.
+void expectIndicesInside(irr::scene::IMesh* mesh);
