@@ -512,7 +512,9 @@ TEST_F(Ms3dLoader, EveryPrefixOfAGoodFileIsRefusedOrLoads)
 	{
 		scene::IAnimatedMesh* mesh = load(std::vector<uint8_t>(whole.begin(), whole.begin() + size));
 		if (mesh)
+		{
 			EXPECT_EQ(1u, mesh->getMeshBufferCount()) << size;
+		}
 	}
 	EXPECT_NE(nullptr, load(whole));
 }
