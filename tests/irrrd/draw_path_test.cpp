@@ -71,6 +71,22 @@ protected:
 		driver->drawVertexPrimitiveList(vertices, 3, clockwise ? cw : ccw, 1, EVT_STANDARD, scene::EPT_TRIANGLES,
 			EIT_16BIT);
 	}
+
+	//! A red quad on the left half of clip space, in a mesh buffer that asks to live on the GPU
+	//! (the driver then makes hardware buffers of any size); the caller drops it.
+	scene::SMeshBuffer* leftQuadOnGpu()
+	{
+		const S3DVertex corners[4] = { S3DVertex(-0.9f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+			S3DVertex(-0.9f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+			S3DVertex(-0.1f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
+			S3DVertex(-0.1f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0) };
+		const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
+		scene::SMeshBuffer* mb = new scene::SMeshBuffer();
+		mb->append(corners, 4, quad, 6);
+		mb->setHardwareMappingHint(scene::EHM_STATIC);
+		driver->setMinHardwareBufferVertexCount(0);
+		return mb;
+	}
 };
 } // namespace
 
@@ -423,15 +439,7 @@ TEST_F(DrawPathTest, DeformedHardwareBuffersKeepTheRenderingOpen)
 	// A mesh buffer on the GPU whose vertices change between two of its draws in one frame (as
 	// a deformed mesh's do): the rebuilt buffer is written in place, the draws stay one block of
 	// rendering, and each draw shows the contents it was drawn with.
-	const S3DVertex corners[4] = { S3DVertex(-0.9f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
-		S3DVertex(-0.9f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
-		S3DVertex(-0.1f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
-		S3DVertex(-0.1f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0) };
-	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
-	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
-	mb->append(corners, 4, quad, 6);
-	mb->setHardwareMappingHint(scene::EHM_STATIC);
-	driver->setMinHardwareBufferVertexCount(0);
+	scene::SMeshBuffer* mb = leftQuadOnGpu();
 	rdkit::IDevice* kit = manager.getDevice();
 	ASSERT_TRUE(driver->beginScene(ECBF_COLOR | ECBF_DEPTH, SColor(255, 0, 0, 0)));
 	driver->setMaterial(solid());
@@ -460,15 +468,7 @@ TEST_F(DrawPathTest, HardwareBuffersChangedEveryFrameTakeNoMemoryOnceTheFramesRu
 {
 	// A mesh buffer on the GPU whose vertices change every frame, as a deformed mesh's do: after
 	// the first frames no frame allocates memory for them, and the last frame shows its own.
-	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
-	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
-	const S3DVertex corners[4] = { S3DVertex(-0.9f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
-		S3DVertex(-0.9f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
-		S3DVertex(-0.1f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
-		S3DVertex(-0.1f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0) };
-	mb->append(corners, 4, quad, 6);
-	mb->setHardwareMappingHint(scene::EHM_STATIC);
-	driver->setMinHardwareBufferVertexCount(0);
+	scene::SMeshBuffer* mb = leftQuadOnGpu();
 	rdkit::IDevice* kit = manager.getDevice();
 	std::vector<u64> allocations;
 	const u32 frames = 8;
@@ -497,15 +497,7 @@ TEST_F(DrawPathTest, HardwareBuffersThatStopChangingGoBackToGpuMemory)
 	// A mesh buffer on the GPU edited once, then still: it is drawn from the frame rings only
 	// while it changes, then from GPU memory holding its new contents, so a mesh edited once is
 	// not copied into the rings for every draw after; a later edit shows at once.
-	const u16 quad[6] = { 0, 1, 2, 0, 2, 3 };
-	scene::SMeshBuffer* mb = new scene::SMeshBuffer();
-	const S3DVertex corners[4] = { S3DVertex(-0.9f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
-		S3DVertex(-0.9f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
-		S3DVertex(-0.1f, 0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0),
-		S3DVertex(-0.1f, -0.5f, 0.5f, 0, 0, -1, SColor(255, 255, 0, 0), 0, 0) };
-	mb->append(corners, 4, quad, 6);
-	mb->setHardwareMappingHint(scene::EHM_STATIC);
-	driver->setMinHardwareBufferVertexCount(0);
+	scene::SMeshBuffer* mb = leftQuadOnGpu();
 	auto paint = [mb](SColor colour) {
 		for (u32 i = 0; i < mb->Vertices.size(); ++i)
 			mb->Vertices[i].Color = colour;

@@ -30,6 +30,20 @@ uint64_t floatBits(float value)
 	return bits;
 }
 
+//! The hash stepped by the words of bytes from at to size, then by the bytes left over.
+uint64_t stepWords(uint64_t hash, const uint8_t* bytes, size_t at, size_t size)
+{
+	for (; at + 8 <= size; at += 8)
+	{
+		uint64_t word;
+		std::memcpy(&word, bytes + at, 8);
+		hash = step(hash, word);
+	}
+	uint64_t tail = 0;
+	std::memcpy(&tail, bytes + at, size - at);
+	return step(hash, tail);
+}
+
 //! A hash of bytes wherever they lie: four lanes of words side by side, then the rest.
 uint64_t hashBytes(const uint8_t* bytes, size_t size)
 {
@@ -42,16 +56,8 @@ uint64_t hashBytes(const uint8_t* bytes, size_t size)
 			std::memcpy(&word, bytes + at + 8 * lane, 8);
 			lanes[lane] = step(lanes[lane], word);
 		}
-	uint64_t hash = step(step(step(step(step(Seed, size), lanes[0]), lanes[1]), lanes[2]), lanes[3]);
-	for (; at + 8 <= size; at += 8)
-	{
-		uint64_t word;
-		std::memcpy(&word, bytes + at, 8);
-		hash = step(hash, word);
-	}
-	uint64_t tail = 0;
-	std::memcpy(&tail, bytes + at, size - at);
-	return step(hash, tail);
+	const uint64_t hash = step(step(step(step(step(Seed, size), lanes[0]), lanes[1]), lanes[2]), lanes[3]);
+	return stepWords(hash, bytes, at, size);
 }
 
 //! The lowest and highest of the indices wholly inside bytes written at offset (low above high
@@ -122,18 +128,7 @@ void CVkDevice::mix(uint64_t word)
 
 void CVkDevice::mixBytes(const void* data, size_t size)
 {
-	const uint8_t* bytes = static_cast<const uint8_t*>(data);
-	uint64_t hash = step(m_fingerprint.hash, size);
-	size_t at = 0;
-	for (; at + 8 <= size; at += 8)
-	{
-		uint64_t word;
-		std::memcpy(&word, bytes + at, 8);
-		hash = step(hash, word);
-	}
-	uint64_t tail = 0;
-	std::memcpy(&tail, bytes + at, size - at);
-	m_fingerprint.hash = step(hash, tail);
+	m_fingerprint.hash = stepWords(step(m_fingerprint.hash, size), static_cast<const uint8_t*>(data), 0, size);
 }
 
 void CVkDevice::writeMapped(CVkBuffer* buffer, const void* data, size_t size, size_t offset)
