@@ -73,10 +73,15 @@ scene::ISceneNode* CRySceneManager::addMeshSceneNode(const io::path& meshFile, s
 
 	if (!unreal && mesh->getFrameCount() < 2)
 	{
-		// A level map answers no buffers itself: they are its first frame's.
+		// Some meshes of one frame answer no buffers themselves, holding them in that frame only
+		// (the library's level maps did).
 		scene::IMesh* still = mesh->getMeshBufferCount() == 0 ? mesh->getMesh(0) : mesh;
 		if (!still)
+		{
+			ryEngineLog(RY_LOG_ERROR, "CRySceneManager::addMeshSceneNode: the mesh %s has no frame to draw",
+				meshFile.c_str());
 			return nullptr;
+		}
 		still->setHardwareMappingHint(scene::EHM_STATIC, scene::EBT_VERTEX_AND_INDEX);
 		return handToParent(new CRyMeshSceneNode(still, parent, smgr, id));
 	}

@@ -258,10 +258,10 @@ public:
 	//! The rings' current blocks.
 	rdkit::IBuffer* getFrameVertexRing() const { return FrameVertices ? FrameVertices->getBuffer() : nullptr; }
 	rdkit::IBuffer* getFrameIndexRing() const { return FrameIndices ? FrameIndices->getBuffer() : nullptr; }
-	//! A kit vertex or index buffer holding the data (null for no elements): in GPU memory,
-	//! filled by a copy, or host-mapped, filled in place without ending the rendering.
-	rdkit::IBuffer* createVertexBuffer(const void* vertices, u32 count, E_VERTEX_TYPE type, bool hostMapped = false);
-	rdkit::IBuffer* createIndexBuffer(const void* indices, u32 count, E_INDEX_TYPE type, bool hostMapped = false);
+	//! A kit vertex or index buffer in GPU memory holding the data, filled by a copy (null for no
+	//! elements).
+	rdkit::IBuffer* createVertexBuffer(const void* vertices, u32 count, E_VERTEX_TYPE type);
+	rdkit::IBuffer* createIndexBuffer(const void* indices, u32 count, E_INDEX_TYPE type);
 
 	//! Hardware buffers kept for mesh buffers with mapping hints.
 	bool isHardwareBufferRecommended(const scene::IMeshBuffer* mb) const;

@@ -136,7 +136,7 @@ rdkit::IBuffer* CRdD3D12Driver::uploadFrameIndices(const void* data, u32 count, 
 	return uploadFrameBlock(FrameIndices.get(), data, count, type == EIT_32BIT ? 4 : 2, first, "uploadFrameIndices");
 }
 
-rdkit::IBuffer* CRdD3D12Driver::createVertexBuffer(const void* vertices, u32 count, E_VERTEX_TYPE type, bool hostMapped)
+rdkit::IBuffer* CRdD3D12Driver::createVertexBuffer(const void* vertices, u32 count, E_VERTEX_TYPE type)
 {
 	if (!Kit || !vertices || count == 0)
 		return nullptr;
@@ -146,12 +146,11 @@ rdkit::IBuffer* CRdD3D12Driver::createVertexBuffer(const void* vertices, u32 cou
 	rdkit::SBufferDesc desc;
 	desc.byteSize = u32(bytes);
 	desc.isVertexBuffer = true;
-	desc.isHostMapped = hostMapped;
 	desc.debugName = "MeshVertices";
 	return Kit->createBuffer(desc, vertices);
 }
 
-rdkit::IBuffer* CRdD3D12Driver::createIndexBuffer(const void* indices, u32 count, E_INDEX_TYPE type, bool hostMapped)
+rdkit::IBuffer* CRdD3D12Driver::createIndexBuffer(const void* indices, u32 count, E_INDEX_TYPE type)
 {
 	if (!Kit || !indices || count == 0)
 		return nullptr;
@@ -161,7 +160,6 @@ rdkit::IBuffer* CRdD3D12Driver::createIndexBuffer(const void* indices, u32 count
 	rdkit::SBufferDesc desc;
 	desc.byteSize = u32(bytes);
 	desc.isIndexBuffer = true;
-	desc.isHostMapped = hostMapped;
 	desc.debugName = "MeshIndices";
 	return Kit->createBuffer(desc, indices);
 }

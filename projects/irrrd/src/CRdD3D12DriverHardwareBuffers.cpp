@@ -92,10 +92,9 @@ bool CRdD3D12Driver::updateHardwareBuffer(SRdHardwareBufferLink* link)
 }
 
 // A mesh buffer's first contents go to GPU memory, copied once. Contents that changed since
-// (deformed meshes, most of them changing every frame) are drawn from the frame rings until they
-// have stayed the same for a while, as mesh
-// buffers without hints are: written in place, so no copy ends the rendering of the frame, and
-// no memory is allocated for each change.
+// (deformed meshes, most of them changing every frame) are drawn from the frame rings, as mesh
+// buffers without hints are, until they have stayed the same for a while: written in place, so
+// no copy ends the rendering of the frame, and no memory is allocated for each change.
 bool CRdD3D12Driver::updateVertexHardwareBuffer(SRdHardwareBufferLink* link)
 {
 	const scene::IMeshBuffer* mb = link->MeshBuffer;
