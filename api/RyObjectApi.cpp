@@ -22,6 +22,10 @@
 #include <IMeshSceneNode.h>
 #include <ISkinnedMesh.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 using namespace irr;
 
 namespace
@@ -537,6 +541,14 @@ scene::IMesh* measuredMesh(int objectId, scene::ISceneNode*& node)
 		rySetLastError(1, "Object ID %d has no mesh", objectId);
 	return mesh;
 }
+
+//! A measure worked out in double, as a float: one beyond the float range answers the largest
+//! float of its sign, so a box of finite corners always has finite measures.
+f32 toFiniteFloat(double value)
+{
+	const double largest = std::numeric_limits<f32>::max();
+	return f32(std::isfinite(value) ? std::max(-largest, std::min(value, largest)) : value);
+}
 } // namespace
 
 f32 ryGetObjectRadius(int objectId)
@@ -546,16 +558,30 @@ f32 ryGetObjectRadius(int objectId)
 	if (!mesh)
 		return 0.f;
 	// Half the diagonal of the mesh's box, in the node's own scale: the box's corner lies that
-	// far from its centre.
-	const core::vector3df extent = mesh->getBoundingBox().getExtent() * node->getScale();
-	return 0.5f * extent.getLength();
+	// far from its centre. In double: in floats the extent's squares overflow from an edge of
+	// about 1.8e19 on, the extent itself from one of 3.4e38.
+	const core::aabbox3df& box = mesh->getBoundingBox();
+	const core::vector3df& scale = node->getScale();
+	const double x = (double(box.MaxEdge.X) - box.MinEdge.X) * scale.X;
+	const double y = (double(box.MaxEdge.Y) - box.MinEdge.Y) * scale.Y;
+	const double z = (double(box.MaxEdge.Z) - box.MinEdge.Z) * scale.Z;
+	return toFiniteFloat(0.5 * std::sqrt(x * x + y * y + z * z));
 }
 
 void ryGetObjectBoxCentre(int objectId, f32* x, f32* y, f32* z)
 {
 	scene::ISceneNode* node = nullptr;
 	scene::IMesh* mesh = measuredMesh(objectId, node);
-	const core::vector3df centre = mesh ? mesh->getBoundingBox().getCenter() * node->getScale() : core::vector3df();
+	core::vector3df centre;
+	if (mesh)
+	{
+		// In double, as the radius: the sum of two large corners overflows a float.
+		const core::aabbox3df& box = mesh->getBoundingBox();
+		const core::vector3df& scale = node->getScale();
+		centre.X = toFiniteFloat((double(box.MinEdge.X) + box.MaxEdge.X) * 0.5 * scale.X);
+		centre.Y = toFiniteFloat((double(box.MinEdge.Y) + box.MaxEdge.Y) * 0.5 * scale.Y);
+		centre.Z = toFiniteFloat((double(box.MinEdge.Z) + box.MaxEdge.Z) * 0.5 * scale.Z);
+	}
 	if (x)
 		*x = centre.X;
 	if (y)

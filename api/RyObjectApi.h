@@ -76,9 +76,10 @@ irr::f32 ryObjectAnimationSpeed(int objectId, int animation);
 int ryGetObjectMorphCount(int objectId);
 void rySetObjectMorph(int objectId, irr::u32 count, const irr::s32* morphs, const irr::f32* weights);
 
-//! Half the diagonal of the mesh's bounding box, scaled by the node's scale. 0 for a free ID, a
-//! kind without a mesh ("Object ID %d is not of supported type") and a missing mesh ("Object ID
-//! %d has no mesh"), each reported with code 1.
+//! Half the diagonal of the mesh's bounding box, scaled by the node's scale: finite for any box
+//! of finite corners, the largest float for one whose diagonal lies beyond the float range. 0 for
+//! a free ID, a kind without a mesh ("Object ID %d is not of supported type") and a missing mesh
+//! ("Object ID %d has no mesh"), each reported with code 1.
 irr::f32 ryGetObjectRadius(int objectId);
 //! The centre of the mesh's bounding box in the object's own frame (the node's scale applied,
 //! not its place or turn); the origin, with the reports of ryGetObjectRadius, when there is none.

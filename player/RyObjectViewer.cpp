@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -19,14 +20,23 @@ const irr::f32 MaxDepthRatio = 1000.0f;
 // Room beyond the sphere that holds the object, for rounding.
 const irr::f32 RangeMargin = 0.05f;
 
+//! A place or range worked out in double, kept within the float range: an object whose radius
+//! comes near the largest float is seen from the farthest place a float holds, not from an
+//! infinite one.
+irr::f32 withinFloats(double value)
+{
+	const double largest = std::numeric_limits<irr::f32>::max();
+	return static_cast<irr::f32>(std::max(-largest, std::min(value, largest)));
+}
+
 //! The camera at distance on the z axis, its range around the sphere of the radius about the
 //! origin that holds the object in every turn: from the setup file's range alone, a large object
 //! lay beyond the far plane, a tiny one within the near plane.
 void placeCamera(IRyPlayerEngine* e, irr::f32 radius, irr::f32 distance)
 {
-	const irr::f32 away = std::fabs(distance);
-	const irr::f32 farValue = (away + radius) * (1.0f + RangeMargin);
-	const irr::f32 nearValue = std::max((away - radius) * (1.0f - RangeMargin), farValue / MaxDepthRatio);
+	const double away = std::fabs(double(distance));
+	const irr::f32 farValue = withinFloats((away + radius) * (1.0 + RangeMargin));
+	const irr::f32 nearValue = std::max(withinFloats((away - radius) * (1.0 - RangeMargin)), farValue / MaxDepthRatio);
 	e->setCameraRange(nearValue, farValue);
 	e->positionCamera(0.0f, 0.0f, distance);
 }
@@ -53,8 +63,10 @@ int ryRunObjectViewer(const char* path)
 		ryErrorBox("Failed to load object %s\n", path ? path : "");
 		return -1;
 	}
-	irr::f32 radius = e->objectRadius(ObjectId);
-	if (radius == 0.0f || !std::isfinite(radius))
+	// An infinite radius is an object larger than the float range: seen from as far as a float
+	// holds, not from within it. None (or none that makes sense) gets a room of 20.
+	irr::f32 radius = std::min(e->objectRadius(ObjectId), std::numeric_limits<irr::f32>::max());
+	if (!(radius > 0.0f))
 		radius = 20.0f;
 	irr::core::vector3df centre;
 	e->objectBoxCentre(ObjectId, &centre.X, &centre.Y, &centre.Z);
@@ -63,7 +75,7 @@ int ryRunObjectViewer(const char* path)
 	e->makeDirectionalLight(1, 0.0f, 0.0f, 1.0f);
 	e->colorBackdrop(0x113366);
 
-	irr::f32 distance = -1.5f * radius;
+	irr::f32 distance = withinFloats(-1.5 * radius);
 	int mouseX = e->mouseX(), mouseY = e->mouseY(), wheel = e->mouseZ();
 	irr::f32 rotationX = 0.0f, rotationY = 0.0f;
 	turnObject(e, centre, 0.0f, 0.0f);
@@ -109,18 +121,18 @@ int ryRunObjectViewer(const char* path)
 		const int z = e->mouseZ();
 		if (z != wheel)
 		{
-			distance += (z - wheel) * radius / 20.0f;
+			distance = withinFloats(distance + (z - wheel) * double(radius) / 20.0);
 			wheel = z;
 			moved = true;
 		}
 		if (e->keyDown(KeyUp))
 		{
-			distance -= radius / 40.0f;
+			distance = withinFloats(distance - radius / 40.0);
 			moved = true;
 		}
 		else if (e->keyDown(KeyDown))
 		{
-			distance += radius / 40.0f;
+			distance = withinFloats(distance + radius / 40.0);
 			moved = true;
 		}
 		if (moved)

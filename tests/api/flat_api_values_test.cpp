@@ -1,6 +1,7 @@
 // Value tables of the flat C API that need no running engine: colours, text state, camera
-// values on the engine library's null device, joystick 0 from the receiver's snapshot, compile
-// flags, the vertex-count warning, and every family's answer to bad IDs while the engine is down.
+// values and object measures on the engine library's null device, joystick 0 from the receiver's
+// snapshot, compile flags, the vertex-count warning, and every family's answer to bad IDs while
+// the engine is down.
 #include "MyEventReceiver.h"
 #include "RyCameraCommands.h"
 #include "RyCameraEffectApi.h"
@@ -9,6 +10,7 @@
 #include "RyEffectMacros.h"
 #include "RyEngineContext.h"
 #include "RyFadeApi.h"
+#include "RyIdTable.h"
 #include "RyImageApi.h"
 #include "RyJoystickApi.h"
 #include "RyLog.h"
@@ -21,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 using namespace irr;
@@ -210,6 +213,62 @@ TEST_F(NullDeviceCamera, TimerFreezesAndRestarts)
 	const u32 before = ryTimer() >= 0 ? timer->getRealTime() : 0;
 	rySleep(20);
 	EXPECT_GE(timer->getRealTime() - before, 19u) << "rySleep waits itself";
+}
+
+// The radius and box centre of an object whose mesh's box reaches far: in floats the squares of
+// an extent from about 1.8e19 on, the extent of one near the float range and the squares of one
+// below about 1e-19 leave the float range, and a viewer framed such an object from inside or
+// from far away. Each answers its finite right value, the largest float when the diagonal itself
+// lies beyond the float range.
+TEST_F(NullDeviceCamera, ObjectRadiusAndCentreOfFarReachingBoxes)
+{
+	SRyEngineContext* context = ryGetEngineContext();
+	context->objects = ryIdTableCreate(16);
+	ASSERT_NE(nullptr, context->objects);
+	const f32 largest = std::numeric_limits<f32>::max();
+	const struct
+	{
+		const char* what;
+		core::vector3df lo, hi, scale;
+		f32 radius;
+		core::vector3df centre;
+	} cases[] = {
+		{"a cube of side 2", {-1, -1, -1}, {1, 1, 1}, {1, 1, 1}, f32(std::sqrt(3.0)), {0, 0, 0}},
+		{"a cube at +-1e20", {-1e20f, -1e20f, -1e20f}, {1e20f, 1e20f, 1e20f}, {1, 1, 1}, f32(1e20 * std::sqrt(3.0)), {0, 0, 0}},
+		{"a flat triangle's box at +-1e20", {-1e20f, -1e20f, 0}, {1e20f, 1e20f, 0}, {1, 1, 1}, f32(1e20 * std::sqrt(2.0)), {0, 0, 0}},
+		{"a line at +-3e38", {-3e38f, 0, 0}, {3e38f, 0, 0}, {1, 1, 1}, 3e38f, {0, 0, 0}},
+		{"a cube at +-3e38, its diagonal beyond the float range", {-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f}, {1, 1, 1}, largest, {0, 0, 0}},
+		{"a box from 2e38 to 3e38", {2e38f, 0, -3e38f}, {3e38f, 1, -2e38f}, {1, 1, 1}, f32(0.5 * std::sqrt(2e76 + 1)), {2.5e38f, 0.5f, -2.5e38f}},
+		{"a cube at +-1e-30", {-1e-30f, -1e-30f, -1e-30f}, {1e-30f, 1e-30f, 1e-30f}, {1, 1, 1}, f32(1e-30 * std::sqrt(3.0)), {0, 0, 0}},
+		{"a cube at +-1e20 scaled by 1e10", {-1e20f, -1e20f, -1e20f}, {1e20f, 1e20f, 1e20f}, {1e10f, 1e10f, 1e10f}, f32(1e30 * std::sqrt(3.0)), {0, 0, 0}},
+		{"a box from 1e38 to 3e38 scaled by 10", {1e38f, 0, 0}, {3e38f, 0, 0}, {10, 1, 1}, largest, {largest, 0, 0}},
+	};
+	int id = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		scene::SMesh* mesh = new scene::SMesh();
+		mesh->setBoundingBox(core::aabbox3df(c.lo, c.hi));
+		scene::ISceneNode* node = context->sceneManager->addMeshSceneNode(mesh);
+		mesh->drop();
+		ASSERT_NE(nullptr, node);
+		node->setScale(c.scale);
+		node->grab();
+		ASSERT_EQ(0, ryIdTableAdd(context->objects, ++id, new SRyObjectEntry{ node }));
+
+		const f32 radius = ryGetObjectRadius(id);
+		EXPECT_TRUE(std::isfinite(radius)) << radius;
+		EXPECT_FLOAT_EQ(c.radius, radius);
+		core::vector3df centre(1, 1, 1);
+		ryGetObjectBoxCentre(id, &centre.X, &centre.Y, &centre.Z);
+		EXPECT_FLOAT_EQ(c.centre.X, centre.X);
+		EXPECT_FLOAT_EQ(c.centre.Y, centre.Y);
+		EXPECT_FLOAT_EQ(c.centre.Z, centre.Z);
+		ryDeleteObject(id);
+		EXPECT_FALSE(ryObjectExist(id));
+	}
+	ryIdTableDestroy(context->objects);
+	context->objects = nullptr;
 }
 
 class Joystick : public QuietLog

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -280,6 +283,54 @@ TEST(ObjectViewerTest, RadiusZeroAndAnimation)
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(ryRunObjectViewer("gone.x"), -1);
 	EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to load object gone.x"), std::string::npos);
+}
+
+TEST(ObjectViewerTest, FarReachingObjectsAreSeenFromOutsideWithinTheFloatRange)
+{
+	// The camera 1.5 radii away, then a fortieth of a radius farther (the Up arrow); its range
+	// finite around the object. A radius near the largest float put the camera at infinity, and
+	// an infinite one (an object beyond the float range) inside the object, 30 from its centre.
+	const irr::f32 largest = std::numeric_limits<irr::f32>::max();
+	const struct
+	{
+		irr::f32 radius;
+		double first, second; //!< the camera's distance before and after the Up arrow
+	} cases[] = {
+		{1.7320508e20f, 1.5 * 1.7320508e20, 1.525 * 1.7320508e20},
+		{2e38f, 3e38, 3.05e38},
+		{3e38f, largest, largest},
+		{std::numeric_limits<irr::f32>::infinity(), largest, largest},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.radius);
+		CRecordingPlayerEngine engine;
+		SInstalledEngine installed(&engine);
+		engine.radius = c.radius;
+		engine.runsLeft = 2;
+		engine.onRun = [&](int frame) {
+			if (frame == 2)
+				engine.keys.insert(0x26);
+		};
+		ASSERT_EQ(ryRunObjectViewer("mesh.x"), 0);
+		const std::vector<std::string> places = engine.callsStarting("positionCamera");
+		const std::vector<std::string> ranges = engine.callsStarting("setCameraRange");
+		ASSERT_EQ(2u, places.size());
+		ASSERT_EQ(2u, ranges.size());
+		for (size_t i = 0; i < 2; ++i)
+		{
+			float x = 1, y = 1, z = 0, nearValue = 0, farValue = 0;
+			ASSERT_EQ(3, std::sscanf(places[i].c_str(), "positionCamera %g %g %g", &x, &y, &z)) << places[i];
+			ASSERT_EQ(2, std::sscanf(ranges[i].c_str(), "setCameraRange %g %g", &nearValue, &farValue)) << ranges[i];
+			const double expected = i == 0 ? c.first : c.second;
+			EXPECT_TRUE(std::isfinite(z)) << places[i];
+			EXPECT_NEAR(-expected, z, expected * 1e-5) << places[i];
+			EXPECT_TRUE(std::isfinite(farValue)) << ranges[i];
+			EXPECT_GT(nearValue, 0.0f) << ranges[i];
+			EXPECT_LT(nearValue, -z - std::min(c.radius, largest) * 0.9) << "the near plane cuts the object: " << ranges[i];
+			EXPECT_GE(farValue, std::min(-double(z) + c.radius, double(largest)) * 0.99999) << ranges[i];
+		}
+	}
 }
 
 TEST(SceneViewerTest, OutsideFramesWithinTheSceneOnly)
