@@ -30,6 +30,9 @@ pid_t MainProcess = 0;
 // A pipe that the first stop writes one byte into and nobody reads: from then on it stays
 // readable, so every wait on it, earlier or later, ends at once.
 int WakeRead = -1, WakeWrite = -1;
+// SIGINT was ignored when the process started (a shell starts its background jobs so, for Ctrl+C
+// in the terminal to leave them running): it stays ignored, here and in forked children.
+bool InterruptIgnored = false;
 
 //! The signal's default action, now: the handler returns into the pending signal.
 void endAsByDefault(int signal)
@@ -73,7 +76,8 @@ void onForkChild()
 	struct sigaction standard = {};
 	standard.sa_handler = SIG_DFL;
 	sigemptyset(&standard.sa_mask);
-	sigaction(SIGINT, &standard, nullptr);
+	if (!InterruptIgnored)
+		sigaction(SIGINT, &standard, nullptr);
 	sigaction(SIGTERM, &standard, nullptr);
 	if (!Shared->childForking.load())
 		return;
@@ -104,7 +108,10 @@ void ryInstallStopSignals()
 	struct sigaction action = {};
 	action.sa_handler = onStopSignal;
 	sigemptyset(&action.sa_mask);
-	sigaction(SIGINT, &action, nullptr);
+	struct sigaction interrupt = {};
+	InterruptIgnored = sigaction(SIGINT, nullptr, &interrupt) == 0 && interrupt.sa_handler == SIG_IGN;
+	if (!InterruptIgnored)
+		sigaction(SIGINT, &action, nullptr);
 	sigaction(SIGTERM, &action, nullptr);
 }
 

@@ -9,7 +9,8 @@
 
 #include <sys/types.h>
 
-//! Installs the handlers for SIGINT and SIGTERM (once; later calls do nothing).
+//! Installs the handlers for SIGINT and SIGTERM (once; later calls do nothing). A SIGINT that
+//! the process was started with ignored stays ignored, as a shell's background job expects.
 void ryInstallStopSignals();
 
 //! The stop signal that arrived first, 0 while none did.

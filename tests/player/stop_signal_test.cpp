@@ -17,13 +17,17 @@ namespace
 // Long enough for a start on a busy machine under the sanitizers; a run past it has hung.
 const auto Patience = std::chrono::seconds(120);
 
-//! The program started in folder in a process group of its own, as a shell starts a job.
-pid_t startProgram(const STempFolder& folder, const std::string& file, bool headless, const std::string& path = "")
+//! The program started in folder in a process group of its own, as a shell starts a job; as a
+//! shell starts a background job, with SIGINT ignored, when asked.
+pid_t startProgram(const STempFolder& folder, const std::string& file, bool headless, const std::string& path = "",
+                   bool interruptIgnored = false)
 {
 	const pid_t pid = fork();
 	if (pid == 0)
 	{
 		setpgid(0, 0);
+		if (interruptIgnored)
+			std::signal(SIGINT, SIG_IGN);
 		if (chdir(folder.path.c_str()) != 0)
 			_exit(126);
 		if (headless)
@@ -152,6 +156,43 @@ TEST(StopSignalTest, ScriptRunLoopsEndOnTheStop)
 		EXPECT_TRUE(std::filesystem::exists(folder.path / "between"));
 		EXPECT_TRUE(std::filesystem::exists(folder.path / "ended"));
 	}
+}
+
+// A shell starts a background job with SIGINT ignored, so that Ctrl+C in the terminal leaves it
+// running: the program keeps it ignored. After SIGINT to its group the script's run loop still
+// goes on (it answers a request the test makes after the signal); SIGTERM still stops it cleanly.
+TEST(StopSignalTest, IgnoredInterruptStaysIgnored)
+{
+	STempFolder folder;
+	folder.write("loop.lua", "ry.Setup(64, 64)\n"
+	                         "assert(io.open('started', 'w')):close()\n"
+	                         "while ry.Run() do\n"
+	                         "  local asked = io.open('asked')\n"
+	                         "  if asked then asked:close() assert(io.open('answered', 'w')):close() end\n"
+	                         "  ry.Sync()\n"
+	                         "end\n"
+	                         "assert(io.open('ended', 'w')):close()\n");
+	const pid_t pid = startProgram(folder, "loop.lua", true, "", true);
+	ASSERT_GT(pid, 0);
+	const bool started = waitFor([&] {
+		return std::filesystem::exists(folder.path / "started") || waitpid(pid, nullptr, WNOHANG) == pid;
+	});
+	ASSERT_TRUE(started && std::filesystem::exists(folder.path / "started")) << "the script did not start its loop";
+	kill(-pid, SIGINT);
+	folder.write("asked", "");
+	int status = 0;
+	pid_t ended = 0;
+	const bool answered = waitFor([&] {
+		ended = waitpid(pid, &status, WNOHANG);
+		return std::filesystem::exists(folder.path / "answered") || ended == pid;
+	});
+	EXPECT_TRUE(answered && ended != pid) << "the program ended on SIGINT, status "
+	                                      << (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+	if (ended == pid)
+		return;
+	kill(pid, SIGTERM);
+	EXPECT_EQ(128 + SIGTERM, exitStatusOf(pid));
+	EXPECT_TRUE(std::filesystem::exists(folder.path / "ended"));
 }
 
 // A message box waits for a person in a child process (here the desktop's dialog program, a
