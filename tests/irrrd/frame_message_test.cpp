@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,21 @@ bool sendTo(const std::string& path, const void* data, size_t size)
 bool sendText(const std::string& path, const std::string& text)
 {
 	return sendTo(path, text.data(), text.size());
+}
+
+//! The log's lines that hold the word.
+int countLines(const std::string& log, const char* word)
+{
+	int count = 0;
+	size_t start = 0;
+	while (start < log.size())
+	{
+		const size_t end = std::min(log.find('\n', start), log.size());
+		if (log.substr(start, end - start).find(word) != std::string::npos)
+			++count;
+		start = end + 1;
+	}
+	return count;
 }
 
 class FrameMessageTest : public ::testing::Test
@@ -175,19 +191,33 @@ TEST_F(FrameMessageTest, ReplacesOnlyAbandonedSockets)
 	ASSERT_TRUE(sendText(path, "3"));
 	EXPECT_EQ(1u, socket.poll());
 
-	// A socket another engine still serves: left to it.
+	// A socket another engine still serves (a demo playing beside the object viewer): left to
+	// it, which is normal use, said once as a warning and not as an error.
 	RdFrameMessageSocket second;
+	testing::internal::CaptureStdout();
 	EXPECT_FALSE(second.open(path));
+	const std::string secondLog = testing::internal::GetCapturedStdout();
 	EXPECT_FALSE(second.isOpen());
+	EXPECT_EQ(std::string::npos, secondLog.find("ERROR")) << secondLog;
+	EXPECT_EQ(1, countLines(secondLog, "WARN")) << secondLog;
+	EXPECT_NE(std::string::npos, secondLog.find(path)) << secondLog;
 	ASSERT_TRUE(sendText(path, "4"));
+	EXPECT_EQ(1u, socket.poll());
+	second.close();
+	EXPECT_EQ(0, access(path.c_str(), F_OK)) << "the second engine leaves the first one's socket file";
+	ASSERT_TRUE(sendText(path, "5"));
 	EXPECT_EQ(1u, socket.poll());
 	socket.close();
 
-	// A plain file of that name is never removed.
+	// A plain file of that name is never removed, and is in the way: an error.
 	const int file = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
 	ASSERT_GE(file, 0);
 	close(file);
+	testing::internal::CaptureStdout();
 	EXPECT_FALSE(socket.open(path));
+	const std::string plainLog = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(1, countLines(plainLog, "ERROR")) << plainLog;
+	EXPECT_NE(std::string::npos, plainLog.find("not a socket")) << plainLog;
 	struct stat info;
 	ASSERT_EQ(0, lstat(path.c_str(), &info));
 	EXPECT_TRUE(S_ISREG(info.st_mode));

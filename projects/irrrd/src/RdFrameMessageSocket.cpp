@@ -111,18 +111,24 @@ bool RdFrameMessageSocket::open(const std::string& path)
 	{
 		int error = errno;
 		struct stat info;
-		const bool staleSocket = error == EADDRINUSE && lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)
-			&& !isServed(address);
+		const bool socketFile = error == EADDRINUSE && lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+		const bool served = socketFile && isServed(address);
 		bool bound = false;
-		if (staleSocket && unlink(path.c_str()) == 0)
+		if (socketFile && !served && unlink(path.c_str()) == 0)
 		{
 			bound = bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 			error = errno;
 		}
 		if (!bound)
 		{
-			ryLog(RY_LOG_ERROR, "RdFrameMessageSocket::open: cannot bind %s: %s", path.c_str(),
-				error == EADDRINUSE ? "in use by another process or not a socket" : std::strerror(error));
+			// Another engine that runs already (a demo playing beside the object viewer) keeps
+			// the link: normal use, no fault. Anything else in the way is one.
+			if (served)
+				ryLog(RY_LOG_WARN, "RdFrameMessageSocket::open: %s is served by another engine, "
+					"outside frame messages go there", path.c_str());
+			else
+				ryLog(RY_LOG_ERROR, "RdFrameMessageSocket::open: cannot bind %s: %s", path.c_str(),
+					error != EADDRINUSE ? std::strerror(error) : socketFile ? "in use by another process" : "not a socket");
 			::close(m_fd);
 			m_fd = -1;
 			return false;

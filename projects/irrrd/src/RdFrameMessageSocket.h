@@ -26,7 +26,8 @@ public:
 
 	//! Binds the socket at the path, only readable and writable by this user. A socket file
 	//! left behind by a process that ended is replaced; one that is still served, or a file
-	//! that is no socket, is left alone. False (and one log line) when not bound.
+	//! that is no socket, is left alone. False (and one log line) when not bound: a warning when
+	//! another engine serves the socket (its frame messages stay with it), an error otherwise.
 	bool open(const std::string& path);
 	//! Binds at RD_FRAME_SOCKET_NAME in the runtime folder.
 	bool openDefault();
