@@ -1,14 +1,17 @@
 // The LightWave object loader: files of the first format (LWOB) and of LWO2 load with their
-// surfaces, every layer and their texture coordinates; a file whose sizes, counts or indices
-// do not fit what it holds is refused with one log line naming it, and parts of a surface that
-// are shorter than their values or name what the file lacks are read as far as they go.
+// surfaces, every layer and their texture coordinates, a surface too large for one mesh buffer
+// in several; a file whose sizes, counts or indices do not fit what it holds is refused with one
+// log line naming it, bytes after its form are not read, and parts of a surface that are shorter
+// than their values or name what the file lacks are read as far as they go.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
 #include "MeshFileTests.h"
 
+#include "../tools/LwoGridWriter.h"
 #include "../tools/RyBeWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -299,6 +302,46 @@ TEST_F(LwoLoader, EveryLayerAndSubdivisionCagesLoad)
 	expectIndicesInside(mesh);
 }
 
+TEST_F(LwoLoader, SurfaceTooLargeForOneBufferGoesOnInBuffersOfItsMaterial)
+{
+	// 51,200 triangles of one surface, 153,600 corners: two full buffers of 21,845 triangles
+	// (65,535 vertices, as the next triangle's three corners would not fit) and one of the rest
+	const u32 cells = 160, triangles = 2 * cells * cells;
+	const std::vector<uint8_t> file = lwoGridFile(cells, 0.5f, 1.f, 0.5f, 0.f);
+	scene::IMesh* mesh = load(Bytes(file.begin(), file.end()));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(3u, mesh->getMeshBufferCount());
+	EXPECT_EQ(65535u, mesh->getMeshBuffer(0)->getVertexCount());
+	EXPECT_EQ(65535u, mesh->getMeshBuffer(1)->getVertexCount());
+	EXPECT_EQ(3 * (triangles - 2 * 21845), mesh->getMeshBuffer(2)->getVertexCount());
+	expectIndicesInside(mesh);
+	const video::SColor orange = video::SColorf(1.f, 0.5f, 0.f).toSColor();
+	for (u32 b = 0; b < 3; ++b)
+	{
+		EXPECT_EQ(orange, mesh->getMeshBuffer(b)->getMaterial().DiffuseColor) << "buffer " << b;
+		EXPECT_EQ(orange, mesh->getMeshBuffer(b)->getMaterial().AmbientColor) << "buffer " << b;
+	}
+	// every triangle, in the file's order and with its corners in the file's order
+	u32 triangle = 0;
+	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+	{
+		const scene::IMeshBuffer* mb = mesh->getMeshBuffer(b);
+		for (u32 i = 0; i + 2 < mb->getIndexCount(); i += 3, ++triangle)
+		{
+			uint32_t columns[3], rows[3];
+			lwoGridTriangle(cells, triangle, columns, rows);
+			for (u32 corner = 0; corner < 3; ++corner)
+			{
+				core::vector3df expected(0, 0, 0.5f);
+				lwoGridPoint(cells, columns[corner], rows[corner], expected.X, expected.Y);
+				ASSERT_EQ(expected, mb->getPosition(mb->getIndices()[i + corner])) << "triangle " << triangle;
+			}
+		}
+	}
+	EXPECT_EQ(triangles, triangle);
+	EXPECT_TRUE(loaderLines().empty());
+}
+
 namespace
 {
 // A file the loader must refuse with its one line, or load with this many vertices in all.
@@ -350,6 +393,14 @@ Bytes nestedBlocks(int depth)
 	return inner;
 }
 
+// The file with the form's length written as length.
+Bytes withFormLength(Bytes file, size_t length)
+{
+	const Bytes size = be32(uint32_t(length));
+	std::copy(size.begin(), size.end(), file.begin() + 4);
+	return file;
+}
+
 std::vector<SLwoCase> lwoCases()
 {
 	const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -377,7 +428,15 @@ std::vector<SLwoCase> lwoCases()
 		{ "form of another kind", form("LWO3", { quadPoints() }), "LWO form type not supported", 0, {} },
 		{ "chunk running past the end of the file",
 			form("LWOB", { chunk("SRFS", s0("Default")), chunk("PNTS", vec(0, 0, 0), 0x7FFFFFF0) }),
-			"LWO chunk runs past the end of the file", 0, {} },
+			"LWO chunk runs past the end of its form", 0, {} },
+		{ "chunk running past the end of its form, inside the file",
+			withFormLength(lwo2File(lwo2BoxSurface()), lwo2File(lwo2BoxSurface()).size() - 8 - 10),
+			"LWO chunk runs past the end of its form", 0, {} },
+		{ "form longer than its file", withFormLength(lwo2File(lwo2BoxSurface()), lwo2File(lwo2BoxSurface()).size() - 8 + 1),
+			"LWO form runs past the end of the file", 0, {} },
+		{ "bytes after the form not read", lwo2File(lwo2BoxSurface()) + raw("JUNK") + be32(100) + raw("more"), nullptr, 7,
+			BoxColor },
+		{ "form too short for its type", raw("FORM") + be32(2) + raw("LWO2"), "LWO file too short for its header", 0, {} },
 		{ "chunk of a type with high bytes skipped",
 			lwo2File(lwo2BoxSurface(), { chunk("\xF0\xF1\xF2\xF3", be32(1)) }), nullptr, 7, BoxColor },
 		{ "surface name without its end",
@@ -403,9 +462,8 @@ std::vector<SLwoCase> lwoCases()
 			"LWO polygon runs past its chunk", 0, {} },
 		{ "faces of a file without surfaces",
 			form("LWO2", { quadPoints(), chunk("POLS", raw("FACE") + face({ 0, 1, 2 })) }), "LWO polygon without a surface", 0, {} },
-		{ "surface with more corners than a buffer's indices reach",
-			lwobFile(lwobSurface, manyLwobTriangles(21846)),
-			"LWO surface has more polygon corners than a mesh buffer holds", 0, {} },
+		{ "surface with more corners than a buffer's indices reach, in two buffers",
+			lwobFile(lwobSurface, manyLwobTriangles(21846)), nullptr, 21846 * 3, Pink },
 		// tags and vertex maps
 		{ "tag of a polygon the list does not have",
 			lwo2File(lwo2BoxSurface(), { chunk("PTAG", raw("SURF") + vx(2) + be16(0)) }),
