@@ -86,11 +86,11 @@ TEST(LibraryString, AppendsGrowItsStorageGeometrically)
 	{
 		core::stringc text;
 		const long before = testAllocationCount();
-		while (text.size() + c.pieceSize <= OneMiB)
+		// stops at the bound, so that growth by the piece fails at once instead of after minutes
+		while (text.size() + c.pieceSize <= OneMiB && testAllocationCount() - before < GrowthBound)
 			c.append(text);
-		const long allocations = testAllocationCount() - before;
+		EXPECT_LT(testAllocationCount() - before, GrowthBound) << c.what;
 		EXPECT_GT(text.size(), OneMiB - c.pieceSize) << c.what;
-		EXPECT_LT(allocations, GrowthBound) << c.what;
 	}
 }
 
