@@ -184,20 +184,20 @@ struct SMeshFileChunk
 	static bool readString(io::IReadFile* file, long end, core::stringc& out)
 	{
 		out = "";
-		c8 block[256];
+		// one byte more for a zero after the block, where appending it stops at the latest
+		c8 block[257];
 		for (;;)
 		{
-			const u32 size = core::min_(bytesLeft(file, end), (u32)sizeof(block));
+			const u32 size = core::min_(bytesLeft(file, end), (u32)sizeof(block) - 1);
 			const long start = file->getPos();
 			if (!size || file->read(block, size) != (s32)size)
 				return false;
-			const c8* zero = (const c8*)memchr(block, 0, size);
-			if (zero)
-			{
-				out.append(core::stringc(block, (u32)(zero - block)));
-				return file->seek(start + (zero - block) + 1);
-			}
-			out.append(core::stringc(block, size));
+			block[size] = 0;
+			// appended in place: a string made per block would cost an allocation each
+			out.append(block, size);
+			const u32 length = (u32)strlen(block);
+			if (length < size)
+				return file->seek(start + length + 1);
 		}
 	}
 
