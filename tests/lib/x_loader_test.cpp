@@ -1,5 +1,6 @@
 // The X loader: "MeshMaterialsUVs" words on the buffers, the source index of every buffer
-// vertex, the frame count and ticks of skinned meshes, and files it must refuse.
+// vertex, the frame count and ticks of skinned meshes, meshes in transformed frames with and
+// without keys, a mesh of seven buffers, and files it must refuse.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -331,6 +332,191 @@ TEST_F(XLoader, MeshWithoutKeysIsOneFrame)
 	scene::ISkinnedMesh* mesh = load(meshFile(twoMaterials()));
 	ASSERT_NE(nullptr, mesh);
 	EXPECT_EQ(1u, mesh->getFrameCount());
+}
+
+namespace
+{
+
+// Frame matrices, rows as the file writes them (the fourth row is the move).
+const char* const kShrinkAndLift = "0.5,0.0,0.0,0.0, 0.0,0.5,0.0,0.0, 0.0,0.0,0.5,0.0, 0.0,3.0,0.0,1.0";
+const char* const kTurn = "1.0,0.0,0.0,0.0, 0.0,0.0,-1.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,0.0,1.0";
+const char* const kStretchX = "2.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0";
+const char* const kLift = "1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,3.0,0.0,1.0";
+
+// The quad with the normal (0.6, 0.8, 0) at every corner, as a mesh called name.
+std::string slantedQuad(const char* name)
+{
+	return std::string("Mesh ") + name + " {\n" + kVertices +
+		" MeshNormals { 1; 0.6;0.8;0.0;; 2; 3;0,0,0;, 3;0,0,0;; }\n" + twoMaterials() + "}\n";
+}
+
+// The slanted quad inside frames nested in the order given, the first outermost; `after`
+// follows at the file's top level.
+std::string framedQuad(const std::vector<const char*>& matrices, const std::string& after = "")
+{
+	std::string s = "xof 0303txt 0032\n";
+	for (size_t i = 0; i < matrices.size(); ++i)
+		s += "Frame F" + std::to_string(i) + " {\n FrameTransformMatrix { " + matrices[i] + ";; }\n";
+	s += slantedQuad("quad");
+	for (size_t i = 0; i < matrices.size(); ++i)
+		s += "}\n";
+	return s + after;
+}
+
+core::vector3df toVector(const f32 (&v)[3])
+{
+	return core::vector3df(v[0], v[1], v[2]);
+}
+
+void expectNear(const core::vector3df& expected, const core::vector3df& actual, const std::string& what)
+{
+	EXPECT_NEAR(expected.X, actual.X, 1e-5f) << what;
+	EXPECT_NEAR(expected.Y, actual.Y, 1e-5f) << what;
+	EXPECT_NEAR(expected.Z, actual.Z, 1e-5f) << what;
+}
+
+} // namespace
+
+TEST_F(XLoader, MeshesWithoutKeysSitWhereTheirFramesPutThem)
+{
+	// The vertices themselves move: a plain mesh node draws them as they are, as do the copies
+	// the engine makes of a mesh. The buffer's own transformation is then left at identity.
+	struct Case
+	{
+		const char* what;
+		std::vector<const char*> frames;
+		f32 corners[4][3]; // the file's corners 0 to 3 where the frames put them
+		f32 normal[3];
+	};
+	const Case cases[] = {
+		{"shrunk to a half and lifted by 3", {kShrinkAndLift},
+			{{0, 3, 0}, {0.5f, 3, 0}, {0.5f, 3.5f, 0}, {0, 3.5f, 0}}, {0.6f, 0.8f, 0}},
+		{"turned a quarter about x", {kTurn}, {{0, 0, 0}, {1, 0, 0}, {1, 0, -1}, {0, 0, -1}}, {0.6f, 0, -0.8f}},
+		// the inner frame first, then the outer; the normal keeps upright on the stretched
+		// quad: (0.6 / 2, 0.8, 0), made unit
+		{"stretched along x inside a lifted frame", {kLift, kStretchX},
+			{{0, 3, 0}, {2, 3, 0}, {2, 4, 0}, {0, 4, 0}}, {0.3511234f, 0.9363292f, 0}},
+	};
+	for (const Case& c : cases)
+	{
+		scene::ISkinnedMesh* mesh = load(framedQuad(c.frames));
+		ASSERT_NE(nullptr, mesh) << c.what;
+		EXPECT_EQ(1u, mesh->getFrameCount()) << c.what;
+		ASSERT_EQ(2u, mesh->getMeshBufferCount()) << c.what;
+		core::aabbox3df box(toVector(c.corners[0]));
+		for (const f32 (&corner)[3] : c.corners)
+			box.addInternalPoint(toVector(corner));
+		for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
+		{
+			EXPECT_TRUE(mb->Transformation.isIdentity()) << c.what;
+			const std::vector<u32> src = sources(mb);
+			ASSERT_EQ(3u, src.size()) << c.what;
+			core::aabbox3df bufferBox(toVector(c.corners[src[0]]));
+			for (u32 v = 0; v < src.size(); ++v)
+			{
+				const std::string what = std::string(c.what) + ", file vertex " + std::to_string(src[v]);
+				expectNear(toVector(c.corners[src[v]]), mb->getPosition(v), what);
+				expectNear(toVector(c.normal), mb->getNormal(v), what);
+				bufferBox.addInternalPoint(toVector(c.corners[src[v]]));
+			}
+			expectNear(bufferBox.MinEdge, mb->getBoundingBox().MinEdge, c.what);
+			expectNear(bufferBox.MaxEdge, mb->getBoundingBox().MaxEdge, c.what);
+		}
+		expectNear(box.MinEdge, mesh->getBoundingBox().MinEdge, c.what);
+		expectNear(box.MaxEdge, mesh->getBoundingBox().MaxEdge, c.what);
+	}
+}
+
+TEST_F(XLoader, RigidPartsOfASkinWithoutKeysStayWhereTheirFramesPutThem)
+{
+	// A skin weighted to a bone and a rigid quad in a lifted frame, and no animation: one frame.
+	// Skinning it (as a morph on it does for every pose) leaves every part in its place.
+	std::string text = "xof 0303txt 0032\nFrame Root {\n FrameTransformMatrix { ";
+	text += kIdentity;
+	text += ";; }\n Frame Bone {\n  FrameTransformMatrix { ";
+	text += kIdentity;
+	text += ";; }\n }\n Frame Part {\n  FrameTransformMatrix { ";
+	text += kLift;
+	text += ";; }\n" + slantedQuad("rigid") + " }\n Mesh skin {\n";
+	text += kVertices;
+	text += twoMaterials();
+	text += " XSkinMeshHeader { 1; 1; 1; }\n";
+	text += " SkinWeights { \"Bone\"; 5; 0, 1, 2, 3, 4; 1.0, 1.0, 1.0, 1.0, 1.0; ";
+	text += kIdentity;
+	text += ";; }\n }\n}\n";
+	scene::ISkinnedMesh* mesh = load(text);
+	ASSERT_NE(nullptr, mesh);
+	EXPECT_EQ(1u, mesh->getFrameCount());
+	ASSERT_EQ(4u, mesh->getMeshBufferCount());
+
+	const auto expectInPlace = [&](const char* when) {
+		const std::vector<scene::SSkinMeshBuffer*> buffers = buffersOf(mesh);
+		for (u32 b = 0; b < buffers.size(); ++b)
+		{
+			// the rigid quad's two buffers come first
+			const f32 lift = b < 2 ? 3.f : 0.f;
+			EXPECT_TRUE(buffers[b]->Transformation.isIdentity()) << when << ", buffer " << b;
+			const std::vector<u32> src = sources(buffers[b]);
+			for (u32 v = 0; v < src.size(); ++v)
+				expectNear(toVector(kPos[src[v]]) + core::vector3df(0, lift, 0), buffers[b]->getPosition(v),
+					std::string(when) + ", buffer " + std::to_string(b) + " vertex " + std::to_string(v));
+		}
+		expectNear(core::vector3df(0, 0, 0), mesh->getBoundingBox().MinEdge, when);
+		expectNear(core::vector3df(1, 4, 0), mesh->getBoundingBox().MaxEdge, when);
+	};
+	expectInPlace("loaded");
+	mesh->animateMesh(0.f, 1.f);
+	mesh->skinMesh();
+	expectInPlace("skinned");
+}
+
+TEST_F(XLoader, AnimatedFramesMoveTheirMeshesByTheirTransformation)
+{
+	// With keys, the frame moves the rigid quad by the buffers' transformation, pose by pose;
+	// the vertices stay as the file gives them.
+	scene::ISkinnedMesh* mesh = load(framedQuad({kLift},
+		"AnimationSet Rise {\n Animation {\n  {F0}\n"
+		"  AnimationKey { 2; 2; 0;3;0.0,3.0,0.0;;, 1;3;0.0,5.0,0.0;;; }\n }\n}\n"));
+	ASSERT_NE(nullptr, mesh);
+	EXPECT_EQ(2u, mesh->getFrameCount());
+	expectVerticesMatchSources(mesh);
+	for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
+		EXPECT_EQ(core::vector3df(0, 3, 0), mb->Transformation.getTranslation());
+	mesh->animateMesh(1.f, 1.f);
+	mesh->skinMesh();
+	expectVerticesMatchSources(mesh);
+	for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
+		EXPECT_EQ(core::vector3df(0, 5, 0), mb->Transformation.getTranslation());
+}
+
+TEST_F(XLoader, SevenMaterialsGiveSevenBuffersOfTheirOwnFaces)
+{
+	// Seven buffers: the seventh grows the skinned mesh's table of per-vertex flags, copying
+	// the six before it (the sanitizer build reads the copied flags).
+	std::string text = "xof 0303txt 0032\nMesh seven {\n 21;\n";
+	for (int f = 0; f < 7; ++f)
+		for (int v = 0; v < 3; ++v)
+			text += " " + std::to_string(f) + ".0;" + std::to_string(v) + ".0;0.0;" + (f == 6 && v == 2 ? ";\n" : ",\n");
+	text += " 7;\n";
+	for (int f = 0; f < 7; ++f)
+		text += " 3;" + std::to_string(3 * f) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f + 2) +
+			(f == 6 ? ";;\n" : ";,\n");
+	text += " MeshMaterialList {\n 7;\n 7;\n 0, 1, 2, 3, 4, 5, 6;;\n";
+	for (int m = 0; m < 7; ++m)
+		text += std::string(" ") + kWhite;
+	text += " }\n}\n";
+	scene::ISkinnedMesh* mesh = load(text);
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(7u, mesh->getMeshBufferCount());
+	for (u32 b = 0; b < 7; ++b)
+	{
+		const scene::IMeshBuffer* mb = mesh->getMeshBuffer(b);
+		ASSERT_EQ(3u, mb->getVertexCount()) << "buffer " << b;
+		ASSERT_EQ(3u, mb->getIndexCount()) << "buffer " << b;
+		for (u32 i = 0; i < 3; ++i)
+			EXPECT_EQ(core::vector3df(f32(b), f32(mb->getIndices()[i]), 0), mb->getPosition(mb->getIndices()[i]))
+				<< "buffer " << b << " index " << i;
+	}
 }
 
 namespace

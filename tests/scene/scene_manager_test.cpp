@@ -1,14 +1,19 @@
 // The engine scene manager's node factory over files of our own: which node a mesh file becomes
 // (static, PSK, morph map beside it, skinned X, missing or unloadable), the morph nodes' own poses
-// on one skinned file, the point-cache node's refusals, and the scene clock.
+// on one skinned file, the point-cache node's refusals, the scene clock, and a mesh in a
+// transformed frame as every reader of its geometry sees it.
 #include "CPSKMeshFileLoader.h"
 #include "CRyMeshSceneNode.h"
 #include "CRyMorphMeshSceneNode.h"
+#include "CRyParticleSystemSceneNode.h"
 #include "CRySceneManager.h"
+#include "FxTestSupport.h"
 #include "IRyParticleSystemSceneNode.h"
 #include "MorphTestSupport.h"
 #include "PskWriter.h"
 #include "RMorphWriter.h"
+#include "RyFxRandom.h"
+#include "XCubeWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +192,142 @@ TEST_F(SceneManagerTest, ParticleNodesBelongToTheirParent)
 	cases[2].node->OnAnimate(1100);
 	ASSERT_GT(vertices, 0u);
 	EXPECT_EQ(vertices, onMesh->getParticleCount());
+}
+
+namespace
+{
+void append(std::vector<f32>& values, const core::vector3df& v)
+{
+	values.insert(values.end(), { v.X, v.Y, v.Z });
+}
+
+//! Every vertex position and normal of the mesh, buffer after buffer.
+std::vector<f32> positionsAndNormals(const scene::IMesh* mesh)
+{
+	std::vector<f32> out;
+	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+	{
+		const scene::IMeshBuffer* mb = mesh->getMeshBuffer(b);
+		for (u32 v = 0; v < mb->getVertexCount(); ++v)
+		{
+			append(out, mb->getPosition(v));
+			append(out, mb->getNormal(v));
+		}
+	}
+	return out;
+}
+
+//! Position and velocity of every particle of the emitter.
+std::vector<f32> particleValues(const CRyFxEmitter& emitter)
+{
+	std::vector<f32> out;
+	for (const SFxParticleRecord& p : fxParticles(emitter))
+		out.insert(out.end(), { p.x, p.y, p.z, p.vx, p.vy, p.vz });
+	return out;
+}
+
+//! The particles an emitter with the nozzle gives off the mesh in one step, from the seed 0.
+std::vector<f32> emittedFrom(scene::IMesh* mesh, s32 nozzle)
+{
+	CRyFxEmitter emitter;
+	EXPECT_EQ(0, emitter.allocateParticles(100, false));
+	emitter.setNozzle(nozzle);
+	emitter.setSourceMesh(mesh);
+	emitter.setResistance(0.0f, 0.0f);
+	emitter.setExplosion(1.0f);
+	emitter.setLifeTime(100.0f, 0.0f);
+	ryFxRandomSeed = 0;
+	fxPrime(emitter, 1000);
+	emitter.setBirthRate(60000.0f);
+	emitter.update(1002);
+	return particleValues(emitter);
+}
+
+//! The corners of the triangles a collision selector on the node finds.
+std::vector<f32> triangleCorners(scene::ISceneManager* smgr, scene::IMeshSceneNode* node)
+{
+	scene::ITriangleSelector* selector = smgr->createTriangleSelector(node->getMesh(), node);
+	std::vector<core::triangle3df> triangles(selector->getTriangleCount());
+	s32 count = 0;
+	selector->getTriangles(triangles.data(), s32(triangles.size()), count);
+	selector->drop();
+	std::vector<f32> corners;
+	for (s32 t = 0; t < count; ++t)
+		for (const core::vector3df& corner : { triangles[t].pointA, triangles[t].pointB, triangles[t].pointC })
+			append(corners, corner);
+	return corners;
+}
+
+//! The values of actual that differ from expected's, and those either has beyond the other's.
+size_t differing(const std::vector<f32>& expected, const std::vector<f32>& actual)
+{
+	size_t count = expected.size() > actual.size() ? expected.size() - actual.size() : actual.size() - expected.size();
+	for (size_t i = 0; i < expected.size() && i < actual.size(); ++i)
+		count += expected[i] != actual[i] ? 1 : 0;
+	return count;
+}
+} // namespace
+
+TEST_F(SceneManagerTest, AMeshInATransformedFrameIsWhereTheFramePutsItForEveryReader)
+{
+	// One cube halved and lifted by 3 by its frame, one written there: the node's box, its
+	// vertices and normals, a point cloud, a particle node on it, emitters from its vertices,
+	// normals and surface, and collision all see the same cube.
+	rytest::SXCube framedCube;
+	framedCube.Frame = "0.5,0.0,0.0,0.0, 0.0,0.5,0.0,0.0, 0.0,0.0,0.5,0.0, 0.0,3.0,0.0,1.0";
+	rytest::SXCube placedCube;
+	placedCube.HalfSide = 0.5f;
+	placedCube.Centre[1] = 3.0f;
+	const std::string framed = write("framed.x", rytest::xCube(framedCube));
+	const std::string placed = write("placed.x", rytest::xCube(placedCube));
+
+	scene::IMeshSceneNode* nodes[2] = {};
+	CRyFxEmitter* onMesh[2] = {};
+	for (int i = 0; i < 2; ++i)
+	{
+		scene::ISceneNode* node = engine->addMeshSceneNode((i ? placed : framed).c_str());
+		ASSERT_NE(nullptr, node) << Log.all();
+		ASSERT_EQ(scene::ESNT_MESH, node->getType());
+		nodes[i] = static_cast<scene::IMeshSceneNode*>(node);
+		CRyParticleSystemSceneNode* particles =
+			dynamic_cast<CRyParticleSystemSceneNode*>(engine->addParticleSystemSceneNodeOnMesh(nodes[i]));
+		ASSERT_NE(nullptr, particles);
+		particles->OnAnimate(100);
+		particles->OnAnimate(1100);
+		onMesh[i] = &particles->getEmitter();
+	}
+
+	const core::aabbox3df box(-0.5f, 2.5f, -0.5f, 0.5f, 3.5f, 0.5f);
+	for (scene::IMeshSceneNode* node : nodes)
+	{
+		EXPECT_EQ(box.MinEdge, node->getBoundingBox().MinEdge);
+		EXPECT_EQ(box.MaxEdge, node->getBoundingBox().MaxEdge);
+	}
+	const std::vector<f32> geometry = positionsAndNormals(nodes[1]->getMesh());
+	ASSERT_EQ(24u * 6u, geometry.size());
+	EXPECT_EQ(0u, differing(geometry, positionsAndNormals(nodes[0]->getMesh()))) << "vertices and normals";
+
+	const std::vector<f32> perVertex = particleValues(*onMesh[1]);
+	EXPECT_EQ(24u * 6u, perVertex.size());
+	EXPECT_EQ(0u, differing(perVertex, particleValues(*onMesh[0]))) << "a particle node on the mesh";
+	for (s32 nozzle : { ERY_FX_NOZZLE_VERTICES, ERY_FX_NOZZLE_VERTEX_NORMALS, ERY_FX_NOZZLE_SURFACE })
+	{
+		const std::vector<f32> expected = emittedFrom(nodes[1]->getMesh(), nozzle);
+		EXPECT_EQ(60u * 6u, expected.size()) << nozzle;
+		EXPECT_EQ(0u, differing(expected, emittedFrom(nodes[0]->getMesh(), nozzle))) << "emitted by nozzle " << nozzle;
+	}
+
+	const std::vector<f32> corners = triangleCorners(smgr, nodes[1]);
+	EXPECT_EQ(36u * 3u, corners.size());
+	EXPECT_EQ(0u, differing(corners, triangleCorners(smgr, nodes[0]))) << "collision";
+
+	scene::IMeshSceneNode* clouds[2] = {};
+	for (int i = 0; i < 2; ++i)
+	{
+		clouds[i] = static_cast<scene::IMeshSceneNode*>(engine->addPointCloudSceneNode((i ? placed : framed).c_str(), 40, false));
+		ASSERT_NE(nullptr, clouds[i]);
+	}
+	const std::vector<f32> cloud = positionsAndNormals(clouds[1]->getMesh());
+	EXPECT_FALSE(cloud.empty());
+	EXPECT_EQ(0u, differing(cloud, positionsAndNormals(clouds[0]->getMesh()))) << "point cloud";
 }

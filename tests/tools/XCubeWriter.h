@@ -1,0 +1,66 @@
+// Writes text X files of a cube (four vertices and a normal of its own per side, one white
+// material), for tests of where meshes are put: the cube's corners scaled and moved as written,
+// optionally inside a frame whose matrix moves it instead.
+#pragma once
+
+#include <string>
+
+namespace rytest
+{
+
+struct SXCube
+{
+	//! Half the side, and the centre, of the cube as its vertices are written.
+	float HalfSide = 1.0f;
+	float Centre[3] = {0.0f, 0.0f, 0.0f};
+	//! The sixteen numbers of a "FrameTransformMatrix", rows as the file writes them (the move
+	//! last); empty: the mesh is in no frame.
+	std::string Frame;
+};
+
+inline std::string xCube(const SXCube& cube)
+{
+	// Per side its normal and two axes u, v across it with u x v = n; its triangles wind so that
+	// (b - a) x (c - a) points out, as the library's front faces do.
+	static const int sides[6][3][3] = {
+		{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+		{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+		{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+		{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+		{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+		{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+	};
+	static const int corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+	const auto number = [](float f) { return std::to_string(f); };
+
+	std::string vertices, faces, normals, normalFaces;
+	for (int s = 0; s < 6; ++s)
+	{
+		const int(&n)[3] = sides[s][0];
+		const int(&u)[3] = sides[s][1];
+		const int(&v)[3] = sides[s][2];
+		for (int c = 0; c < 4; ++c)
+		{
+			vertices += " ";
+			for (int k = 0; k < 3; ++k)
+				vertices += number(cube.Centre[k] + cube.HalfSide * float(n[k] + corners[c][0] * u[k] + corners[c][1] * v[k])) + ";";
+			vertices += (s == 5 && c == 3) ? ";\n" : ",\n";
+		}
+		const int first = 4 * s;
+		const std::string end = s == 5 ? ";;\n" : ";,\n";
+		faces += " 3;" + std::to_string(first) + "," + std::to_string(first + 2) + "," + std::to_string(first + 1) + ";,\n";
+		faces += " 3;" + std::to_string(first) + "," + std::to_string(first + 3) + "," + std::to_string(first + 2) + end;
+		normals += " " + number(float(n[0])) + ";" + number(float(n[1])) + ";" + number(float(n[2])) + (s == 5 ? ";;\n" : ";,\n");
+		normalFaces += " 3;" + std::to_string(s) + "," + std::to_string(s) + "," + std::to_string(s) + ";,\n";
+		normalFaces += " 3;" + std::to_string(s) + "," + std::to_string(s) + "," + std::to_string(s) + end;
+	}
+
+	std::string mesh = "Mesh cube {\n 24;\n" + vertices + " 12;\n" + faces + " MeshNormals {\n 6;\n" + normals + " 12;\n" +
+		normalFaces + " }\n MeshMaterialList {\n 1;\n 12;\n 0,0,0,0,0,0,0,0,0,0,0,0;;\n"
+		" Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n }\n}\n";
+	if (!cube.Frame.empty())
+		mesh = "Frame Placed {\n FrameTransformMatrix { " + cube.Frame + ";; }\n" + mesh + "}\n";
+	return "xof 0303txt 0032\n" + mesh;
+}
+
+} // namespace rytest
