@@ -327,6 +327,32 @@ TEST_F(XLoader, SkinnedMeshKeepsSourceIndicesAndCountsFramesFromZero)
 	}
 }
 
+TEST_F(XLoader, KeyTimesPastTheLastCountableFrameAreRefused)
+{
+	// the second key's time in place of 1; frame numbers up to 2^24 are whole in a float
+	struct Case { const char* time; u32 frames; };
+	const Case cases[] = {
+		{"16777215", 16777216u},
+		{"16777217", 0},
+		{"4294967295", 0},
+		{"99999999999999999999", 0},
+	};
+	for (const Case& c : cases)
+	{
+		std::string text = skinnedFile();
+		const std::string key = " 1;3;0.0,1.0,0.0;;;";
+		text.replace(text.find(key), key.size(), std::string(" ") + c.time + ";3;0.0,1.0,0.0;;;");
+		scene::ISkinnedMesh* mesh = load(text);
+		if (!c.frames)
+		{
+			EXPECT_EQ(nullptr, mesh) << c.time;
+			continue;
+		}
+		ASSERT_NE(nullptr, mesh) << c.time;
+		EXPECT_EQ(c.frames, mesh->getFrameCount()) << c.time;
+	}
+}
+
 TEST_F(XLoader, MeshWithoutKeysIsOneFrame)
 {
 	scene::ISkinnedMesh* mesh = load(meshFile(twoMaterials()));

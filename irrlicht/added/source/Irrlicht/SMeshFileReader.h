@@ -17,6 +17,10 @@ namespace irr
 namespace scene
 {
 
+//! The latest key frame a mesh file may give: a float holds every frame number up to it
+//! exactly, and a frame count made of it fits an integer.
+const s32 MaxMeshKeyFrame = 1 << 24;
+
 //! Logs why a mesh file cannot be read and answers false, for the loader to return.
 inline bool refuseMeshFile(const io::path& fileName, const c8* problem)
 {
