@@ -403,9 +403,13 @@ void expectNear(const core::vector3df& expected, const core::vector3df& actual, 
 
 } // namespace
 
-TEST_F(XLoader, MeshesWithoutKeysSitWhereTheirFramesPutThem)
+TEST_F(XLoader, MeshesThatHoldStillSitWhereTheirFramesPutThem)
 {
-	// The vertices themselves move: a plain mesh node draws them as they are, as do the copies
+	// Keys of another frame, all on frame 0: the mesh still has one frame only.
+	const std::string stillKeys = std::string("Frame Other {\n FrameTransformMatrix { ") + kIdentity +
+		";; }\n}\nAnimationSet Still {\n Animation {\n  {Other}\n  AnimationKey { 2; 1; 0;3;0.0,0.0,0.0;;; }\n }\n}\n";
+
+	// Without keys, or with keys on one frame only: the vertices themselves move: a plain mesh node draws them as they are, as do the copies
 	// the engine makes of a mesh. The buffer's own transformation is then left at identity.
 	struct Case
 	{
@@ -413,6 +417,7 @@ TEST_F(XLoader, MeshesWithoutKeysSitWhereTheirFramesPutThem)
 		std::vector<const char*> frames;
 		f32 corners[4][3]; // the file's corners 0 to 3 where the frames put them
 		f32 normal[3];
+		std::string after = "";
 	};
 	const Case cases[] = {
 		{"shrunk to a half and lifted by 3", {kShrinkAndLift},
@@ -422,10 +427,12 @@ TEST_F(XLoader, MeshesWithoutKeysSitWhereTheirFramesPutThem)
 		// quad: (0.6 / 2, 0.8, 0), made unit
 		{"stretched along x inside a lifted frame", {kLift, kStretchX},
 			{{0, 3, 0}, {2, 3, 0}, {2, 4, 0}, {0, 4, 0}}, {0.3511234f, 0.9363292f, 0}},
+		{"turned a quarter about x, with keys on frame 0 only", {kTurn},
+			{{0, 0, 0}, {1, 0, 0}, {1, 0, -1}, {0, 0, -1}}, {0.6f, 0, -0.8f}, stillKeys},
 	};
 	for (const Case& c : cases)
 	{
-		scene::ISkinnedMesh* mesh = load(framedQuad(c.frames));
+		scene::ISkinnedMesh* mesh = load(framedQuad(c.frames, c.after));
 		ASSERT_NE(nullptr, mesh) << c.what;
 		EXPECT_EQ(1u, mesh->getFrameCount()) << c.what;
 		ASSERT_EQ(2u, mesh->getMeshBufferCount()) << c.what;
