@@ -79,13 +79,9 @@ TEST_F(FramedMeshGpuTest, ACubeInAFrameIsDrawnAndShadowedWhereItsFramePutsIt)
 	// The frame halves the cube of side 2 and lifts it by 3; the other file holds the cube of
 	// side 1 at (0, 3, 0) itself. A spot light above and to the side throws its shadow on the
 	// floor, the camera looks at both from the front and above.
-	rytest::SXCube framedCube;
-	framedCube.Frame = "0.5,0.0,0.0,0.0, 0.0,0.5,0.0,0.0, 0.0,0.0,0.5,0.0, 0.0,3.0,0.0,1.0";
-	rytest::SXCube placedCube;
-	placedCube.HalfSide = 0.5f;
-	placedCube.Centre[1] = 3.0f;
-	const std::string framedFile = write("framed.x", rytest::xCube(framedCube));
-	const std::string placedFile = write("placed.x", rytest::xCube(placedCube));
+	const rytest::SFramedAndPlacedCube cubes = rytest::framedAndPlacedCube();
+	const std::string framedFile = write("framed.x", cubes.Framed);
+	const std::string placedFile = write("placed.x", cubes.Placed);
 
 	ASSERT_EQ(0, setupRenderers(Device, Engine));
 	rySetBackdropColor(Backdrop);

@@ -273,13 +273,9 @@ TEST_F(SceneManagerTest, AMeshInATransformedFrameIsWhereTheFramePutsItForEveryRe
 	// One cube halved and lifted by 3 by its frame, one written there: the node's box, its
 	// vertices and normals, a point cloud, a particle node on it, emitters from its vertices,
 	// normals and surface, and collision all see the same cube.
-	rytest::SXCube framedCube;
-	framedCube.Frame = "0.5,0.0,0.0,0.0, 0.0,0.5,0.0,0.0, 0.0,0.0,0.5,0.0, 0.0,3.0,0.0,1.0";
-	rytest::SXCube placedCube;
-	placedCube.HalfSide = 0.5f;
-	placedCube.Centre[1] = 3.0f;
-	const std::string framed = write("framed.x", rytest::xCube(framedCube));
-	const std::string placed = write("placed.x", rytest::xCube(placedCube));
+	const rytest::SFramedAndPlacedCube cubes = rytest::framedAndPlacedCube();
+	const std::string framed = write("framed.x", cubes.Framed);
+	const std::string placed = write("placed.x", cubes.Placed);
 
 	scene::IMeshSceneNode* nodes[2] = {};
 	CRyFxEmitter* onMesh[2] = {};

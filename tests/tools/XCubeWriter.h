@@ -63,4 +63,22 @@ inline std::string xCube(const SXCube& cube)
 	return "xof 0303txt 0032\n" + mesh;
 }
 
+//! Two files of one cube: the first a cube of side 2 that its frame halves and lifts by 3, the
+//! second the cube of side 1 written at (0, 3, 0) itself. Whatever applies frames sees them alike.
+struct SFramedAndPlacedCube
+{
+	std::string Framed;
+	std::string Placed;
+};
+
+inline SFramedAndPlacedCube framedAndPlacedCube()
+{
+	SXCube framed;
+	framed.Frame = "0.5,0.0,0.0,0.0, 0.0,0.5,0.0,0.0, 0.0,0.0,0.5,0.0, 0.0,3.0,0.0,1.0";
+	SXCube placed;
+	placed.HalfSide = 0.5f;
+	placed.Centre[1] = 3.0f;
+	return {xCube(framed), xCube(placed)};
+}
+
 } // namespace rytest
