@@ -96,6 +96,25 @@ struct SPositionBox
 
 } // namespace
 
+void SRyRigidPlacementRY::set(const core::matrix4& matrix)
+{
+	Matrix = matrix;
+	Invertible = matrix.getInverse(Inverse);
+}
+
+void SRyRigidPlacementRY::place(core::vector3df& pos, core::vector3df& normal) const
+{
+	Matrix.transformVect(pos);
+	// Normals take the inverse transpose, which keeps them upright on surfaces that the matrix
+	// scales unevenly; a matrix without an inverse flattens the part, and its normals take the
+	// matrix itself.
+	if (Invertible)
+		Inverse.inverseRotateVect(normal);
+	else
+		Matrix.rotateVect(normal);
+	normal.normalize();
+}
+
 bool CRyStaticMeshBufferRY::create(u32 n)
 {
 	VertexCount = 0;
@@ -217,6 +236,13 @@ bool CRyMeshRY::create(const scene::ISkinnedMesh* mesh)
 			}
 		}
 	}
+	for (u32 j = 0; j < JointCount; ++j)
+	{
+		const core::array<u32>& attached = joints[j]->AttachedMeshes;
+		for (u32 a = 0; a < attached.size(); ++a)
+			if (attached[a] < Buffers.size())
+				Buffers[attached[a]].Rigid.Joint = s32(j);
+	}
 	for (u32 b = 0; b < Buffers.size(); ++b)
 	{
 		for (u32 i = 0; i < Buffers[b].VertexCount; ++i)
@@ -267,6 +293,14 @@ void CRyMeshRY::updateJointMatrices(const scene::ISkinnedMesh* mesh)
 	const core::matrix4 identity;
 	for (u32 c = 0; c < 16; ++c)
 		JointMatrices[JointCount].M[c] = identity[c];
+	// The library's own node draws these buffers by their joints' matrices; this copy holds
+	// them in its vertices, where its readers see them.
+	for (u32 b = 0; b < Buffers.size(); ++b)
+	{
+		SRyRigidPlacementRY& rigid = Buffers[b].Rigid;
+		if (rigid.Joint >= 0 && u32(rigid.Joint) < n)
+			rigid.set(joints[rigid.Joint]->GlobalAnimatedMatrix);
+	}
 }
 
 bool CRyMeshRY::checkTarget(const scene::IMesh* target, const char* operation) const
@@ -311,6 +345,7 @@ bool CRyMeshRY::skinMesh(scene::IMesh* target, core::aabbox3df* box) const
 		const u32 pitch = ryDeformableVertexPitch(mb->getVertexType());
 		u8* out = static_cast<u8*>(mb->getVertices());
 		const SRyVertexRY* v = Buffers[b].Vertices.data();
+		const SRyRigidPlacementRY* rigid = Buffers[b].Rigid.Joint >= 0 ? &Buffers[b].Rigid : nullptr;
 		for (u32 i = 0, n = Buffers[b].VertexCount; i < n; ++i, out += pitch)
 		{
 			// The blended matrix, column by column: w0 * J[i0] + w1 * J[i1] + ...
@@ -327,14 +362,24 @@ bool CRyMeshRY::skinMesh(scene::IMesh* target, core::aabbox3df* box) const
 			}
 			const __m128 p = _mm_load_ps(v[i].Pos);
 			const __m128 nrm = _mm_load_ps(v[i].Normal);
-			const __m128 pos = _mm_add_ps(_mm_add_ps(_mm_add_ps(
+			__m128 pos = _mm_add_ps(_mm_add_ps(_mm_add_ps(
 				_mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)), c0),
 				_mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)), c1)),
 				_mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)), c2)), c3);
-			const __m128 normal = _mm_add_ps(_mm_add_ps(
+			__m128 normal = _mm_add_ps(_mm_add_ps(
 				_mm_mul_ps(_mm_shuffle_ps(nrm, nrm, _MM_SHUFFLE(0, 0, 0, 0)), c0),
 				_mm_mul_ps(_mm_shuffle_ps(nrm, nrm, _MM_SHUFFLE(1, 1, 1, 1)), c1)),
 				_mm_mul_ps(_mm_shuffle_ps(nrm, nrm, _MM_SHUFFLE(2, 2, 2, 2)), c2));
+			if (rigid)
+			{
+				alignas(16) f32 p4[4], n4[4];
+				_mm_store_ps(p4, pos);
+				_mm_store_ps(n4, normal);
+				core::vector3df rp(p4[0], p4[1], p4[2]), rn(n4[0], n4[1], n4[2]);
+				rigid->place(rp, rn);
+				pos = _mm_setr_ps(rp.X, rp.Y, rp.Z, 1.0f);
+				normal = _mm_setr_ps(rn.X, rn.Y, rn.Z, 0.0f);
+			}
 			writePositionAndNormal(out, pos, normal);
 			bounds.add(pos);
 		}

@@ -9,6 +9,7 @@
 #include <S3DVertex.h>
 #include <aabbox3d.h>
 #include <irrArray.h>
+#include <matrix4.h>
 
 namespace irr { namespace scene { class IMesh; class ISkinnedMesh; class SMesh; } }
 
@@ -64,6 +65,21 @@ public:
 	irr::core::array<CRyStaticMeshBufferRY> Buffers;
 };
 
+//! Where a buffer that hangs rigidly from a joint (a mesh inside an animated frame) is put on top
+//! of its skinning: by the joint's global animated matrix, its normals as the library puts them
+//! when it bakes such a part of a still mesh.
+struct SRyRigidPlacementRY
+{
+	//! The joint, or -1: the buffer hangs from none.
+	irr::s32 Joint = -1;
+	irr::core::matrix4 Matrix;
+	irr::core::matrix4 Inverse;
+	bool Invertible = true;
+
+	void set(const irr::core::matrix4& matrix);
+	void place(irr::core::vector3df& pos, irr::core::vector3df& normal) const;
+};
+
 class CRyMeshBufferRY
 {
 public:
@@ -71,6 +87,7 @@ public:
 
 	irr::u32 VertexCount = 0;
 	RyAlignedBlock<SRyVertexRY> Vertices;
+	SRyRigidPlacementRY Rigid;
 };
 
 class CRyMeshRY
@@ -79,11 +96,13 @@ public:
 	//! One buffer per mesh buffer with its positions and normals, no weights.
 	bool createBuffers(const irr::scene::IMesh* mesh);
 	//! The buffers, then the joint matrices and the joints' weights (at most eight per vertex,
-	//! the first in joint order; a vertex without weights follows the identity).
+	//! the first in joint order; a vertex without weights follows the identity), and the joint
+	//! each buffer hangs from rigidly (the last joint that lists it, as the library takes it).
 	bool create(const irr::scene::ISkinnedMesh* mesh);
 	//! Positions and normals back from the rest copy; the weights stay.
 	void resetFromStatic(const CRyStaticMeshRY& rest);
-	//! Each joint's global animated matrix times its bind inverse, as the skeleton stands now.
+	//! Each joint's global animated matrix times its bind inverse, as the skeleton stands now, and
+	//! the rigid buffers' joints' global animated matrices.
 	void updateJointMatrices(const irr::scene::ISkinnedMesh* mesh);
 	//! Skinned positions and normals into the target's vertices. Every target buffer is checked
 	//! before any is written; false with a log line when one does not match. With a box, the

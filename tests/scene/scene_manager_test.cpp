@@ -1,7 +1,8 @@
 // The engine scene manager's node factory over files of our own: which node a mesh file becomes
 // (static, PSK, morph map beside it, skinned X, missing or unloadable), the morph nodes' own poses
-// on one skinned file, the point-cache node's refusals, the scene clock, and a mesh in a
-// transformed frame as every reader of its geometry sees it.
+// on one skinned file, the point-cache node's refusals, the scene clock, a mesh in a
+// transformed frame as every reader of its geometry sees it, and the rigid parts of an animated
+// file in the node's own copy frame by frame.
 #include "CPSKMeshFileLoader.h"
 #include "CRyMeshSceneNode.h"
 #include "CRyMorphMeshSceneNode.h"
@@ -326,4 +327,74 @@ TEST_F(SceneManagerTest, AMeshInATransformedFrameIsWhereTheFramePutsItForEveryRe
 	const std::vector<f32> cloud = positionsAndNormals(clouds[1]->getMesh());
 	EXPECT_FALSE(cloud.empty());
 	EXPECT_EQ(0u, differing(cloud, positionsAndNormals(clouds[0]->getMesh()))) << "point cloud";
+}
+
+TEST_F(SceneManagerTest, RigidPartsOfAnAnimatedFileMoveWithTheirFramesInTheNodesCopy)
+{
+	// One file, two parts: a cube of side 2 that hangs rigidly in a frame which halves it and
+	// lifts it from 3 at frame 0 to 5 at frame 1, and the quad skinned to a bone that rises by
+	// 1. The node's own copy, which everything that draws or reads the node takes its vertices
+	// from, holds the cube where the frame puts it at each frame (the cube written there, unit
+	// normals included), the quad as its bone poses it, and the box of both.
+	rytest::SXCube cube;
+	cube.Frame = "0.5,0.0,0.0,0.0, 0.0,0.5,0.0,0.0, 0.0,0.0,0.5,0.0, 0.0,3.0,0.0,1.0";
+	const std::string framedCube = rytest::xCube(cube);
+	SXFixture quad;
+	quad.Skinned = true;
+	std::string text = ryXFile(quad);
+	const std::string header = "xof 0303txt 0032\n";
+	const std::string set = "AnimationSet Walk {\n";
+	ASSERT_EQ(0u, framedCube.find(header));
+	ASSERT_EQ(0u, text.find(header));
+	ASSERT_NE(std::string::npos, text.find(set));
+	text.insert(text.find(set) + set.size(), " Animation {\n  {Placed}\n"
+		"  AnimationKey { 1; 2; 0;3;0.5,0.5,0.5;;, 1;3;0.5,0.5,0.5;;; }\n"
+		"  AnimationKey { 2; 2; 0;3;0.0,3.0,0.0;;, 1;3;0.0,5.0,0.0;;; }\n }\n");
+	text.insert(header.size(), framedCube.substr(header.size()));
+	const std::string both = write("both.x", text);
+
+	IRyMorphMeshSceneNode* node = static_cast<IRyMorphMeshSceneNode*>(engine->addMeshSceneNode(both.c_str()));
+	ASSERT_NE(nullptr, node) << Log.all();
+	ASSERT_EQ(RY_ESNT_MORPH_MESH, node->getType());
+	scene::IAnimatedMesh* source = load(both);
+	ASSERT_EQ(2u, source->getFrameCount());
+	IRyMorphMesh* copy = node->getMorphMesh();
+	ASSERT_EQ(3u, copy->getMeshBufferCount());
+
+	for (int frame : { 0, 1 })
+	{
+		SCOPED_TRACE("frame " + std::to_string(frame));
+		rytest::SXCube placed;
+		placed.HalfSide = 0.5f;
+		placed.Centre[1] = 3.0f + 2.0f * f32(frame);
+		scene::IAnimatedMesh* expected = load(write("placed" + std::to_string(frame) + ".x", rytest::xCube(placed)));
+		ASSERT_NE(nullptr, expected);
+		node->setFrame(f32(frame));
+		smgr->getRootSceneNode()->OnAnimate(0);
+
+		u32 cubes = 0, quads = 0;
+		for (u32 b = 0; b < copy->getMeshBufferCount(); ++b)
+		{
+			const scene::IMeshBuffer* mb = copy->getMeshBuffer(b);
+			if (mb->getVertexCount() == 24)
+			{
+				++cubes;
+				scene::SMesh one;
+				one.addMeshBuffer(const_cast<scene::IMeshBuffer*>(mb));
+				EXPECT_EQ(0u, differing(positionsAndNormals(expected), positionsAndNormals(&one))) << "the rigid cube";
+				continue;
+			}
+			++quads;
+			const scene::IMeshBuffer* rest = source->getMeshBuffer(b);
+			ASSERT_EQ(rest->getVertexCount(), mb->getVertexCount());
+			for (u32 v = 0; v < mb->getVertexCount(); ++v)
+				EXPECT_EQ(rest->getPosition(v) + core::vector3df(0, f32(frame), 0), mb->getPosition(v))
+					<< "the skinned quad, buffer " << b << " vertex " << v;
+		}
+		EXPECT_EQ(1u, cubes);
+		EXPECT_EQ(2u, quads);
+		const core::aabbox3df box(-0.5f, f32(frame), -0.5f, 1.0f, 3.5f + 2.0f * f32(frame), 0.5f);
+		EXPECT_EQ(box.MinEdge, node->getBoundingBox().MinEdge);
+		EXPECT_EQ(box.MaxEdge, node->getBoundingBox().MaxEdge);
+	}
 }
