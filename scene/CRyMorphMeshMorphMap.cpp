@@ -135,6 +135,41 @@ bool CRyMorphMeshMorphMap::setupSkinned(scene::ISkinnedMesh* mesh, TRyMorphSerie
 	return true;
 }
 
+void CRyMorphMeshMorphMap::placeRigidParts(scene::IMesh* pose, scene::ISkinnedMesh* skinned)
+{
+	// The library puts a part that hangs rigidly from a joint by the buffer's transformation,
+	// which only its own node applies when drawing; the pose carries it in its vertices.
+	const core::array<scene::SSkinMeshBuffer*>& buffers = skinned->getMeshBuffers();
+	const u32 count = core::min_(buffers.size(), pose->getMeshBufferCount());
+	for (u32 b = 0; b < count; ++b)
+	{
+		if (buffers[b]->Transformation.isIdentity())
+			continue;
+		scene::IMeshBuffer* mb = pose->getMeshBuffer(b);
+		const u32 pitch = ryDeformableVertexPitch(mb->getVertexType());
+		if (!pitch)
+			continue;
+		SRyRigidPlacementRY rigid;
+		rigid.set(buffers[b]->Transformation);
+		const bool tangents = mb->getVertexType() == video::EVT_TANGENTS;
+		u8* d = static_cast<u8*>(mb->getVertices());
+		for (u32 i = 0; i < mb->getVertexCount(); ++i, d += pitch)
+		{
+			video::S3DVertex& v = *reinterpret_cast<video::S3DVertex*>(d);
+			rigid.place(v.Pos, v.Normal);
+			if (tangents)
+			{
+				video::S3DVertexTangents& t = reinterpret_cast<video::S3DVertexTangents&>(v);
+				rigid.Matrix.rotateVect(t.Tangent);
+				t.Tangent.normalize();
+				rigid.Matrix.rotateVect(t.Binormal);
+				t.Binormal.normalize();
+			}
+		}
+		mb->setDirty(scene::EBT_VERTEX);
+	}
+}
+
 bool CRyMorphMeshMorphMap::copyBuffers(scene::IMesh* destination, const scene::IMesh* source)
 {
 	if (!rySameMeshLayout(destination, source, "CRyMorphMeshMorphMap::copyBuffers"))
@@ -180,7 +215,8 @@ void CRyMorphMeshMorphMap::setMorphWeights(u32 count, const u32* numbers, const 
 		SkinnedMesh->refreshJointCache();
 		SkinnedMesh->animateMesh(frame, 1.0f);
 		SkinnedMesh->skinMesh();
-		copyBuffers(PoseCopy, SkinnedMesh);
+		if (copyBuffers(PoseCopy, SkinnedMesh))
+			placeRigidParts(PoseCopy, SkinnedMesh);
 		PoseCopy->setDirty(scene::EBT_VERTEX);
 		// The skinned mesh is the mesh cache's: it goes back to its rest geometry and rest pose,
 		// which the next mesh made on it (the scene loaded again) takes as its own, and which a

@@ -1,8 +1,8 @@
 // Morph mesh over a numbered morph series. Without a skeleton it adds the morphs to its own
 // copy of the source mesh. Over a skinned mesh the engine library skins: the rest geometry and
 // the morphs go into the skinned mesh, which takes them as the rest pose of its weights and
-// poses itself; the result is copied into a pose copy of this mesh's own, which is what it
-// draws, so meshes sharing one cached skinned mesh each keep their own pose, and the skinned
+// poses itself; the result is copied into a pose copy of this mesh's own (with the parts that
+// hang rigidly from joints moved by their joints), which is what it draws, so meshes sharing one cached skinned mesh each keep their own pose, and the skinned
 // mesh is given back its rest geometry and rest pose.
 #ifndef C_RY_MORPH_MESH_MORPH_MAP_H_INCLUDED
 #define C_RY_MORPH_MESH_MORPH_MAP_H_INCLUDED
@@ -45,6 +45,9 @@ public:
 
 private:
 	irr::scene::IMesh* drawn() const;
+	//! The buffers of the pose that the skinned mesh hangs rigidly from a joint, moved by the
+	//! joint's matrix as the library leaves it in their transformation.
+	static void placeRigidParts(irr::scene::IMesh* pose, irr::scene::ISkinnedMesh* skinned);
 
 	irr::scene::IMeshManipulator* Manipulator;
 	irr::scene::SMesh* MeshCopy = nullptr;

@@ -1,10 +1,12 @@
 // Morph meshes and the morph loader: which morph file beside a mesh wins, morph meshes over
-// static and skinned X meshes, meshes sharing one cached skinned mesh, and failed set-ups.
+// static and skinned X meshes, meshes sharing one cached skinned mesh, rigid parts of an animated
+// file, and failed set-ups.
 #include "CRyMorphMapLoader.h"
 #include "CRyMorphMeshMorphMap.h"
 #include "CRyMorphMeshMorphMapRY.h"
 #include "MorphTestSupport.h"
 #include "RMorphWriter.h"
+#include "RigidAndSkinnedXFile.h"
 
 #include <SMeshBuffer.h>
 
@@ -339,3 +341,39 @@ TEST_F(MorphMeshTest, FailedSetUpGivesNoMorphMesh)
 }
 
 } // namespace
+
+TEST_F(MorphMeshTest, SeriesOverAnAnimatedFilePosesItsRigidPartsByTheirFrames)
+{
+	// The library skins the series' mesh but leaves a part that hangs rigidly in an animated
+	// frame to the node that draws it; the morph mesh's own pose holds it where the frame puts
+	// it at each frame, its box too, and the skinned quad as its bone poses it.
+	const std::string text = ryXRigidCubeAndSkinnedQuad();
+	ASSERT_FALSE(text.empty());
+	const std::string x = write("both.x", text);
+	write("both.morph1.x", text);
+	IRyMorphMesh* m = CRyMorphMapLoader::loadMorphMesh(Device, x.c_str());
+	ASSERT_NE(nullptr, m) << Log.all();
+	ASSERT_NE(nullptr, dynamic_cast<CRyMorphMeshMorphMap*>(m));
+	ASSERT_EQ(3u, m->getMeshBufferCount());
+	ASSERT_EQ(24u, m->getMeshBuffer(0)->getVertexCount());
+	for (int frame : { 0, 1 })
+	{
+		SCOPED_TRACE("frame " + std::to_string(frame));
+		scene::IAnimatedMesh* placed = load(write("placed" + std::to_string(frame) + ".x", ryXPlacedCube(frame)));
+		ASSERT_NE(nullptr, placed);
+		const scene::IMeshBuffer* expected = placed->getMeshBuffer(0);
+		m->setMorphWeights(0, nullptr, nullptr, f32(frame));
+		const scene::IMeshBuffer* cube = m->getMeshBuffer(0);
+		ASSERT_EQ(expected->getVertexCount(), cube->getVertexCount());
+		for (u32 v = 0; v < cube->getVertexCount(); ++v)
+		{
+			EXPECT_EQ(expected->getPosition(v), cube->getPosition(v)) << "vertex " << v;
+			EXPECT_EQ(expected->getNormal(v), cube->getNormal(v)) << "vertex " << v;
+		}
+		for (u32 i = 0; i < 3; ++i)
+			expectAt(m, 1, i, kBuffer0Sources[i], core::vector3df(0, f32(frame), 0));
+		EXPECT_EQ(core::vector3df(-0.5f, f32(frame), -0.5f), m->getBoundingBox().MinEdge);
+		EXPECT_EQ(core::vector3df(1.0f, 3.5f + 2.0f * f32(frame), 0.5f), m->getBoundingBox().MaxEdge);
+	}
+	m->drop();
+}

@@ -13,6 +13,7 @@
 #include "MorphTestSupport.h"
 #include "PskWriter.h"
 #include "RMorphWriter.h"
+#include "RigidAndSkinnedXFile.h"
 #include "RyFxRandom.h"
 #include "XCubeWriter.h"
 
@@ -336,21 +337,8 @@ TEST_F(SceneManagerTest, RigidPartsOfAnAnimatedFileMoveWithTheirFramesInTheNodes
 	// 1. The node's own copy, which everything that draws or reads the node takes its vertices
 	// from, holds the cube where the frame puts it at each frame (the cube written there, unit
 	// normals included), the quad as its bone poses it, and the box of both.
-	rytest::SXCube cube;
-	cube.Frame = "0.5,0.0,0.0,0.0, 0.0,0.5,0.0,0.0, 0.0,0.0,0.5,0.0, 0.0,3.0,0.0,1.0";
-	const std::string framedCube = rytest::xCube(cube);
-	SXFixture quad;
-	quad.Skinned = true;
-	std::string text = ryXFile(quad);
-	const std::string header = "xof 0303txt 0032\n";
-	const std::string set = "AnimationSet Walk {\n";
-	ASSERT_EQ(0u, framedCube.find(header));
-	ASSERT_EQ(0u, text.find(header));
-	ASSERT_NE(std::string::npos, text.find(set));
-	text.insert(text.find(set) + set.size(), " Animation {\n  {Placed}\n"
-		"  AnimationKey { 1; 2; 0;3;0.5,0.5,0.5;;, 1;3;0.5,0.5,0.5;;; }\n"
-		"  AnimationKey { 2; 2; 0;3;0.0,3.0,0.0;;, 1;3;0.0,5.0,0.0;;; }\n }\n");
-	text.insert(header.size(), framedCube.substr(header.size()));
+	const std::string text = ryXRigidCubeAndSkinnedQuad();
+	ASSERT_FALSE(text.empty());
 	const std::string both = write("both.x", text);
 
 	IRyMorphMeshSceneNode* node = static_cast<IRyMorphMeshSceneNode*>(engine->addMeshSceneNode(both.c_str()));
@@ -364,10 +352,7 @@ TEST_F(SceneManagerTest, RigidPartsOfAnAnimatedFileMoveWithTheirFramesInTheNodes
 	for (int frame : { 0, 1 })
 	{
 		SCOPED_TRACE("frame " + std::to_string(frame));
-		rytest::SXCube placed;
-		placed.HalfSide = 0.5f;
-		placed.Centre[1] = 3.0f + 2.0f * f32(frame);
-		scene::IAnimatedMesh* expected = load(write("placed" + std::to_string(frame) + ".x", rytest::xCube(placed)));
+		scene::IAnimatedMesh* expected = load(write("placed" + std::to_string(frame) + ".x", ryXPlacedCube(frame)));
 		ASSERT_NE(nullptr, expected);
 		node->setFrame(f32(frame));
 		smgr->getRootSceneNode()->OnAnimate(0);
