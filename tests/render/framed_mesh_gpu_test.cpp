@@ -1,8 +1,9 @@
-// An X mesh inside a transformed frame, drawn by the light pre-pass renderer on lavapipe
-// (headless, validation on): it is drawn, lit and throws its shadow where its frame puts it, the
-// same to the bit as the same cube written there.
+// An X mesh inside a transformed frame, still or animated, drawn by the light pre-pass renderer
+// on lavapipe (headless, validation on): it is drawn, lit and throws its shadow where its frame
+// puts it, the same to the bit as the same cube written there.
 #include "RendererLppSupport.h"
 
+#include "IRyMorphMeshSceneNode.h"
 #include "RyScreenCommands.h"
 #include "XCubeWriter.h"
 
@@ -52,6 +53,33 @@ protected:
 		return node;
 	}
 
+	//! The renderers, a grey floor, a spot light above and to the side that throws shadows, a
+	//! dim directional light, and the camera, which looks at the stage from the front and above;
+	//! null when the renderers cannot be set up.
+	scene::ICameraSceneNode* stage()
+	{
+		EXPECT_EQ(0, setupRenderers(Device, Engine));
+		if (::testing::Test::HasFailure())
+			return nullptr;
+		rySetBackdropColor(Backdrop);
+		scene::ISceneManager* scene = Device->getSceneManager();
+		scene::ICameraSceneNode* camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 6, -8), core::vector3df(0, 2, 0));
+		camera->setAspectRatio(1.f);
+		scene::IMesh* plane = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(30, 30));
+		scene::IMeshSceneNode* floor = scene->addMeshSceneNode(plane);
+		plane->drop();
+		IRySurfaceLightwave* grey = surface(0.8f, 0.8f, 0.8f);
+		EXPECT_TRUE(wear(floor, grey));
+		grey->drop();
+		scene::ILightSceneNode* spot = light(video::ELT_SPOT, core::vector3df(2, 10, 1), core::vector3df(90, 0, 0), 30.f);
+		spot->getLightData().InnerCone = 40.f;
+		spot->getLightData().OuterCone = 60.f;
+		spot->enableCastShadow(true);
+		light(video::ELT_DIRECTIONAL, core::vector3df(0, 20, 0), core::vector3df(60, 20, 0), 100.f,
+			video::SColorf(0.25f, 0.25f, 0.25f));
+		return camera;
+	}
+
 	std::vector<u32> frameShowing(scene::ISceneNode* shown)
 	{
 		for (scene::ISceneNode* node : Cubes)
@@ -83,23 +111,8 @@ TEST_F(FramedMeshGpuTest, ACubeInAFrameIsDrawnAndShadowedWhereItsFramePutsIt)
 	const std::string framedFile = write("framed.x", cubes.Framed);
 	const std::string placedFile = write("placed.x", cubes.Placed);
 
-	ASSERT_EQ(0, setupRenderers(Device, Engine));
-	rySetBackdropColor(Backdrop);
-	scene::ISceneManager* scene = Device->getSceneManager();
-	scene::ICameraSceneNode* camera = scene->addCameraSceneNode(nullptr, core::vector3df(0, 6, -8), core::vector3df(0, 2, 0));
-	camera->setAspectRatio(1.f);
-	scene::IMesh* plane = scene->getGeometryCreator()->createPlaneMesh(core::dimension2df(30, 30));
-	scene::IMeshSceneNode* floor = scene->addMeshSceneNode(plane);
-	plane->drop();
-	IRySurfaceLightwave* grey = surface(0.8f, 0.8f, 0.8f);
-	ASSERT_TRUE(wear(floor, grey));
-	grey->drop();
-	scene::ILightSceneNode* spot = light(video::ELT_SPOT, core::vector3df(2, 10, 1), core::vector3df(90, 0, 0), 30.f);
-	spot->getLightData().InnerCone = 40.f;
-	spot->getLightData().OuterCone = 60.f;
-	spot->enableCastShadow(true);
-	light(video::ELT_DIRECTIONAL, core::vector3df(0, 20, 0), core::vector3df(60, 20, 0), 100.f,
-		video::SColorf(0.25f, 0.25f, 0.25f));
+	scene::ICameraSceneNode* camera = stage();
+	ASSERT_NE(nullptr, camera);
 
 	scene::ISceneNode* framed = cube(framedFile);
 	scene::ISceneNode* placed = cube(placedFile);
@@ -135,4 +148,32 @@ TEST_F(FramedMeshGpuTest, ACubeInAFrameIsDrawnAndShadowedWhereItsFramePutsIt)
 	EXPECT_EQ(placed->getBoundingBox().MaxEdge, framed->getBoundingBox().MaxEdge);
 	EXPECT_EQ(core::vector3df(-0.5f, 2.5f, -0.5f), framed->getTransformedBoundingBox().MinEdge);
 	EXPECT_EQ(core::vector3df(0.5f, 3.5f, 0.5f), framed->getTransformedBoundingBox().MaxEdge);
+}
+
+TEST_F(FramedMeshGpuTest, ACubeInAnAnimatedFrameIsDrawnAndShadowedWhereTheFramePutsItAtEachFrame)
+{
+	// The frame halves the cube and lifts it from 3 at frame 0 to 5 at frame 1; at each frame the
+	// animated node draws it as the cube written there.
+	const std::string risingFile = write("rising.x", rytest::xRisingFramedCube());
+	ASSERT_NE(nullptr, stage());
+	scene::ISceneNode* rising = cube(risingFile);
+	ASSERT_NE(nullptr, rising);
+	ASSERT_EQ(RY_ESNT_MORPH_MESH, rising->getType());
+	const std::vector<u32> empty = frameShowing(nullptr);
+	for (int frame : { 0, 1 })
+	{
+		SCOPED_TRACE("frame " + std::to_string(frame));
+		scene::ISceneNode* placed = cube(write("placed" + std::to_string(frame) + ".x", rytest::xPlacedRisenCube(frame)));
+		ASSERT_NE(nullptr, placed);
+		Cubes = { rising, placed };
+		static_cast<IRyMorphMeshSceneNode*>(rising)->setFrame(f32(frame));
+		const std::vector<u32> expected = frameShowing(placed);
+		const std::vector<u32> drawn = frameShowing(rising);
+		ASSERT_EQ(size_t(ScreenWidth) * ScreenHeight, drawn.size());
+		EXPECT_GT(differing(empty, expected), 200u) << "the cube is in view";
+		EXPECT_EQ(0u, differing(expected, drawn)) << "pixels that differ from the cube written in place";
+		EXPECT_EQ(placed->getTransformedBoundingBox().MinEdge, rising->getTransformedBoundingBox().MinEdge);
+		EXPECT_EQ(placed->getTransformedBoundingBox().MaxEdge, rising->getTransformedBoundingBox().MaxEdge);
+		placed->setVisible(false);
+	}
 }

@@ -13,9 +13,7 @@
 //! bone rises by 1 from frame 0 to frame 1. The cube's buffer comes first, with 24 vertices.
 inline std::string ryXRigidCubeAndSkinnedQuad()
 {
-	rytest::SXCube cube;
-	cube.Frame = "0.5,0.0,0.0,0.0, 0.0,0.5,0.0,0.0, 0.0,0.0,0.5,0.0, 0.0,3.0,0.0,1.0";
-	const std::string framedCube = rytest::xCube(cube);
+	const std::string framedCube = rytest::framedAndPlacedCube().Framed;
 	SXFixture quad;
 	quad.Skinned = true;
 	std::string text = ryXFile(quad);
@@ -25,20 +23,9 @@ inline std::string ryXRigidCubeAndSkinnedQuad()
 	if (framedCube.compare(0, header.size(), header) != 0 || text.compare(0, header.size(), header) != 0 ||
 		at == std::string::npos)
 		return std::string();
-	text.insert(at + set.size(), " Animation {\n  {Placed}\n"
-		"  AnimationKey { 1; 2; 0;3;0.5,0.5,0.5;;, 1;3;0.5,0.5,0.5;;; }\n"
-		"  AnimationKey { 2; 2; 0;3;0.0,3.0,0.0;;, 1;3;0.0,5.0,0.0;;; }\n }\n");
+	text.insert(at + set.size(), rytest::xRisingPlacedFrame());
 	text.insert(header.size(), framedCube.substr(header.size()));
 	return text;
-}
-
-//! The cube as the frame puts it at the frame (0 or 1), written in place.
-inline std::string ryXPlacedCube(int frame)
-{
-	rytest::SXCube placed;
-	placed.HalfSide = 0.5f;
-	placed.Centre[1] = 3.0f + 2.0f * float(frame);
-	return rytest::xCube(placed);
 }
 
 #endif

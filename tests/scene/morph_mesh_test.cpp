@@ -359,7 +359,7 @@ TEST_F(MorphMeshTest, SeriesOverAnAnimatedFilePosesItsRigidPartsByTheirFrames)
 	for (int frame : { 0, 1 })
 	{
 		SCOPED_TRACE("frame " + std::to_string(frame));
-		scene::IAnimatedMesh* placed = load(write("placed" + std::to_string(frame) + ".x", ryXPlacedCube(frame)));
+		scene::IAnimatedMesh* placed = load(write("placed" + std::to_string(frame) + ".x", rytest::xPlacedRisenCube(frame)));
 		ASSERT_NE(nullptr, placed);
 		const scene::IMeshBuffer* expected = placed->getMeshBuffer(0);
 		m->setMorphWeights(0, nullptr, nullptr, f32(frame));

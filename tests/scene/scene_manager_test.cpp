@@ -352,7 +352,7 @@ TEST_F(SceneManagerTest, RigidPartsOfAnAnimatedFileMoveWithTheirFramesInTheNodes
 	for (int frame : { 0, 1 })
 	{
 		SCOPED_TRACE("frame " + std::to_string(frame));
-		scene::IAnimatedMesh* expected = load(write("placed" + std::to_string(frame) + ".x", ryXPlacedCube(frame)));
+		scene::IAnimatedMesh* expected = load(write("placed" + std::to_string(frame) + ".x", rytest::xPlacedRisenCube(frame)));
 		ASSERT_NE(nullptr, expected);
 		node->setFrame(f32(frame));
 		smgr->getRootSceneNode()->OnAnimate(0);

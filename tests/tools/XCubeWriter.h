@@ -81,4 +81,30 @@ inline SFramedAndPlacedCube framedAndPlacedCube()
 	return {xCube(framed), xCube(placed)};
 }
 
+//! An "Animation" block that keeps the frame "Placed" at half size and moves it from (0, 3, 0) at
+//! frame 0 to (0, 5, 0) at frame 1.
+inline std::string xRisingPlacedFrame()
+{
+	return " Animation {\n  {Placed}\n"
+		"  AnimationKey { 1; 2; 0;3;0.5,0.5,0.5;;, 1;3;0.5,0.5,0.5;;; }\n"
+		"  AnimationKey { 2; 2; 0;3;0.0,3.0,0.0;;, 1;3;0.0,5.0,0.0;;; }\n }\n";
+}
+
+//! The framed cube of framedAndPlacedCube (side 2, halved and lifted by 3 by its frame), with its
+//! frame rising as xRisingPlacedFrame moves it: at frame f it is where the cube of side 1 written
+//! at (0, 3 + 2 f, 0) is.
+inline std::string xRisingFramedCube()
+{
+	return framedAndPlacedCube().Framed + "AnimationSet Rise {\n" + xRisingPlacedFrame() + "}\n";
+}
+
+//! The cube of side 1 written at (0, 3 + 2 f, 0): where the rising framed cube is at frame f.
+inline std::string xPlacedRisenCube(int frame)
+{
+	SXCube placed;
+	placed.HalfSide = 0.5f;
+	placed.Centre[1] = 3.0f + 2.0f * float(frame);
+	return xCube(placed);
+}
+
 } // namespace rytest
