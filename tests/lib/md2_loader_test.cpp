@@ -3,7 +3,7 @@
 // key frames; frames asked for outside its range pose the nearest key frame; files whose header
 // promises counts, offsets or indices the file cannot back are refused with one log line.
 #include "MeshFileTests.h"
-#include "../tools/PskWriter.h"
+#include "../tools/Md2Writer.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -17,100 +17,6 @@ using namespace irr;
 
 namespace
 {
-
-struct SMd2Triangle
-{
-	std::array<uint16_t, 3> Vertices;
-	std::array<uint16_t, 3> TexCoords;
-};
-
-struct SMd2Frame
-{
-	float Scale[3];
-	float Translate[3];
-	std::string Name;
-	std::vector<std::array<uint8_t, 4>> Vertices; // x, y, z, normal index
-};
-
-// A model as the writer lays it out: header, texture coordinates, triangles, frames. The header
-// values after layout can be changed by Poke before the bytes are made.
-struct SMd2Model
-{
-	int32_t SkinWidth = 64, SkinHeight = 32;
-	std::vector<std::array<int16_t, 2>> TexCoords;
-	std::vector<SMd2Triangle> Triangles;
-	std::vector<SMd2Frame> Frames;
-	int32_t FramePadding = 0;
-
-	struct SHeader
-	{
-		int32_t Magic = 844121161, Version = 8, SkinWidth, SkinHeight, FrameSize, NumSkins = 0,
-			NumVertices, NumTexCoords, NumTriangles, NumGlCommands = 0, NumFrames, OffsetSkins = 68,
-			OffsetTexCoords, OffsetTriangles, OffsetFrames, OffsetGlCommands, OffsetEnd;
-	};
-	std::function<void(SHeader&)> Poke = [](SHeader&) {};
-
-	std::vector<uint8_t> bytes() const
-	{
-		SHeader h;
-		h.SkinWidth = SkinWidth;
-		h.SkinHeight = SkinHeight;
-		h.NumVertices = Frames.empty() ? 0 : int32_t(Frames[0].Vertices.size());
-		h.FrameSize = 40 + 4 * h.NumVertices + FramePadding;
-		h.NumTexCoords = int32_t(TexCoords.size());
-		h.NumTriangles = int32_t(Triangles.size());
-		h.NumFrames = int32_t(Frames.size());
-		h.OffsetTexCoords = 68;
-		h.OffsetTriangles = h.OffsetTexCoords + 4 * h.NumTexCoords;
-		h.OffsetFrames = h.OffsetTriangles + 12 * h.NumTriangles;
-		h.OffsetGlCommands = h.OffsetEnd = h.OffsetFrames + h.FrameSize * h.NumFrames;
-		Poke(h);
-		RyLeWriter w;
-		for (int32_t v : {h.Magic, h.Version, h.SkinWidth, h.SkinHeight, h.FrameSize, h.NumSkins,
-				 h.NumVertices, h.NumTexCoords, h.NumTriangles, h.NumGlCommands, h.NumFrames, h.OffsetSkins,
-				 h.OffsetTexCoords, h.OffsetTriangles, h.OffsetFrames, h.OffsetGlCommands, h.OffsetEnd})
-			w.s32(v);
-		for (const std::array<int16_t, 2>& st : TexCoords)
-		{
-			w.u16(uint16_t(st[0]));
-			w.u16(uint16_t(st[1]));
-		}
-		for (const SMd2Triangle& t : Triangles)
-		{
-			for (uint16_t v : t.Vertices)
-				w.u16(v);
-			for (uint16_t c : t.TexCoords)
-				w.u16(c);
-		}
-		for (const SMd2Frame& f : Frames)
-		{
-			for (float s : f.Scale)
-				w.f32(s);
-			for (float t : f.Translate)
-				w.f32(t);
-			w.text(f.Name, 16);
-			for (const std::array<uint8_t, 4>& v : f.Vertices)
-				for (uint8_t b : v)
-					w.u8(b);
-			w.zeros(size_t(FramePadding));
-		}
-		return w.Bytes;
-	}
-};
-
-// A quad of side 10 in three key frames, "run1", "run2" and "wave1", each 4 units higher than
-// the one before (the file's Z is the mesh's Y).
-SMd2Model quad()
-{
-	SMd2Model m;
-	m.TexCoords = {{0, 0}, {63, 0}, {63, 31}, {0, 31}};
-	m.Triangles = {{{0, 1, 2}, {0, 1, 2}}, {{0, 2, 3}, {0, 2, 3}}};
-	const char* names[] = {"run1", "run2", "wave1"};
-	for (int k = 0; k < 3; ++k)
-		m.Frames.push_back({{1, 1, 1}, {0, 0, 4.f * k}, names[k],
-			{{{0, 0, 0, 5}}, {{10, 0, 0, 5}}, {{10, 10, 0, 5}}, {{0, 10, 0, 5}}}});
-	return m;
-}
 
 class Md2Loader : public MeshLoaderTest
 {
@@ -130,7 +36,7 @@ f32 heightAt(scene::IAnimatedMesh* mesh, s32 frame, s32 start = -1, s32 end = -1
 
 TEST_F(Md2Loader, QuadLoadsWithItsCornersTextureCoordinatesAndAnimations)
 {
-	scene::IAnimatedMeshMD2* mesh = load(quad().bytes());
+	scene::IAnimatedMeshMD2* mesh = load(md2RisingQuad().bytes());
 	ASSERT_NE(nullptr, mesh);
 	ASSERT_EQ(1u, mesh->getMeshBufferCount());
 	scene::IMeshBuffer* buffer = mesh->getMesh(0)->getMeshBuffer(0);
@@ -158,7 +64,7 @@ TEST_F(Md2Loader, QuadLoadsWithItsCornersTextureCoordinatesAndAnimations)
 
 TEST_F(Md2Loader, FramesBetweenKeyFramesInterpolate)
 {
-	scene::IAnimatedMeshMD2* mesh = load(quad().bytes());
+	scene::IAnimatedMeshMD2* mesh = load(md2RisingQuad().bytes());
 	ASSERT_NE(nullptr, mesh);
 	// four frames to a key frame
 	EXPECT_EQ(0.f, heightAt(mesh, 0));
@@ -175,7 +81,7 @@ TEST_F(Md2Loader, FramesBetweenKeyFramesInterpolate)
 // the frames.
 TEST_F(Md2Loader, FramesAskedForOutsideTheKeyFramesPoseTheNearest)
 {
-	scene::IAnimatedMeshMD2* mesh = load(quad().bytes());
+	scene::IAnimatedMeshMD2* mesh = load(md2RisingQuad().bytes());
 	ASSERT_NE(nullptr, mesh);
 	struct Case
 	{
@@ -199,7 +105,7 @@ TEST_F(Md2Loader, FramesAskedForOutsideTheKeyFramesPoseTheNearest)
 // Frames longer than the loader's old fixed frame buffer, as a padded frame makes them.
 TEST_F(Md2Loader, FramesOfAnySizeTheFileHoldsLoad)
 {
-	SMd2Model m = quad();
+	SMd2Model m = md2RisingQuad();
 	m.FramePadding = 9000;
 	scene::IAnimatedMeshMD2* mesh = load(m.bytes());
 	ASSERT_NE(nullptr, mesh);
@@ -253,7 +159,7 @@ TEST_F(Md2Loader, FilesWithCountsOffsetsOrIndicesOutsideTheFileAreRefused)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		SMd2Model m = quad();
+		SMd2Model m = md2RisingQuad();
 		c.change(m);
 		EXPECT_EQ(nullptr, load(m.bytes()));
 		EXPECT_EQ(1, linesSaying(c.line));
@@ -275,7 +181,7 @@ TEST_F(Md2Loader, KeyFramesOfTooManyVerticesInAllAreRefused)
 // Every file cut short at any byte is refused: nothing is read past its end.
 TEST_F(Md2Loader, EveryPrefixOfAGoodFileIsRefused)
 {
-	const std::vector<uint8_t> whole = quad().bytes();
+	const std::vector<uint8_t> whole = md2RisingQuad().bytes();
 	for (size_t size = 1; size < whole.size(); ++size)
 		EXPECT_EQ(nullptr, load(std::vector<uint8_t>(whole.begin(), whole.begin() + size))) << size;
 	EXPECT_NE(nullptr, load(whole));
