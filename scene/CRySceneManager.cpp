@@ -34,6 +34,72 @@ scene::ISceneNode* handToParent(scene::ISceneNode* node)
 	node->drop();
 	return node;
 }
+
+//! How the engine draws a file's mesh, morph files aside.
+enum class EMeshDrawing
+{
+	//! One frame: the mesh itself, by the engine's mesh node.
+	Still,
+	//! Animated and skinned: the engine's deformable copy, posed on the CPU by its morph node.
+	Skinned,
+	//! Any other animated mesh (and Unreal's skeletal files): by the library's animated node.
+	Library
+};
+
+EMeshDrawing drawingOf(scene::IAnimatedMesh* mesh, const io::path& meshFile)
+{
+	const s32 dot = meshFile.findLast('.');
+	core::stringc extension = dot < 0 ? core::stringc() : core::stringc(meshFile.subString(dot + 1, meshFile.size()));
+	extension.make_lower();
+	if (extension == "psk" || extension == "psa")
+		return EMeshDrawing::Library;
+	if (mesh->getFrameCount() < 2)
+		return EMeshDrawing::Still;
+	return mesh->getMeshType() == scene::EAMT_SKINNED ? EMeshDrawing::Skinned : EMeshDrawing::Library;
+}
+
+//! The mesh a still file's node draws, or null with a log line. Some meshes of one frame answer
+//! no buffers themselves, holding them in that frame only (the library's level maps did).
+scene::IMesh* stillMeshOf(scene::IAnimatedMesh* mesh, const io::path& meshFile, const char* operation)
+{
+	scene::IMesh* still = mesh->getMeshBufferCount() == 0 ? mesh->getMesh(0) : mesh;
+	if (!still)
+		ryEngineLog(RY_LOG_ERROR, "CRySceneManager::%s: the mesh %s has no frame to draw", operation, meshFile.c_str());
+	return still;
+}
+
+//! The engine's deformable copy of an animated skinned mesh, not posed yet; null with a log line
+//! when its copies cannot be made.
+CRyMorphMeshMorphMapRY* createSkinnedCopy(scene::ISceneManager* smgr, scene::IAnimatedMesh* mesh,
+	const io::path& meshFile, const char* operation)
+{
+	CRyMorphMeshMorphMapRY* morph = new CRyMorphMeshMorphMapRY(smgr->getMeshManipulator());
+	if (!morph->setupSkinned(static_cast<scene::ISkinnedMesh*>(mesh), nullptr))
+	{
+		// A mesh that never got its deformable copies would show nothing.
+		ryEngineLog(RY_LOG_ERROR, "CRySceneManager::%s: the skinned mesh %s could not be set up", operation,
+			meshFile.c_str());
+		morph->drop();
+		return nullptr;
+	}
+	return morph;
+}
+
+//! Poses a morph mesh as its node shows it when made: no morphs, the first frame. Until it is
+//! posed, its copy holds the rest geometry, its rigid parts where the file wrote them (their
+//! frames aside) and its skinned parts in the bind pose.
+void poseAsFirstShown(IRyMorphMesh* mesh)
+{
+	mesh->setMorphWeights(0, nullptr, nullptr, 0.f);
+}
+
+//! A morph node on the mesh; the mesh's creator reference goes.
+scene::ISceneNode* addMorphNode(IRyMorphMesh* mesh, scene::ISceneManager* smgr, scene::ISceneNode* parent, s32 id)
+{
+	scene::ISceneNode* node = new CRyMorphMeshSceneNode(mesh, parent, smgr, id);
+	mesh->drop();
+	return handToParent(node);
+}
 } // namespace
 
 CRySceneManager::CRySceneManager(IrrlichtDevice* device, IRyManager* manager) :
@@ -55,53 +121,31 @@ scene::ISceneNode* CRySceneManager::addMeshSceneNode(const io::path& meshFile, s
 	if (CRyMorphMapLoader::hasMorphMap(Device, meshFile) || CRyMorphMapLoader::hasMorphSeries(Device, meshFile))
 	{
 		IRyMorphMesh* morph = CRyMorphMapLoader::loadMorphMesh(Device, meshFile);
-		if (!morph)
-			return nullptr;
-		scene::ISceneNode* node = new CRyMorphMeshSceneNode(morph, parent, smgr, id);
-		morph->drop();
-		return handToParent(node);
+		return morph ? addMorphNode(morph, smgr, parent, id) : nullptr;
 	}
 
 	scene::IAnimatedMesh* mesh = smgr->getMesh(meshFile);
 	if (!mesh)
 		return nullptr;
 
-	const s32 dot = meshFile.findLast('.');
-	core::stringc extension = dot < 0 ? core::stringc() : core::stringc(meshFile.subString(dot + 1, meshFile.size()));
-	extension.make_lower();
-	const bool unreal = extension == "psk" || extension == "psa";
-
-	if (!unreal && mesh->getFrameCount() < 2)
+	switch (drawingOf(mesh, meshFile))
 	{
-		// Some meshes of one frame answer no buffers themselves, holding them in that frame only
-		// (the library's level maps did).
-		scene::IMesh* still = mesh->getMeshBufferCount() == 0 ? mesh->getMesh(0) : mesh;
+	case EMeshDrawing::Still:
+	{
+		scene::IMesh* still = stillMeshOf(mesh, meshFile, "addMeshSceneNode");
 		if (!still)
-		{
-			ryEngineLog(RY_LOG_ERROR, "CRySceneManager::addMeshSceneNode: the mesh %s has no frame to draw",
-				meshFile.c_str());
 			return nullptr;
-		}
 		still->setHardwareMappingHint(scene::EHM_STATIC, scene::EBT_VERTEX_AND_INDEX);
 		return handToParent(new CRyMeshSceneNode(still, parent, smgr, id));
 	}
-
-	if (!unreal && mesh->getMeshType() == scene::EAMT_SKINNED)
+	case EMeshDrawing::Skinned:
 	{
-		CRyMorphMeshMorphMapRY* morph = new CRyMorphMeshMorphMapRY(smgr->getMeshManipulator());
-		if (!morph->setupSkinned(static_cast<scene::ISkinnedMesh*>(mesh), nullptr))
-		{
-			// Drawing a mesh that never got its deformable copies would show nothing.
-			ryEngineLog(RY_LOG_ERROR, "CRySceneManager::addMeshSceneNode: the skinned mesh %s could not be set up",
-				meshFile.c_str());
-			morph->drop();
-			return nullptr;
-		}
-		scene::ISceneNode* node = new CRyMorphMeshSceneNode(morph, parent, smgr, id);
-		morph->drop();
-		return handToParent(node);
+		CRyMorphMeshMorphMapRY* morph = createSkinnedCopy(smgr, mesh, meshFile, "addMeshSceneNode");
+		return morph ? addMorphNode(morph, smgr, parent, id) : nullptr;
 	}
-
+	case EMeshDrawing::Library:
+		break;
+	}
 	scene::IAnimatedMeshSceneNode* node = smgr->addAnimatedMeshSceneNode(mesh, parent, id);
 	if (node)
 		node->setAnimationSpeed(0.f);
@@ -127,7 +171,36 @@ scene::ISceneNode* CRySceneManager::addPointCloudSceneNode(const io::path& meshF
 	scene::IAnimatedMesh* mesh = smgr->getMesh(meshFile);
 	if (!mesh)
 		return nullptr;
-	scene::SMesh* cloud = CRyMeshManipulator::createPointCloudMesh(mesh, pointCount, shuffle);
+	// The points lie on the geometry the file's node shows when made (its first frame), not on the
+	// library's buffers as they are: those of an animated skinned mesh hold the bind pose and its
+	// rigid parts where the file wrote them (their frames are left to each buffer's
+	// transformation), and those of any other animated mesh the frame last asked for.
+	scene::IMesh* shown = nullptr;
+	switch (drawingOf(mesh, meshFile))
+	{
+	case EMeshDrawing::Still:
+		shown = stillMeshOf(mesh, meshFile, "addPointCloudSceneNode");
+		if (shown)
+			shown->grab();
+		break;
+	case EMeshDrawing::Skinned:
+	{
+		CRyMorphMeshMorphMapRY* morph = createSkinnedCopy(smgr, mesh, meshFile, "addPointCloudSceneNode");
+		if (morph)
+			poseAsFirstShown(morph);
+		shown = morph;
+		break;
+	}
+	case EMeshDrawing::Library:
+		shown = mesh->getMesh(0);
+		if (shown)
+			shown->grab();
+		break;
+	}
+	if (!shown)
+		return nullptr;
+	scene::SMesh* cloud = CRyMeshManipulator::createPointCloudMesh(shown, pointCount, shuffle);
+	shown->drop();
 	if (!cloud)
 		return nullptr;
 	scene::IMeshSceneNode* node = smgr->addMeshSceneNode(cloud, parentOrRoot(smgr, parent), id);

@@ -28,4 +28,46 @@ inline std::string ryXRigidCubeAndSkinnedQuad()
 	return text;
 }
 
+//! Where the two parts of ryXRigidCubeAndSkinnedQuad stand at frame 0: the quad's bone moved by
+//! Bone from its bind pose, the cube (halved) lifted to (0, CubeLift, 0) by its frame.
+struct SRigidAndSkinnedPose
+{
+	irr::core::vector3df Bone;
+	irr::f32 CubeLift = 3.0f;
+};
+
+//! ryXRigidCubeAndSkinnedQuad with its frame-0 keys put at the pose (its frame 1 and the cube's
+//! frame matrix as they are), so frame 0 need not be the bind pose or the frame the file writes;
+//! empty when a key is not where that file has it.
+inline std::string ryXRigidCubeAndSkinnedQuadKeyedAt0(const SRigidAndSkinnedPose& pose)
+{
+	std::string text = ryXRigidCubeAndSkinnedQuad();
+	const auto number = [](irr::f32 f) { return std::to_string(f); };
+	const std::string boneKey = "0;3;0.0,0.0,0.0;;,";
+	const std::string cubeKey = "0;3;0.0,3.0,0.0;;,";
+	const size_t bone = text.find(boneKey);
+	if (bone == std::string::npos)
+		return std::string();
+	text.replace(bone, boneKey.size(),
+		"0;3;" + number(pose.Bone.X) + "," + number(pose.Bone.Y) + "," + number(pose.Bone.Z) + ";;,");
+	const size_t cube = text.find(cubeKey);
+	if (cube == std::string::npos)
+		return std::string();
+	text.replace(cube, cubeKey.size(), "0;3;0.0," + number(pose.CubeLift) + ",0.0;;,");
+	return text;
+}
+
+//! A still file of the geometry ryXRigidCubeAndSkinnedQuadKeyedAt0 has at frame 0, in the same
+//! buffers: the cube of side 1 written at (0, CubeLift, 0) and the quad written moved by Bone.
+inline std::string ryXStillCubeAndQuadAt(const SRigidAndSkinnedPose& pose)
+{
+	rytest::SXCube cube;
+	cube.HalfSide = 0.5f;
+	cube.Centre[1] = pose.CubeLift;
+	SXFixture quad;
+	quad.Shift = pose.Bone;
+	const std::string header = "xof 0303txt 0032\n";
+	return rytest::xCube(cube) + ryXFile(quad).substr(header.size());
+}
+
 #endif

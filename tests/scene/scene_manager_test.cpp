@@ -1,8 +1,8 @@
 // The engine scene manager's node factory over files of our own: which node a mesh file becomes
 // (static, PSK, morph map beside it, skinned X, missing or unloadable), the morph nodes' own poses
 // on one skinned file, the point-cache node's refusals, the scene clock, a mesh in a
-// transformed frame as every reader of its geometry sees it, and the rigid parts of an animated
-// file in the node's own copy frame by frame.
+// transformed frame as every reader of its geometry sees it, the rigid parts of an animated file
+// in the node's own copy frame by frame, and point clouds of animated files on their first frame.
 #include "CPSKMeshFileLoader.h"
 #include "CRyMeshSceneNode.h"
 #include "CRyMorphMeshSceneNode.h"
@@ -10,6 +10,7 @@
 #include "CRySceneManager.h"
 #include "FxTestSupport.h"
 #include "IRyParticleSystemSceneNode.h"
+#include "Md2Writer.h"
 #include "MorphTestSupport.h"
 #include "PskWriter.h"
 #include "RMorphWriter.h"
@@ -268,6 +269,19 @@ size_t differing(const std::vector<f32>& expected, const std::vector<f32>& actua
 		count += expected[i] != actual[i] ? 1 : 0;
 	return count;
 }
+
+//! Frame 0 of the animated file of a rigid cube and a skinned quad: where the file writes the
+//! cube's frame and the bone's bind pose, and keyed away from each.
+struct SFirstFrameCase
+{
+	const char* What;
+	SRigidAndSkinnedPose Pose;
+};
+const SFirstFrameCase FirstFrames[] = {
+	{ "frame 0 as the file writes its frame and bind pose", { core::vector3df(0, 0, 0), 3.0f } },
+	{ "the bone keyed at frame 0 away from its bind pose", { core::vector3df(3, 0, 0), 3.0f } },
+	{ "the cube's frame keyed at frame 0 away from its matrix", { core::vector3df(0, 0, 0), 7.0f } },
+};
 } // namespace
 
 TEST_F(SceneManagerTest, AMeshInATransformedFrameIsWhereTheFramePutsItForEveryReader)
@@ -381,5 +395,60 @@ TEST_F(SceneManagerTest, RigidPartsOfAnAnimatedFileMoveWithTheirFramesInTheNodes
 		const core::aabbox3df box(-0.5f, f32(frame), -0.5f, 1.0f, 3.5f + 2.0f * f32(frame), 0.5f);
 		EXPECT_EQ(box.MinEdge, node->getBoundingBox().MinEdge);
 		EXPECT_EQ(box.MaxEdge, node->getBoundingBox().MaxEdge);
+	}
+}
+
+TEST_F(SceneManagerTest, APointCloudOfAnAnimatedFileLiesOnItsFirstFrame)
+{
+	// A point cloud is still: it is spread over the frame the file's node shows when made, the
+	// rigid cube where its frame puts it and the quad where its bone does, like the cloud of a
+	// still file that holds that geometry as written.
+	for (const SFirstFrameCase& c : FirstFrames)
+	{
+		SCOPED_TRACE(c.What);
+		const std::string animated = ryXRigidCubeAndSkinnedQuadKeyedAt0(c.Pose);
+		ASSERT_FALSE(animated.empty());
+		const std::string tag = std::to_string(&c - FirstFrames);
+		const std::string files[2] = { write("animated" + tag + ".x", animated),
+			write("still" + tag + ".x", ryXStillCubeAndQuadAt(c.Pose)) };
+		ASSERT_EQ(2u, load(files[0])->getFrameCount());
+		std::vector<f32> clouds[2];
+		for (int i = 0; i < 2; ++i)
+		{
+			scene::IMeshSceneNode* cloud =
+				static_cast<scene::IMeshSceneNode*>(engine->addPointCloudSceneNode(files[i].c_str(), 200, false));
+			ASSERT_NE(nullptr, cloud) << Log.all();
+			clouds[i] = positionsAndNormals(cloud->getMesh());
+		}
+		EXPECT_EQ(200u * 6u, clouds[1].size());
+		EXPECT_EQ(0u, differing(clouds[1], clouds[0])) << "values of the cloud off the first frame";
+	}
+}
+
+TEST_F(SceneManagerTest, APointCloudOfAnAnimatedMeshTheLibraryDrawsLiesOnItsFirstFrame)
+{
+	// The library's own animated node draws an MD2 model, its first frame when made; the model's
+	// one buffer holds the frame last asked for, here by a node that shows frame 8. The cloud
+	// lies on the quad of frame 0, lifted to 2 here (the key frames stand at 2, 6 and 10).
+	SMd2Model model = md2RisingQuad();
+	for (SMd2Frame& frame : model.Frames)
+		frame.Translate[2] += 2.f;
+	const std::string file = write("quad.md2", model.bytes());
+	scene::IAnimatedMesh* mesh = load(file);
+	ASSERT_EQ(scene::EAMT_MD2, mesh->getMeshType());
+	scene::IAnimatedMeshSceneNode* shown = smgr->addAnimatedMeshSceneNode(mesh);
+	shown->setCurrentFrame(8.f);
+	shown->OnAnimate(0);
+	ASSERT_EQ(10.f, mesh->getMeshBuffer(0)->getPosition(0).Y);
+	scene::IMeshSceneNode* cloud = static_cast<scene::IMeshSceneNode*>(engine->addPointCloudSceneNode(file.c_str(), 50, false));
+	ASSERT_NE(nullptr, cloud) << Log.all();
+	ASSERT_EQ(1u, cloud->getMesh()->getMeshBufferCount());
+	const scene::IMeshBuffer* points = cloud->getMesh()->getMeshBuffer(0);
+	ASSERT_EQ(50u, points->getVertexCount()) << Log.all();
+	for (u32 p = 0; p < points->getVertexCount(); ++p)
+	{
+		const core::vector3df& at = points->getPosition(p);
+		EXPECT_NEAR(2.f, at.Y, 1e-5f) << "point " << p;
+		EXPECT_TRUE(at.X >= 0.f && at.X <= 10.f && at.Z >= 0.f && at.Z <= 10.f) << "point " << p;
 	}
 }
