@@ -87,15 +87,18 @@ CRyMorphMeshMorphMapRY* createSkinnedCopy(scene::ISceneManager* smgr, scene::IAn
 
 //! Poses a morph mesh as its node shows it when made: no morphs, the first frame. Until it is
 //! posed, its copy holds the rest geometry, its rigid parts where the file wrote them (their
-//! frames aside) and its skinned parts in the bind pose.
+//! frames aside) and its skinned parts in the bind pose, and so would everything that reads the
+//! node before its first step (its box and radius, emitters, triangle selectors) or the mesh
+//! without a node (point clouds).
 void poseAsFirstShown(IRyMorphMesh* mesh)
 {
 	mesh->setMorphWeights(0, nullptr, nullptr, 0.f);
 }
 
-//! A morph node on the mesh; the mesh's creator reference goes.
+//! A morph node on the mesh, which is posed first; the mesh's creator reference goes.
 scene::ISceneNode* addMorphNode(IRyMorphMesh* mesh, scene::ISceneManager* smgr, scene::ISceneNode* parent, s32 id)
 {
+	poseAsFirstShown(mesh);
 	scene::ISceneNode* node = new CRyMorphMeshSceneNode(mesh, parent, smgr, id);
 	mesh->drop();
 	return handToParent(node);

@@ -1,8 +1,12 @@
 // Value tables of the flat C API that need no running engine: colours, text state, camera
-// values and object measures on the engine library's null device, joystick 0 from the receiver's
+// values and object measures on the engine library's null device (an animated file's from its
+// load on), joystick 0 from the receiver's
 // snapshot, compile flags, the vertex-count warning, and every family's answer to bad IDs while
 // the engine is down.
+#include "CRySceneManager.h"
+#include "IRyMorphMeshSceneNode.h"
 #include "MyEventReceiver.h"
+#include "RigidAndSkinnedXFile.h"
 #include "RyCameraCommands.h"
 #include "RyCameraEffectApi.h"
 #include "RyCubeMapApi.h"
@@ -25,6 +29,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace irr;
 
@@ -267,6 +273,58 @@ TEST_F(NullDeviceCamera, ObjectRadiusAndCentreOfFarReachingBoxes)
 		ryDeleteObject(id);
 		EXPECT_FALSE(ryObjectExist(id));
 	}
+	ryIdTableDestroy(context->objects);
+	context->objects = nullptr;
+}
+
+// The measures of an animated file's object from its load on, before any frame has been drawn:
+// those of the frame its node shows, as for a still file holding that frame's geometry (the cube
+// that its frame halves and lifts, the quad that its bone moves), whether that frame is where the
+// file writes the frame and bind pose or keyed away from them.
+TEST_F(NullDeviceCamera, ObjectRadiusAndCentreOfAnAnimatedFileAreItsFirstFramesFromItsLoad)
+{
+	SRyEngineContext* context = ryGetEngineContext();
+	context->objects = ryIdTableCreate(16);
+	ASSERT_NE(nullptr, context->objects);
+	CRySceneManager engine(device, nullptr);
+	const std::string dir = ::testing::TempDir() + "ryno_radius_" + std::to_string(getpid()) + "/";
+	ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+	const struct
+	{
+		const char* what;
+		SRigidAndSkinnedPose pose;
+	} cases[] = {
+		{ "frame 0 as the file writes its frame and bind pose", { core::vector3df(0, 0, 0), 3.0f } },
+		{ "the bone keyed at frame 0 away from its bind pose", { core::vector3df(3, 0, 0), 3.0f } },
+		{ "the cube's frame keyed at frame 0 away from its matrix", { core::vector3df(0, 0, 0), 7.0f } },
+	};
+	int id = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string texts[2] = { ryXRigidCubeAndSkinnedQuadKeyedAt0(c.pose), ryXStillCubeAndQuadAt(c.pose) };
+		f32 radius[2] = {};
+		core::vector3df centre[2];
+		for (int i = 0; i < 2; ++i)
+		{
+			ASSERT_FALSE(texts[i].empty());
+			const std::string path = dir + std::to_string(id) + ".x";
+			ASSERT_TRUE(ryWriteFileBytes(path, std::vector<uint8_t>(texts[i].begin(), texts[i].end())));
+			scene::ISceneNode* node = engine.addMeshSceneNode(path.c_str());
+			std::remove(path.c_str());
+			ASSERT_NE(nullptr, node);
+			EXPECT_EQ(i ? scene::ESNT_MESH : RY_ESNT_MORPH_MESH, node->getType());
+			node->grab();
+			ASSERT_EQ(0, ryIdTableAdd(context->objects, ++id, new SRyObjectEntry{ node }));
+			radius[i] = ryGetObjectRadius(id);
+			ryGetObjectBoxCentre(id, &centre[i].X, &centre[i].Y, &centre[i].Z);
+			ryDeleteObject(id);
+		}
+		EXPECT_GT(radius[1], 1.f);
+		EXPECT_EQ(radius[1], radius[0]);
+		EXPECT_EQ(centre[1], centre[0]);
+	}
+	rmdir(dir.c_str());
 	ryIdTableDestroy(context->objects);
 	context->objects = nullptr;
 }

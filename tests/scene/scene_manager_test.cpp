@@ -2,7 +2,8 @@
 // (static, PSK, morph map beside it, skinned X, missing or unloadable), the morph nodes' own poses
 // on one skinned file, the point-cache node's refusals, the scene clock, a mesh in a
 // transformed frame as every reader of its geometry sees it, the rigid parts of an animated file
-// in the node's own copy frame by frame, and point clouds of animated files on their first frame.
+// in the node's own copy frame by frame, its node at its first frame for every reader from the
+// start, and point clouds of animated files on their first frame.
 #include "CPSKMeshFileLoader.h"
 #include "CRyMeshSceneNode.h"
 #include "CRyMorphMeshSceneNode.h"
@@ -246,10 +247,10 @@ std::vector<f32> emittedFrom(scene::IMesh* mesh, s32 nozzle)
 	return particleValues(emitter);
 }
 
-//! The corners of the triangles a collision selector on the node finds.
-std::vector<f32> triangleCorners(scene::ISceneManager* smgr, scene::IMeshSceneNode* node)
+//! The corners of the triangles a collision selector on the node and its mesh finds.
+std::vector<f32> triangleCorners(scene::ISceneManager* smgr, scene::IMesh* mesh, scene::ISceneNode* node)
 {
-	scene::ITriangleSelector* selector = smgr->createTriangleSelector(node->getMesh(), node);
+	scene::ITriangleSelector* selector = smgr->createTriangleSelector(mesh, node);
 	std::vector<core::triangle3df> triangles(selector->getTriangleCount());
 	s32 count = 0;
 	selector->getTriangles(triangles.data(), s32(triangles.size()), count);
@@ -329,9 +330,9 @@ TEST_F(SceneManagerTest, AMeshInATransformedFrameIsWhereTheFramePutsItForEveryRe
 		EXPECT_EQ(0u, differing(expected, emittedFrom(nodes[0]->getMesh(), nozzle))) << "emitted by nozzle " << nozzle;
 	}
 
-	const std::vector<f32> corners = triangleCorners(smgr, nodes[1]);
+	const std::vector<f32> corners = triangleCorners(smgr, nodes[1]->getMesh(), nodes[1]);
 	EXPECT_EQ(36u * 3u, corners.size());
-	EXPECT_EQ(0u, differing(corners, triangleCorners(smgr, nodes[0]))) << "collision";
+	EXPECT_EQ(0u, differing(corners, triangleCorners(smgr, nodes[0]->getMesh(), nodes[0]))) << "collision";
 
 	scene::IMeshSceneNode* clouds[2] = {};
 	for (int i = 0; i < 2; ++i)
@@ -422,6 +423,53 @@ TEST_F(SceneManagerTest, APointCloudOfAnAnimatedFileLiesOnItsFirstFrame)
 		}
 		EXPECT_EQ(200u * 6u, clouds[1].size());
 		EXPECT_EQ(0u, differing(clouds[1], clouds[0])) << "values of the cloud off the first frame";
+	}
+}
+
+TEST_F(SceneManagerTest, AnAnimatedFilesNodeIsAtItsFirstFrameForEveryReaderFromTheStart)
+{
+	// Before its first step the node of an animated file already holds the frame it shows: its
+	// box and its mesh's (which the object radius and box centre read), its vertices and normals,
+	// emitters from its vertices, normals and surface, and a collision selector on it see what the
+	// node of a still file holding that geometry sees; alone, and with a morph map or a morph
+	// series of two beside it (one morph, not weighted yet).
+	const char* const besides[] = { "nothing", "a morph map", "a morph series" };
+	for (const SFirstFrameCase& c : FirstFrames)
+	for (const char* const& beside : besides)
+	{
+		SCOPED_TRACE(std::string(c.What) + ", beside it " + beside);
+		const size_t kind = size_t(&beside - besides);
+		const std::string tag = std::to_string(&c - FirstFrames) + "_" + std::to_string(kind);
+		const std::string text = ryXRigidCubeAndSkinnedQuadKeyedAt0(c.Pose);
+		const std::string animated = write("animated" + tag + ".x", text);
+		if (kind == 1)
+			write("animated" + tag + ".rmorph", liftVertex2().bytes());
+		for (int k = 1; kind == 2 && k <= 2; ++k)
+			write("animated" + tag + ".morph" + std::to_string(k) + ".x", text);
+		const std::string still = write("still" + tag + ".x", ryXStillCubeAndQuadAt(c.Pose));
+		scene::ISceneNode* node = engine->addMeshSceneNode(animated.c_str());
+		ASSERT_NE(nullptr, node) << Log.all();
+		ASSERT_EQ(RY_ESNT_MORPH_MESH, node->getType());
+		IRyMorphMesh* mesh = static_cast<IRyMorphMeshSceneNode*>(node)->getMorphMesh();
+		EXPECT_EQ(kind ? 1u : 0u, mesh->getMorphCount());
+		scene::ISceneNode* expectedNode = engine->addMeshSceneNode(still.c_str());
+		ASSERT_NE(nullptr, expectedNode) << Log.all();
+		ASSERT_EQ(scene::ESNT_MESH, expectedNode->getType());
+		scene::IMesh* expected = static_cast<scene::IMeshSceneNode*>(expectedNode)->getMesh();
+
+		const core::aabbox3df& box = expected->getBoundingBox();
+		EXPECT_EQ(box.MinEdge, node->getBoundingBox().MinEdge);
+		EXPECT_EQ(box.MaxEdge, node->getBoundingBox().MaxEdge);
+		EXPECT_EQ(box.MinEdge, mesh->getBoundingBox().MinEdge);
+		EXPECT_EQ(box.MaxEdge, mesh->getBoundingBox().MaxEdge);
+		const std::vector<f32> geometry = positionsAndNormals(expected);
+		ASSERT_EQ((24u + 6u) * 6u, geometry.size());
+		EXPECT_EQ(0u, differing(geometry, positionsAndNormals(mesh))) << "vertices and normals";
+		for (s32 nozzle : { ERY_FX_NOZZLE_VERTICES, ERY_FX_NOZZLE_VERTEX_NORMALS, ERY_FX_NOZZLE_SURFACE })
+			EXPECT_EQ(0u, differing(emittedFrom(expected, nozzle), emittedFrom(mesh, nozzle))) << "emitted by nozzle " << nozzle;
+		const std::vector<f32> corners = triangleCorners(smgr, expected, expectedNode);
+		EXPECT_EQ((12u + 2u) * 9u, corners.size());
+		EXPECT_EQ(0u, differing(corners, triangleCorners(smgr, mesh, node))) << "collision";
 	}
 }
 
