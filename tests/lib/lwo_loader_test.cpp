@@ -1,8 +1,9 @@
 // The LightWave object loader: files of the first format (LWOB) and of LWO2 load with their
-// surfaces, every layer and their texture coordinates, a surface too large for one mesh buffer
-// in several; a file whose sizes, counts or indices do not fit what it holds is refused with one
-// log line naming it, bytes after its form are not read, and parts of a surface that are shorter
-// than their values or name what the file lacks are read as far as they go.
+// surfaces, whatever the order of a surface and its tags, every layer and their texture
+// coordinates, a surface too large for one mesh buffer in several; a file whose sizes, counts or
+// indices do not fit what it holds is refused with one log line naming it, bytes after its form
+// are not read, and parts of a surface that are shorter than their values or name what the file
+// lacks are read as far as they go.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -373,6 +375,18 @@ Bytes manyTags(u32 count)
 	return chunk("TAGS", b);
 }
 
+// Surfaces of count names, each with nothing to say.
+Bytes manySurfaces(u32 count)
+{
+	Bytes b;
+	for (u32 i = 0; i < count; ++i)
+	{
+		const Bytes one = chunk("SURF", s0(std::to_string(i)) + s0(""));
+		b.insert(b.end(), one.begin(), one.end());
+	}
+	return b;
+}
+
 // Triangles of surface 1 over points 0, 1, 2, count of them.
 Bytes manyLwobTriangles(u32 count)
 {
@@ -445,6 +459,11 @@ std::vector<SLwoCase> lwoCases()
 			form("LWO2", { manyTags(0x10001) }), "LWO file names more surfaces than polygons can use", 0, {} },
 		{ "file without polygons", form("LWOB", { chunk("SRFS", s0("Default")), quadPoints() }),
 			"LWO file without polygons", 0, {} },
+		{ "first format surface before its polygons",
+			form("LWOB", { chunk("SRFS", s0("Default")), chunk("SURF", s0("Default") + lwobSurface), quadPoints(),
+				chunk("POLS", lwobPolygon({ 0, 1, 2, 3 }, 1) + lwobPolygon({ 0, 1, 2 }, 1)) }), nullptr, 7, Pink },
+		{ "more surfaces than polygons can name", form("LWO2", { manyTags(1), manySurfaces(0x10001) }),
+			"LWO file names more surfaces than polygons can use", 0, {} },
 		// polygons
 		{ "polygon of a point the layer does not have", lwobFile(lwobSurface, lwobPolygon({ 0, 1, 4 }, 1)),
 			"LWO polygon names a point the file does not have", 0, {} },
@@ -515,3 +534,98 @@ TEST_P(LwoLoaderCases, RefusedWithOneLineOrLoaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LwoLoaderCases, ::testing::ValuesIn(lwoCases()));
+
+namespace
+{
+// The box file's chunks put in the order a case gives: LightWave fixes no order between a
+// surface and the tags of its name, and faces without tags take the first tag.
+struct SLwoOrderCase
+{
+	const char* what;
+	std::vector<std::string> order;
+};
+
+void PrintTo(const SLwoOrderCase& row, std::ostream* os)
+{
+	*os << row.what;
+}
+
+Bytes boxInOrder(const std::vector<std::string>& order)
+{
+	// the map the surface names comes second: the first map would be taken without the surface
+	const std::map<std::string, Bytes> chunks = {
+		{ "TAGS", chunk("TAGS", s0("Box")) },
+		{ "PNTS", quadPoints() },
+		{ "VMAP", uvMap("unused", { { 0, { 0.5f, 0.5f } } }) +
+			uvMap("main", { { 0, { 0.f, 0.f } }, { 1, { 1.f, 0.f } }, { 2, { 1.f, 1.f } }, { 3, { 0.f, 1.f } } }) },
+		{ "POLS", chunk("POLS", raw("FACE") + face({ 0, 1, 2, 3 }) + face({ 0, 2, 3 })) },
+		{ "PTAG", chunk("PTAG", raw("SURF") + vx(0) + be16(0) + vx(1) + be16(0)) },
+		{ "CLIP", chunk("CLIP", be32(1) + sub("STIL", s0("box.png"))) },
+		{ "SURF", lwo2Surface("Box", lwo2BoxSurface()) },
+	};
+	std::vector<Bytes> picked;
+	for (const std::string& name : order)
+		picked.push_back(chunks.at(name));
+	return form("LWO2", picked);
+}
+
+class LwoSurfaceOrder : public LwoLoader, public ::testing::WithParamInterface<SLwoOrderCase>
+{
+};
+} // namespace
+
+TEST_P(LwoSurfaceOrder, SurfaceReachesTheFacesOfItsTagWhereverItStands)
+{
+	scene::IMesh* mesh = load(boxInOrder(GetParam().order));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	ASSERT_EQ(7u, mb->getVertexCount());
+	EXPECT_EQ(BoxColor, mb->getMaterial().DiffuseColor);
+	EXPECT_EQ(BoxColor, static_cast<const video::S3DVertex*>(mb->getVertices())[0].Color);
+	EXPECT_FLOAT_EQ(0.4f, mb->getMaterial().Shininess);
+	// the surface's texture block: its UV projection keeps the coordinates of the map it names
+	const core::vector2df expected[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+	for (u32 v = 0; v < 7; ++v)
+		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
+	EXPECT_LE(0, Log.find("Could not load texture: box.png"));
+	EXPECT_TRUE(loaderLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LwoSurfaceOrder,
+	::testing::Values(SLwoOrderCase{ "surface last", { "TAGS", "PNTS", "VMAP", "POLS", "PTAG", "CLIP", "SURF" } },
+		SLwoOrderCase{ "surface before the polygon tags", { "TAGS", "PNTS", "VMAP", "POLS", "CLIP", "SURF", "PTAG" } },
+		SLwoOrderCase{ "surface before the points", { "TAGS", "CLIP", "SURF", "PNTS", "VMAP", "POLS", "PTAG" } },
+		SLwoOrderCase{ "surface before the tag names", { "CLIP", "SURF", "TAGS", "PNTS", "VMAP", "POLS", "PTAG" } },
+		SLwoOrderCase{ "faces without tags", { "TAGS", "PNTS", "VMAP", "POLS", "CLIP", "SURF" } },
+		SLwoOrderCase{ "faces without tags, surface first", { "CLIP", "SURF", "TAGS", "PNTS", "VMAP", "POLS" } },
+		SLwoOrderCase{ "no tag names, one surface", { "PNTS", "VMAP", "POLS", "CLIP", "SURF" } }));
+
+TEST_F(LwoLoader, SurfacesBeforeTheirTagsGoToTheFacesOfTheirNames)
+{
+	// the second tag's surface first, a surface no tag names between, and the first surface's
+	// name given again after the tags, adding its glossiness
+	const Bytes file = form("LWO2", {
+		chunk("TAGS", s0("Red") + s0("Blue")),
+		lwo2Surface("Blue", sub("COLR", vec(0, 0, 1) + vx(0)) + sub("SIDE", be16(3))),
+		lwo2Surface("Green", sub("COLR", vec(0, 1, 0) + vx(0))),
+		lwo2Surface("Red", sub("COLR", vec(1, 0, 0) + vx(0))),
+		quadPoints(),
+		chunk("POLS", raw("FACE") + face({ 0, 1, 2, 3 }) + face({ 0, 2, 3 })),
+		chunk("PTAG", raw("SURF") + vx(0) + be16(1) + vx(1) + be16(0)),
+		lwo2Surface("Red", sub("GLOS", fl(0.25f) + vx(0))),
+	});
+	scene::IMesh* mesh = load(file);
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(2u, mesh->getMeshBufferCount());
+	const scene::IMeshBuffer* red = mesh->getMeshBuffer(0);
+	const scene::IMeshBuffer* blue = mesh->getMeshBuffer(1);
+	EXPECT_EQ(3u, red->getVertexCount());
+	EXPECT_EQ(4u, blue->getVertexCount());
+	EXPECT_EQ(video::SColor(255, 255, 0, 0), red->getMaterial().DiffuseColor);
+	EXPECT_FLOAT_EQ(0.25f, red->getMaterial().Shininess);
+	EXPECT_TRUE(red->getMaterial().BackfaceCulling);
+	EXPECT_EQ(video::SColor(255, 0, 0, 255), blue->getMaterial().DiffuseColor);
+	EXPECT_FALSE(blue->getMaterial().BackfaceCulling);
+	EXPECT_TRUE(loaderLines().empty());
+}
