@@ -3,7 +3,8 @@
 // coordinates, a surface too large for one mesh buffer in several; a file whose sizes, counts or
 // indices do not fit what it holds is refused with one log line naming it, bytes after its form
 // are not read, and parts of a surface that are shorter than their values or name what the file
-// lacks are read as far as they go.
+// lacks are read as far as they go. A form longer than its file loads the chunks inside the file
+// with one warning.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -446,8 +447,6 @@ std::vector<SLwoCase> lwoCases()
 		{ "chunk running past the end of its form, inside the file",
 			withFormLength(lwo2File(lwo2BoxSurface()), lwo2File(lwo2BoxSurface()).size() - 8 - 10),
 			"LWO chunk runs past the end of its form", 0, {} },
-		{ "form longer than its file", withFormLength(lwo2File(lwo2BoxSurface()), lwo2File(lwo2BoxSurface()).size() - 8 + 1),
-			"LWO form runs past the end of the file", 0, {} },
 		{ "bytes after the form not read", lwo2File(lwo2BoxSurface()) + raw("JUNK") + be32(100) + raw("more"), nullptr, 7,
 			BoxColor },
 		{ "form too short for its type", raw("FORM") + be32(2) + raw("LWO2"), "LWO file too short for its header", 0, {} },
@@ -629,3 +628,72 @@ TEST_F(LwoLoader, SurfacesBeforeTheirTagsGoToTheFacesOfTheirNames)
 	EXPECT_FALSE(blue->getMaterial().BackfaceCulling);
 	EXPECT_TRUE(loaderLines().empty());
 }
+
+namespace
+{
+// A form whose length runs past the end of its file: the chunks inside the file load, with one
+// warning, or a chunk that runs past its form is still refused.
+struct SLwoShortFormCase
+{
+	const char* what;
+	Bytes bytes;
+	const char* refusal; // null: loads as the box file
+};
+
+void PrintTo(const SLwoShortFormCase& row, std::ostream* os)
+{
+	*os << row.what;
+}
+
+Bytes withoutLast(Bytes file, size_t count)
+{
+	file.resize(file.size() - count);
+	return file;
+}
+
+std::vector<SLwoShortFormCase> shortFormCases()
+{
+	const Bytes box = lwo2File(lwo2BoxSurface());
+	// the surface ends with a part of odd size: the form counts the pad byte after it
+	const Bytes oddEnd = lwo2File(lwo2BoxSurface() + raw("NOTE") + be16(1) + Bytes{ 'x' });
+	const Bytes described = lwo2File(lwo2BoxSurface(), { chunk("DESC", s0("a box, described at the end")) });
+	const Bytes farChunk = lwo2File(lwo2BoxSurface(), { chunk("DESC", s0("x"), 0x100000) });
+	return {
+		{ "form length counting its own header", withFormLength(box, box.size()), nullptr },
+		{ "file without its last pad byte", withoutLast(oddEnd, 1), nullptr },
+		{ "last chunk cut off by the end of the file", withoutLast(described, 10), nullptr },
+		{ "chunk running past its form, the form past the file", withFormLength(farChunk, farChunk.size()),
+			"LWO chunk runs past the end of its form" },
+	};
+}
+
+class LwoShortForm : public LwoLoader, public ::testing::WithParamInterface<SLwoShortFormCase>
+{
+};
+} // namespace
+
+TEST_P(LwoShortForm, ChunksInsideTheFileLoadWithOneWarning)
+{
+	const SLwoShortFormCase& row = GetParam();
+	scene::IMesh* mesh = load(row.bytes);
+	std::vector<std::string> warnings;
+	for (const TestLogCapture::Line& line : Log.Lines)
+		if (line.Level == ELL_WARNING && line.Text.compare(0, 4, "LWO ") == 0)
+			warnings.push_back(line.Text);
+	EXPECT_EQ(std::vector<std::string>{ "LWO form runs past the end of the file, reading the chunks inside it: " + Name },
+		warnings);
+	if (row.refusal)
+	{
+		EXPECT_EQ(nullptr, mesh);
+		EXPECT_EQ(std::vector<std::string>{ std::string(row.refusal) + ": " + Name }, loaderErrors(Log, Name));
+		return;
+	}
+	ASSERT_NE(nullptr, mesh);
+	EXPECT_TRUE(loaderErrors(Log, Name).empty());
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	EXPECT_EQ(7u, mesh->getMeshBuffer(0)->getVertexCount());
+	EXPECT_EQ(BoxColor, mesh->getMeshBuffer(0)->getMaterial().DiffuseColor);
+	expectIndicesInside(mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LwoShortForm, ::testing::ValuesIn(shortFormCases()));
