@@ -5,6 +5,8 @@
 // are not read, and parts of a surface that are shorter than their values or name what the file
 // lacks are read as far as they go. A form longer than its file loads the chunks inside the file
 // with one warning.
+// A surface's transparency lets the backdrop through in proportion: by its vertices' alpha, or by
+// the alpha a transparency image gives its texture.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -125,10 +127,11 @@ Bytes lwobFile(const Bytes& surfaceBody, const Bytes& polygons = lwobPolygon({ 0
 		chunk("SURF", s0("Default") + surfaceBody) });
 }
 
-// A texture block of LWO2: an image map on the colour channel with UV projection.
-Bytes imageBlock(uint32_t clip, const std::string& uvMap)
+// A texture block of LWO2: an image map on a channel (the colour's unless given) with UV
+// projection.
+Bytes imageBlock(uint32_t clip, const std::string& uvMap, const char* channel = "COLR")
 {
-	const Bytes header = sub("IMAP", s0("\x80") + sub("CHAN", raw("COLR")) + sub("ENAB", be16(1)) +
+	const Bytes header = sub("IMAP", s0("\x80") + sub("CHAN", raw(channel)) + sub("ENAB", be16(1)) +
 		sub("OPAC", be16(0) + fl(1) + vx(0)));
 	const Bytes mapping = sub("TMAP", sub("CNTR", vec(0, 0, 0) + vx(0)) + sub("SIZE", vec(1, 1, 1) + vx(0)) +
 		sub("ROTA", vec(0, 0, 0) + vx(0)) + sub("CSYS", be16(0)));
@@ -238,8 +241,13 @@ TEST_F(LwoLoader, FirstFormatDetailPolygonsAndTransparentSurface)
 	ASSERT_EQ(2u, mesh->getMeshBufferCount());
 	EXPECT_EQ(4u, mesh->getMeshBuffer(0)->getVertexCount());
 	EXPECT_EQ(3u, mesh->getMeshBuffer(1)->getVertexCount());
-	EXPECT_EQ(video::SColor(255, 0, 0, 255), mesh->getMeshBuffer(1)->getMaterial().DiffuseColor);
-	EXPECT_EQ(video::EMT_TRANSPARENT_ADD_COLOR, mesh->getMeshBuffer(1)->getMaterial().MaterialType);
+	// transparency 128 of 256: half the backdrop shows through, by the vertices' alpha
+	const scene::IMeshBuffer* glass = mesh->getMeshBuffer(1);
+	EXPECT_EQ(video::SColor(128, 0, 0, 255), glass->getMaterial().DiffuseColor);
+	EXPECT_EQ(video::EMT_TRANSPARENT_VERTEX_ALPHA, glass->getMaterial().MaterialType);
+	for (u32 v = 0; v < glass->getVertexCount(); ++v)
+		EXPECT_EQ(video::SColor(128, 0, 0, 255), static_cast<const video::S3DVertex*>(glass->getVertices())[v].Color);
+	EXPECT_EQ(video::EMT_SOLID, mesh->getMeshBuffer(0)->getMaterial().MaterialType);
 }
 
 TEST_F(LwoLoader, Lwo2SurfaceTakesItsTextureBlockAndUvMap)
@@ -697,3 +705,150 @@ TEST_P(LwoShortForm, ChunksInsideTheFileLoadWithOneWarning)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LwoShortForm, ::testing::ValuesIn(shortFormCases()));
+
+namespace
+{
+// A surface's transparency: the drawn material's type and the alpha of its diffuse colour and
+// of its vertices.
+struct SLwoTransparencyCase
+{
+	const char* what;
+	Bytes transparency;
+	video::E_MATERIAL_TYPE type;
+	u32 alpha;
+};
+
+void PrintTo(const SLwoTransparencyCase& row, std::ostream* os)
+{
+	*os << row.what;
+}
+
+class LwoTransparency : public LwoLoader, public ::testing::WithParamInterface<SLwoTransparencyCase>
+{
+};
+} // namespace
+
+TEST_P(LwoTransparency, BackdropShowsThroughByTheVerticesAlpha)
+{
+	const SLwoTransparencyCase& row = GetParam();
+	scene::IMesh* mesh = load(lwo2File(sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) + row.transparency));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	video::SColor colour = BoxColor;
+	colour.setAlpha(row.alpha);
+	EXPECT_EQ(row.type, mb->getMaterial().MaterialType);
+	EXPECT_EQ(colour, mb->getMaterial().DiffuseColor);
+	for (u32 v = 0; v < mb->getVertexCount(); ++v)
+		EXPECT_EQ(colour, static_cast<const video::S3DVertex*>(mb->getVertices())[v].Color) << "vertex " << v;
+	EXPECT_EQ(nullptr, mb->getMaterial().getTexture(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LwoTransparency,
+	::testing::Values(SLwoTransparencyCase{ "opaque", sub("TRAN", fl(0) + vx(0)), video::EMT_SOLID, 255 },
+		SLwoTransparencyCase{ "half", sub("TRAN", fl(0.5f) + vx(0)), video::EMT_TRANSPARENT_VERTEX_ALPHA, 128 },
+		SLwoTransparencyCase{ "nearly opaque", sub("TRAN", fl(0.01f) + vx(0)), video::EMT_TRANSPARENT_VERTEX_ALPHA, 252 },
+		SLwoTransparencyCase{ "clear", sub("TRAN", fl(1) + vx(0)), video::EMT_TRANSPARENT_VERTEX_ALPHA, 0 },
+		SLwoTransparencyCase{ "past clear", sub("TRAN", fl(7) + vx(0)), video::EMT_TRANSPARENT_VERTEX_ALPHA, 0 },
+		SLwoTransparencyCase{ "not a number", sub("TRAN", fl(std::numeric_limits<float>::quiet_NaN()) + vx(0)),
+			video::EMT_SOLID, 255 }));
+
+namespace
+{
+class LwoTransparencyTexture : public MeshLoaderTest
+{
+protected:
+	LwoTransparencyTexture() : MeshLoaderTest(".lwo", true) {}
+
+	// Textures that keep their images, so that their texels can be read.
+	void SetUp() override
+	{
+		Device = createTestNullDevice(&Log);
+		ASSERT_NE(nullptr, Device);
+	}
+
+	// The box with colour image clip 1 and transparency image clip 2 (each given when named),
+	// the surface's transparency 0.5 too; the texture blocks name the second UV map.
+	scene::IMesh* loadBox(const char* colourImage, const char* transparencyImage)
+	{
+		Bytes params = sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) + sub("TRAN", fl(0.5f) + vx(0));
+		if (colourImage)
+			params = params + imageBlock(1, "main");
+		if (transparencyImage)
+			params = params + imageBlock(2, "main", "TRAN");
+		const Bytes file = form("LWO2", {
+			chunk("TAGS", s0("Box")),
+			quadPoints(),
+			uvMap("unused", { { 0, { 0.5f, 0.5f } } }),
+			uvMap("main", { { 0, { 0.f, 0.f } }, { 1, { 1.f, 0.f } }, { 2, { 1.f, 1.f } }, { 3, { 0.f, 1.f } } }),
+			chunk("POLS", raw("FACE") + face({ 0, 1, 2, 3 }) + face({ 0, 2, 3 })),
+			chunk("CLIP", be32(1) + sub("STIL", s0(colourImage ? colourImage : ""))),
+			chunk("CLIP", be32(2) + sub("STIL", s0(transparencyImage ? transparencyImage : ""))),
+			lwo2Surface("Box", params),
+		});
+		scene::IAnimatedMesh* mesh = load(file);
+		return mesh ? mesh->getMesh(0) : nullptr;
+	}
+
+	// The first texel of a texture's image.
+	static video::SColor firstTexel(video::ITexture* texture)
+	{
+		const void* texels = texture && texture->getColorFormat() == video::ECF_A8R8G8B8 ?
+			texture->lock(video::ETLM_READ_ONLY) : nullptr;
+		if (!texels)
+			return video::SColor(0x12345678);
+		const video::SColor texel(*static_cast<const u32*>(texels));
+		texture->unlock();
+		return texel;
+	}
+};
+} // namespace
+
+TEST_F(LwoTransparencyTexture, ColourTexelsTakeTheirOpacityFromTheTransparencyImage)
+{
+	// the transparency image's brightness 64 of 255 over the colour image's red: the texture
+	// gives the transparency in place of the surface's 0.5
+	Folder.write("colour.tga", tinyTga(255, 0, 0));
+	Folder.write("clear.tga", tinyTga(64, 64, 64));
+	scene::IMesh* mesh = loadBox("colour.tga", "clear.tga");
+	ASSERT_NE(nullptr, mesh);
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	EXPECT_EQ(video::EMT_TRANSPARENT_ALPHA_CHANNEL, mb->getMaterial().MaterialType);
+	EXPECT_EQ(video::SColor(191, 255, 0, 0), firstTexel(mb->getMaterial().getTexture(0)));
+	EXPECT_EQ(255u, mb->getMaterial().DiffuseColor.getAlpha());
+	EXPECT_EQ(255u, static_cast<const video::S3DVertex*>(mb->getVertices())[0].Color.getAlpha());
+	EXPECT_EQ(core::vector2df(1, 0), mb->getTCoords(2));
+
+	// the same pair again makes no second texture
+	scene::IMesh* again = loadBox("colour.tga", "clear.tga");
+	ASSERT_NE(nullptr, again);
+	EXPECT_EQ(mb->getMaterial().getTexture(0), again->getMeshBuffer(0)->getMaterial().getTexture(0));
+}
+
+TEST_F(LwoTransparencyTexture, TransparencyImageAloneGivesWhiteTexelsAndTheCoordinatesOfItsMap)
+{
+	Folder.write("clear.tga", tinyTga(192, 192, 192));
+	scene::IMesh* mesh = loadBox(nullptr, "clear.tga");
+	ASSERT_NE(nullptr, mesh);
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	EXPECT_EQ(video::EMT_TRANSPARENT_ALPHA_CHANNEL, mb->getMaterial().MaterialType);
+	EXPECT_EQ(video::SColor(63, 255, 255, 255), firstTexel(mb->getMaterial().getTexture(0)));
+	// the transparency block's UV projection and map, not the first map
+	const core::vector2df expected[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+	ASSERT_EQ(7u, mb->getVertexCount());
+	for (u32 v = 0; v < 7; ++v)
+		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
+}
+
+TEST_F(LwoTransparencyTexture, MissingTransparencyImageLeavesTheSurfacesLevel)
+{
+	Folder.write("colour.tga", tinyTga(255, 0, 0));
+	scene::IMesh* mesh = loadBox("colour.tga", "missing.tga");
+	ASSERT_NE(nullptr, mesh);
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	EXPECT_EQ(video::EMT_TRANSPARENT_VERTEX_ALPHA, mb->getMaterial().MaterialType);
+	EXPECT_EQ(128u, static_cast<const video::S3DVertex*>(mb->getVertices())[0].Color.getAlpha());
+	ASSERT_NE(nullptr, mb->getMaterial().getTexture(0));
+	EXPECT_NE(std::string::npos, std::string(mb->getMaterial().getTexture(0)->getName().getPath().c_str()).find("colour.tga"));
+	EXPECT_LE(0, Log.find("Could not load texture: missing.tga"));
+}
