@@ -1,8 +1,12 @@
 // The LightWave object loader: files of the first format (LWOB) and of LWO2 load with their
-// surfaces, every layer and their texture coordinates, a surface too large for one mesh buffer
-// in several; a file whose sizes, counts or indices do not fit what it holds is refused with one
-// log line naming it, bytes after its form are not read, and parts of a surface that are shorter
-// than their values or name what the file lacks are read as far as they go.
+// surfaces, whatever the order of a surface and its tags, every layer and their texture
+// coordinates, a surface too large for one mesh buffer in several; a file whose sizes, counts or
+// indices do not fit what it holds is refused with one log line naming it, bytes after its form
+// are not read, and parts of a surface that are shorter than their values or name what the file
+// lacks are read as far as they go. A form longer than its file loads the chunks inside the file
+// with one warning.
+// A surface's transparency lets the backdrop through in proportion: by its vertices' alpha, or by
+// the alpha a transparency image gives its texture.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -122,10 +127,11 @@ Bytes lwobFile(const Bytes& surfaceBody, const Bytes& polygons = lwobPolygon({ 0
 		chunk("SURF", s0("Default") + surfaceBody) });
 }
 
-// A texture block of LWO2: an image map on the colour channel with UV projection.
-Bytes imageBlock(uint32_t clip, const std::string& uvMap)
+// A texture block of LWO2: an image map on a channel (the colour's unless given) with UV
+// projection.
+Bytes imageBlock(uint32_t clip, const std::string& uvMap, const char* channel = "COLR")
 {
-	const Bytes header = sub("IMAP", s0("\x80") + sub("CHAN", raw("COLR")) + sub("ENAB", be16(1)) +
+	const Bytes header = sub("IMAP", s0("\x80") + sub("CHAN", raw(channel)) + sub("ENAB", be16(1)) +
 		sub("OPAC", be16(0) + fl(1) + vx(0)));
 	const Bytes mapping = sub("TMAP", sub("CNTR", vec(0, 0, 0) + vx(0)) + sub("SIZE", vec(1, 1, 1) + vx(0)) +
 		sub("ROTA", vec(0, 0, 0) + vx(0)) + sub("CSYS", be16(0)));
@@ -235,8 +241,13 @@ TEST_F(LwoLoader, FirstFormatDetailPolygonsAndTransparentSurface)
 	ASSERT_EQ(2u, mesh->getMeshBufferCount());
 	EXPECT_EQ(4u, mesh->getMeshBuffer(0)->getVertexCount());
 	EXPECT_EQ(3u, mesh->getMeshBuffer(1)->getVertexCount());
-	EXPECT_EQ(video::SColor(255, 0, 0, 255), mesh->getMeshBuffer(1)->getMaterial().DiffuseColor);
-	EXPECT_EQ(video::EMT_TRANSPARENT_ADD_COLOR, mesh->getMeshBuffer(1)->getMaterial().MaterialType);
+	// transparency 128 of 256: half the backdrop shows through, by the vertices' alpha
+	const scene::IMeshBuffer* glass = mesh->getMeshBuffer(1);
+	EXPECT_EQ(video::SColor(128, 0, 0, 255), glass->getMaterial().DiffuseColor);
+	EXPECT_EQ(video::EMT_TRANSPARENT_VERTEX_ALPHA, glass->getMaterial().MaterialType);
+	for (u32 v = 0; v < glass->getVertexCount(); ++v)
+		EXPECT_EQ(video::SColor(128, 0, 0, 255), static_cast<const video::S3DVertex*>(glass->getVertices())[v].Color);
+	EXPECT_EQ(video::EMT_SOLID, mesh->getMeshBuffer(0)->getMaterial().MaterialType);
 }
 
 TEST_F(LwoLoader, Lwo2SurfaceTakesItsTextureBlockAndUvMap)
@@ -373,6 +384,18 @@ Bytes manyTags(u32 count)
 	return chunk("TAGS", b);
 }
 
+// Surfaces of count names, each with nothing to say.
+Bytes manySurfaces(u32 count)
+{
+	Bytes b;
+	for (u32 i = 0; i < count; ++i)
+	{
+		const Bytes one = chunk("SURF", s0(std::to_string(i)) + s0(""));
+		b.insert(b.end(), one.begin(), one.end());
+	}
+	return b;
+}
+
 // Triangles of surface 1 over points 0, 1, 2, count of them.
 Bytes manyLwobTriangles(u32 count)
 {
@@ -432,8 +455,6 @@ std::vector<SLwoCase> lwoCases()
 		{ "chunk running past the end of its form, inside the file",
 			withFormLength(lwo2File(lwo2BoxSurface()), lwo2File(lwo2BoxSurface()).size() - 8 - 10),
 			"LWO chunk runs past the end of its form", 0, {} },
-		{ "form longer than its file", withFormLength(lwo2File(lwo2BoxSurface()), lwo2File(lwo2BoxSurface()).size() - 8 + 1),
-			"LWO form runs past the end of the file", 0, {} },
 		{ "bytes after the form not read", lwo2File(lwo2BoxSurface()) + raw("JUNK") + be32(100) + raw("more"), nullptr, 7,
 			BoxColor },
 		{ "form too short for its type", raw("FORM") + be32(2) + raw("LWO2"), "LWO file too short for its header", 0, {} },
@@ -445,6 +466,11 @@ std::vector<SLwoCase> lwoCases()
 			form("LWO2", { manyTags(0x10001) }), "LWO file names more surfaces than polygons can use", 0, {} },
 		{ "file without polygons", form("LWOB", { chunk("SRFS", s0("Default")), quadPoints() }),
 			"LWO file without polygons", 0, {} },
+		{ "first format surface before its polygons",
+			form("LWOB", { chunk("SRFS", s0("Default")), chunk("SURF", s0("Default") + lwobSurface), quadPoints(),
+				chunk("POLS", lwobPolygon({ 0, 1, 2, 3 }, 1) + lwobPolygon({ 0, 1, 2 }, 1)) }), nullptr, 7, Pink },
+		{ "more surfaces than polygons can name", form("LWO2", { manyTags(1), manySurfaces(0x10001) }),
+			"LWO file names more surfaces than polygons can use", 0, {} },
 		// polygons
 		{ "polygon of a point the layer does not have", lwobFile(lwobSurface, lwobPolygon({ 0, 1, 4 }, 1)),
 			"LWO polygon names a point the file does not have", 0, {} },
@@ -515,3 +541,314 @@ TEST_P(LwoLoaderCases, RefusedWithOneLineOrLoaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LwoLoaderCases, ::testing::ValuesIn(lwoCases()));
+
+namespace
+{
+// The box file's chunks put in the order a case gives: LightWave fixes no order between a
+// surface and the tags of its name, and faces without tags take the first tag.
+struct SLwoOrderCase
+{
+	const char* what;
+	std::vector<std::string> order;
+};
+
+void PrintTo(const SLwoOrderCase& row, std::ostream* os)
+{
+	*os << row.what;
+}
+
+Bytes boxInOrder(const std::vector<std::string>& order)
+{
+	// the map the surface names comes second: the first map would be taken without the surface
+	const std::map<std::string, Bytes> chunks = {
+		{ "TAGS", chunk("TAGS", s0("Box")) },
+		{ "PNTS", quadPoints() },
+		{ "VMAP", uvMap("unused", { { 0, { 0.5f, 0.5f } } }) +
+			uvMap("main", { { 0, { 0.f, 0.f } }, { 1, { 1.f, 0.f } }, { 2, { 1.f, 1.f } }, { 3, { 0.f, 1.f } } }) },
+		{ "POLS", chunk("POLS", raw("FACE") + face({ 0, 1, 2, 3 }) + face({ 0, 2, 3 })) },
+		{ "PTAG", chunk("PTAG", raw("SURF") + vx(0) + be16(0) + vx(1) + be16(0)) },
+		{ "CLIP", chunk("CLIP", be32(1) + sub("STIL", s0("box.png"))) },
+		{ "SURF", lwo2Surface("Box", lwo2BoxSurface()) },
+	};
+	std::vector<Bytes> picked;
+	for (const std::string& name : order)
+		picked.push_back(chunks.at(name));
+	return form("LWO2", picked);
+}
+
+class LwoSurfaceOrder : public LwoLoader, public ::testing::WithParamInterface<SLwoOrderCase>
+{
+};
+} // namespace
+
+TEST_P(LwoSurfaceOrder, SurfaceReachesTheFacesOfItsTagWhereverItStands)
+{
+	scene::IMesh* mesh = load(boxInOrder(GetParam().order));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	ASSERT_EQ(7u, mb->getVertexCount());
+	EXPECT_EQ(BoxColor, mb->getMaterial().DiffuseColor);
+	EXPECT_EQ(BoxColor, static_cast<const video::S3DVertex*>(mb->getVertices())[0].Color);
+	EXPECT_FLOAT_EQ(0.4f, mb->getMaterial().Shininess);
+	// the surface's texture block: its UV projection keeps the coordinates of the map it names
+	const core::vector2df expected[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+	for (u32 v = 0; v < 7; ++v)
+		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
+	EXPECT_LE(0, Log.find("Could not load texture: box.png"));
+	EXPECT_TRUE(loaderLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LwoSurfaceOrder,
+	::testing::Values(SLwoOrderCase{ "surface last", { "TAGS", "PNTS", "VMAP", "POLS", "PTAG", "CLIP", "SURF" } },
+		SLwoOrderCase{ "surface before the polygon tags", { "TAGS", "PNTS", "VMAP", "POLS", "CLIP", "SURF", "PTAG" } },
+		SLwoOrderCase{ "surface before the points", { "TAGS", "CLIP", "SURF", "PNTS", "VMAP", "POLS", "PTAG" } },
+		SLwoOrderCase{ "surface before the tag names", { "CLIP", "SURF", "TAGS", "PNTS", "VMAP", "POLS", "PTAG" } },
+		SLwoOrderCase{ "faces without tags", { "TAGS", "PNTS", "VMAP", "POLS", "CLIP", "SURF" } },
+		SLwoOrderCase{ "faces without tags, surface first", { "CLIP", "SURF", "TAGS", "PNTS", "VMAP", "POLS" } },
+		SLwoOrderCase{ "no tag names, one surface", { "PNTS", "VMAP", "POLS", "CLIP", "SURF" } }));
+
+TEST_F(LwoLoader, SurfacesBeforeTheirTagsGoToTheFacesOfTheirNames)
+{
+	// the second tag's surface first, a surface no tag names between, and the first surface's
+	// name given again after the tags, adding its glossiness
+	const Bytes file = form("LWO2", {
+		chunk("TAGS", s0("Red") + s0("Blue")),
+		lwo2Surface("Blue", sub("COLR", vec(0, 0, 1) + vx(0)) + sub("SIDE", be16(3))),
+		lwo2Surface("Green", sub("COLR", vec(0, 1, 0) + vx(0))),
+		lwo2Surface("Red", sub("COLR", vec(1, 0, 0) + vx(0))),
+		quadPoints(),
+		chunk("POLS", raw("FACE") + face({ 0, 1, 2, 3 }) + face({ 0, 2, 3 })),
+		chunk("PTAG", raw("SURF") + vx(0) + be16(1) + vx(1) + be16(0)),
+		lwo2Surface("Red", sub("GLOS", fl(0.25f) + vx(0))),
+	});
+	scene::IMesh* mesh = load(file);
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(2u, mesh->getMeshBufferCount());
+	const scene::IMeshBuffer* red = mesh->getMeshBuffer(0);
+	const scene::IMeshBuffer* blue = mesh->getMeshBuffer(1);
+	EXPECT_EQ(3u, red->getVertexCount());
+	EXPECT_EQ(4u, blue->getVertexCount());
+	EXPECT_EQ(video::SColor(255, 255, 0, 0), red->getMaterial().DiffuseColor);
+	EXPECT_FLOAT_EQ(0.25f, red->getMaterial().Shininess);
+	EXPECT_TRUE(red->getMaterial().BackfaceCulling);
+	EXPECT_EQ(video::SColor(255, 0, 0, 255), blue->getMaterial().DiffuseColor);
+	EXPECT_FALSE(blue->getMaterial().BackfaceCulling);
+	EXPECT_TRUE(loaderLines().empty());
+}
+
+namespace
+{
+// A form whose length runs past the end of its file: the chunks inside the file load, with one
+// warning, or a chunk that runs past its form is still refused.
+struct SLwoShortFormCase
+{
+	const char* what;
+	Bytes bytes;
+	const char* refusal; // null: loads as the box file
+};
+
+void PrintTo(const SLwoShortFormCase& row, std::ostream* os)
+{
+	*os << row.what;
+}
+
+Bytes withoutLast(Bytes file, size_t count)
+{
+	file.resize(file.size() - count);
+	return file;
+}
+
+std::vector<SLwoShortFormCase> shortFormCases()
+{
+	const Bytes box = lwo2File(lwo2BoxSurface());
+	// the surface ends with a part of odd size: the form counts the pad byte after it
+	const Bytes oddEnd = lwo2File(lwo2BoxSurface() + raw("NOTE") + be16(1) + Bytes{ 'x' });
+	const Bytes described = lwo2File(lwo2BoxSurface(), { chunk("DESC", s0("a box, described at the end")) });
+	const Bytes farChunk = lwo2File(lwo2BoxSurface(), { chunk("DESC", s0("x"), 0x100000) });
+	return {
+		{ "form length counting its own header", withFormLength(box, box.size()), nullptr },
+		{ "file without its last pad byte", withoutLast(oddEnd, 1), nullptr },
+		{ "last chunk cut off by the end of the file", withoutLast(described, 10), nullptr },
+		{ "chunk running past its form, the form past the file", withFormLength(farChunk, farChunk.size()),
+			"LWO chunk runs past the end of its form" },
+	};
+}
+
+class LwoShortForm : public LwoLoader, public ::testing::WithParamInterface<SLwoShortFormCase>
+{
+};
+} // namespace
+
+TEST_P(LwoShortForm, ChunksInsideTheFileLoadWithOneWarning)
+{
+	const SLwoShortFormCase& row = GetParam();
+	scene::IMesh* mesh = load(row.bytes);
+	std::vector<std::string> warnings;
+	for (const TestLogCapture::Line& line : Log.Lines)
+		if (line.Level == ELL_WARNING && line.Text.compare(0, 4, "LWO ") == 0)
+			warnings.push_back(line.Text);
+	EXPECT_EQ(std::vector<std::string>{ "LWO form runs past the end of the file, reading the chunks inside it: " + Name },
+		warnings);
+	if (row.refusal)
+	{
+		EXPECT_EQ(nullptr, mesh);
+		EXPECT_EQ(std::vector<std::string>{ std::string(row.refusal) + ": " + Name }, loaderErrors(Log, Name));
+		return;
+	}
+	ASSERT_NE(nullptr, mesh);
+	EXPECT_TRUE(loaderErrors(Log, Name).empty());
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	EXPECT_EQ(7u, mesh->getMeshBuffer(0)->getVertexCount());
+	EXPECT_EQ(BoxColor, mesh->getMeshBuffer(0)->getMaterial().DiffuseColor);
+	expectIndicesInside(mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LwoShortForm, ::testing::ValuesIn(shortFormCases()));
+
+namespace
+{
+// A surface's transparency: the drawn material's type and the alpha of its diffuse colour and
+// of its vertices.
+struct SLwoTransparencyCase
+{
+	const char* what;
+	Bytes transparency;
+	video::E_MATERIAL_TYPE type;
+	u32 alpha;
+};
+
+void PrintTo(const SLwoTransparencyCase& row, std::ostream* os)
+{
+	*os << row.what;
+}
+
+class LwoTransparency : public LwoLoader, public ::testing::WithParamInterface<SLwoTransparencyCase>
+{
+};
+} // namespace
+
+TEST_P(LwoTransparency, BackdropShowsThroughByTheVerticesAlpha)
+{
+	const SLwoTransparencyCase& row = GetParam();
+	scene::IMesh* mesh = load(lwo2File(sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) + row.transparency));
+	ASSERT_NE(nullptr, mesh);
+	ASSERT_EQ(1u, mesh->getMeshBufferCount());
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	video::SColor colour = BoxColor;
+	colour.setAlpha(row.alpha);
+	EXPECT_EQ(row.type, mb->getMaterial().MaterialType);
+	EXPECT_EQ(colour, mb->getMaterial().DiffuseColor);
+	for (u32 v = 0; v < mb->getVertexCount(); ++v)
+		EXPECT_EQ(colour, static_cast<const video::S3DVertex*>(mb->getVertices())[v].Color) << "vertex " << v;
+	EXPECT_EQ(nullptr, mb->getMaterial().getTexture(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LwoTransparency,
+	::testing::Values(SLwoTransparencyCase{ "opaque", sub("TRAN", fl(0) + vx(0)), video::EMT_SOLID, 255 },
+		SLwoTransparencyCase{ "half", sub("TRAN", fl(0.5f) + vx(0)), video::EMT_TRANSPARENT_VERTEX_ALPHA, 128 },
+		SLwoTransparencyCase{ "nearly opaque", sub("TRAN", fl(0.01f) + vx(0)), video::EMT_TRANSPARENT_VERTEX_ALPHA, 252 },
+		SLwoTransparencyCase{ "clear", sub("TRAN", fl(1) + vx(0)), video::EMT_TRANSPARENT_VERTEX_ALPHA, 0 },
+		SLwoTransparencyCase{ "past clear", sub("TRAN", fl(7) + vx(0)), video::EMT_TRANSPARENT_VERTEX_ALPHA, 0 },
+		SLwoTransparencyCase{ "not a number", sub("TRAN", fl(std::numeric_limits<float>::quiet_NaN()) + vx(0)),
+			video::EMT_SOLID, 255 }));
+
+namespace
+{
+class LwoTransparencyTexture : public MeshLoaderTest
+{
+protected:
+	LwoTransparencyTexture() : MeshLoaderTest(".lwo", true) {}
+
+	// Textures that keep their images, so that their texels can be read.
+	void SetUp() override
+	{
+		Device = createTestNullDevice(&Log);
+		ASSERT_NE(nullptr, Device);
+	}
+
+	// The box with colour image clip 1 and transparency image clip 2 (each given when named),
+	// the surface's transparency 0.5 too; the texture blocks name the second UV map.
+	scene::IMesh* loadBox(const char* colourImage, const char* transparencyImage)
+	{
+		Bytes params = sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) + sub("TRAN", fl(0.5f) + vx(0));
+		if (colourImage)
+			params = params + imageBlock(1, "main");
+		if (transparencyImage)
+			params = params + imageBlock(2, "main", "TRAN");
+		const Bytes file = form("LWO2", {
+			chunk("TAGS", s0("Box")),
+			quadPoints(),
+			uvMap("unused", { { 0, { 0.5f, 0.5f } } }),
+			uvMap("main", { { 0, { 0.f, 0.f } }, { 1, { 1.f, 0.f } }, { 2, { 1.f, 1.f } }, { 3, { 0.f, 1.f } } }),
+			chunk("POLS", raw("FACE") + face({ 0, 1, 2, 3 }) + face({ 0, 2, 3 })),
+			chunk("CLIP", be32(1) + sub("STIL", s0(colourImage ? colourImage : ""))),
+			chunk("CLIP", be32(2) + sub("STIL", s0(transparencyImage ? transparencyImage : ""))),
+			lwo2Surface("Box", params),
+		});
+		scene::IAnimatedMesh* mesh = load(file);
+		return mesh ? mesh->getMesh(0) : nullptr;
+	}
+
+	// The first texel of a texture's image.
+	static video::SColor firstTexel(video::ITexture* texture)
+	{
+		const void* texels = texture && texture->getColorFormat() == video::ECF_A8R8G8B8 ?
+			texture->lock(video::ETLM_READ_ONLY) : nullptr;
+		if (!texels)
+			return video::SColor(0x12345678);
+		const video::SColor texel(*static_cast<const u32*>(texels));
+		texture->unlock();
+		return texel;
+	}
+};
+} // namespace
+
+TEST_F(LwoTransparencyTexture, ColourTexelsTakeTheirOpacityFromTheTransparencyImage)
+{
+	// the transparency image's brightness 64 of 255 over the colour image's red: the texture
+	// gives the transparency in place of the surface's 0.5
+	Folder.write("colour.tga", tinyTga(255, 0, 0));
+	Folder.write("clear.tga", tinyTga(64, 64, 64));
+	scene::IMesh* mesh = loadBox("colour.tga", "clear.tga");
+	ASSERT_NE(nullptr, mesh);
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	EXPECT_EQ(video::EMT_TRANSPARENT_ALPHA_CHANNEL, mb->getMaterial().MaterialType);
+	EXPECT_EQ(video::SColor(191, 255, 0, 0), firstTexel(mb->getMaterial().getTexture(0)));
+	EXPECT_EQ(255u, mb->getMaterial().DiffuseColor.getAlpha());
+	EXPECT_EQ(255u, static_cast<const video::S3DVertex*>(mb->getVertices())[0].Color.getAlpha());
+	EXPECT_EQ(core::vector2df(1, 0), mb->getTCoords(2));
+
+	// the same pair again makes no second texture
+	scene::IMesh* again = loadBox("colour.tga", "clear.tga");
+	ASSERT_NE(nullptr, again);
+	EXPECT_EQ(mb->getMaterial().getTexture(0), again->getMeshBuffer(0)->getMaterial().getTexture(0));
+}
+
+TEST_F(LwoTransparencyTexture, TransparencyImageAloneGivesWhiteTexelsAndTheCoordinatesOfItsMap)
+{
+	Folder.write("clear.tga", tinyTga(192, 192, 192));
+	scene::IMesh* mesh = loadBox(nullptr, "clear.tga");
+	ASSERT_NE(nullptr, mesh);
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	EXPECT_EQ(video::EMT_TRANSPARENT_ALPHA_CHANNEL, mb->getMaterial().MaterialType);
+	EXPECT_EQ(video::SColor(63, 255, 255, 255), firstTexel(mb->getMaterial().getTexture(0)));
+	// the transparency block's UV projection and map, not the first map
+	const core::vector2df expected[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+	ASSERT_EQ(7u, mb->getVertexCount());
+	for (u32 v = 0; v < 7; ++v)
+		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
+}
+
+TEST_F(LwoTransparencyTexture, MissingTransparencyImageLeavesTheSurfacesLevel)
+{
+	Folder.write("colour.tga", tinyTga(255, 0, 0));
+	scene::IMesh* mesh = loadBox("colour.tga", "missing.tga");
+	ASSERT_NE(nullptr, mesh);
+	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+	EXPECT_EQ(video::EMT_TRANSPARENT_VERTEX_ALPHA, mb->getMaterial().MaterialType);
+	EXPECT_EQ(128u, static_cast<const video::S3DVertex*>(mb->getVertices())[0].Color.getAlpha());
+	ASSERT_NE(nullptr, mb->getMaterial().getTexture(0));
+	EXPECT_NE(std::string::npos, std::string(mb->getMaterial().getTexture(0)->getName().getPath().c_str()).find("colour.tga"));
+	EXPECT_LE(0, Log.find("Could not load texture: missing.tga"));
+}

@@ -1,13 +1,14 @@
 // Test-only: a LightWave object (LWO2) of one surface whose polygons are the triangles of a square
 // grid: cells x cells squares over -1 to 1 in x and y at depth z, rows from the bottom up, each
 // square two triangles wound clockwise as seen from -z. A surface too large for one mesh buffer
-// needs only a fine grid.
+// needs only a fine grid. The surface may be transparent, by its level or by an image.
 #ifndef RY_LWO_GRID_WRITER_H_INCLUDED
 #define RY_LWO_GRID_WRITER_H_INCLUDED
 
 #include "RyBeWriter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 //! The point of a grid line crossing: column i, row j of cells + 1 each.
@@ -31,8 +32,12 @@ inline void lwoGridTriangle(uint32_t cells, uint32_t t, uint32_t columns[3], uin
 	}
 }
 
-//! The file: a surface "Grid" of the colour r, g, b (0 to 1) over 2 * cells * cells triangles.
-inline std::vector<uint8_t> lwoGridFile(uint32_t cells, float z, float r, float g, float b)
+//! The file: a surface "Grid" of the colour r, g, b (0 to 1) over 2 * cells * cells triangles,
+//! of the transparency given (0 opaque to 1 clear) and, when an image file is named, with that
+//! image on its transparency channel (projected by UV; the file has no UV map, so every
+//! corner takes the image's first texel).
+inline std::vector<uint8_t> lwoGridFile(uint32_t cells, float z, float r, float g, float b, float transparency = 0.f,
+	const char* transparencyImage = nullptr)
 {
 	// point indices are written in two bytes, which reach 0xFEFF
 	const uint32_t side = cells + 1;
@@ -74,6 +79,46 @@ inline std::vector<uint8_t> lwoGridFile(uint32_t cells, float z, float r, float 
 	surface.f32(g);
 	surface.f32(b);
 	surface.u16(0); // no envelope
+	if (transparency != 0.f)
+	{
+		surface.tag("TRAN");
+		surface.u16(6);
+		surface.f32(transparency);
+		surface.u16(0);
+	}
+	// a texture block: its header (ordinal, channel, enabled), then its projection and clip
+	RyBeWriter clip;
+	if (transparencyImage)
+	{
+		std::vector<uint8_t> still(transparencyImage, transparencyImage + std::strlen(transparencyImage) + 1);
+		if (still.size() & 1)
+			still.push_back(0);
+		clip.u32(1);
+		clip.tag("STIL");
+		clip.u16(uint16_t(still.size()));
+		clip.bytes(still);
+
+		RyBeWriter block;
+		block.tag("IMAP");
+		block.u16(2 + 10 + 8);
+		block.u8(0x80);
+		block.u8(0);
+		block.tag("CHAN");
+		block.u16(4);
+		block.tag("TRAN");
+		block.tag("ENAB");
+		block.u16(2);
+		block.u16(1);
+		block.tag("PROJ");
+		block.u16(2);
+		block.u16(5);
+		block.tag("IMAG");
+		block.u16(2);
+		block.u16(1);
+		surface.tag("BLOK");
+		surface.u16(uint16_t(block.size()));
+		surface.bytes(block.Bytes);
+	}
 
 	RyBeWriter file;
 	file.tag("FORM");
@@ -88,6 +133,8 @@ inline std::vector<uint8_t> lwoGridFile(uint32_t cells, float z, float r, float 
 	chunk("PNTS", points.Bytes);
 	chunk("POLS", polygons.Bytes);
 	chunk("PTAG", tags.Bytes);
+	if (transparencyImage)
+		chunk("CLIP", clip.Bytes);
 	chunk("SURF", surface.Bytes);
 	file.patchU32(4, uint32_t(file.size() - 8));
 	return file.Bytes;
