@@ -282,6 +282,38 @@ TEST_F(LwoLoader, PointsOfOnePolygonTakeTheDiscontinuousMap)
 	EXPECT_EQ(core::vector2df(0.25f, 0.25f), mb->getTCoords(5));
 }
 
+// Texture coordinates are numbers whatever the surface places: a surface without an image keeps
+// its vertex map's (or (0, 0) without one), and a planar image of no size puts every vertex on
+// its middle.
+TEST_F(LwoLoader, TextureCoordinatesAreFiniteWithoutAnImageOrItsSize)
+{
+	const Bytes planarOfNoSize = sub("BLOK", sub("IMAP", s0("\x80") + sub("CHAN", raw("COLR")) + sub("ENAB", be16(1))) +
+		sub("TMAP", sub("CNTR", vec(0, 0, 0) + vx(0)) + sub("SIZE", vec(0, 0, 0) + vx(0))) + sub("PROJ", be16(0)) +
+		sub("AXIS", be16(2)) + sub("IMAG", vx(1)));
+	const core::vector2df mapped[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+	const std::vector<core::vector2df> middle(7, core::vector2df(0.5f, 0.5f));
+	const struct
+	{
+		const char* Name;
+		Bytes File;
+		const core::vector2df* Expected; // null: every vertex at (0, 0)
+	} cases[] = {
+		{ "first format, no texture", lwobFile(lwobSurfaceBody()), nullptr },
+		{ "LWO2 with a map, no texture", lwo2File(sub("COLR", vec(1, 0, 0) + vx(0))), mapped },
+		{ "LWO2 planar image of no size", lwo2File(sub("COLR", vec(1, 0, 0) + vx(0)) + planarOfNoSize), middle.data() },
+	};
+	for (const auto& row : cases)
+	{
+		SCOPED_TRACE(row.Name);
+		scene::IMesh* mesh = load(row.File);
+		ASSERT_NE(nullptr, mesh);
+		const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
+		ASSERT_EQ(7u, mb->getVertexCount());
+		for (u32 v = 0; v < 7; ++v)
+			EXPECT_EQ(row.Expected ? row.Expected[v] : core::vector2df(0, 0), mb->getTCoords(v)) << "vertex " << v;
+	}
+}
+
 TEST_F(LwoLoader, EveryLayerAndSubdivisionCagesLoad)
 {
 	// the second layer's polygons, tags and maps count from its own first point and polygon
