@@ -25,8 +25,12 @@ public:
 typedef irr::core::array<CRyMeshMorphMap> TRyMorphSeriesData;
 
 //! One morph per mesh after the first; null for no meshes, or (with a log line) when a mesh's
-//! buffers, vertex counts or vertex types differ from the first's.
-TRyMorphSeriesData* ryCreateMorphSeriesData(const irr::core::array<irr::scene::IMesh*>& meshes);
+//! buffers, vertex counts or vertex types differ from the first's. The offsets are for base (the
+//! first mesh when none is given): meshes that hold a buffer in another space than base does (a
+//! frame baked into a still file's vertices, ryBakedTransformation, where an animated base keeps
+//! the file's) are compared in base's.
+TRyMorphSeriesData* ryCreateMorphSeriesData(const irr::core::array<irr::scene::IMesh*>& meshes,
+	const irr::scene::IMesh* base = nullptr);
 
 //! Whether two meshes have the same buffers, vertex counts and vertex types (logs the first
 //! difference under the caller's name when not).

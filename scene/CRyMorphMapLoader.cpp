@@ -144,7 +144,7 @@ IRyMorphMesh* CRyMorphMapLoader::createMorphMeshFromSeries(IrrlichtDevice* devic
 	TRyMorphSeriesData* data = 0;
 	// The offsets are applied by vertex index to this mesh, which must be laid out as the series.
 	if (!meshes->empty() && rySameMeshLayout(mesh, (*meshes)[0], "CRyMorphMapLoader: morph series"))
-		data = ryCreateMorphSeriesData(*meshes);
+		data = ryCreateMorphSeriesData(*meshes, mesh);
 	for (u32 i = 0; i < meshes->size(); ++i)
 		(*meshes)[i]->drop();
 	delete meshes;

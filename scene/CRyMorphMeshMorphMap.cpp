@@ -160,10 +160,7 @@ void CRyMorphMeshMorphMap::placeRigidParts(scene::IMesh* pose, scene::ISkinnedMe
 			if (tangents)
 			{
 				video::S3DVertexTangents& t = reinterpret_cast<video::S3DVertexTangents&>(v);
-				rigid.Matrix.rotateVect(t.Tangent);
-				t.Tangent.normalize();
-				rigid.Matrix.rotateVect(t.Binormal);
-				t.Binormal.normalize();
+				rigid.placeTangents(t.Tangent, t.Binormal);
 			}
 		}
 		mb->setDirty(scene::EBT_VERTEX);

@@ -1,10 +1,12 @@
 // The X loader: "MeshMaterialsUVs" words on the buffers, the source index of every buffer
 // vertex, the frame count and ticks of skinned meshes, meshes in transformed frames with and
-// without keys, a mesh of seven buffers, and files it must refuse.
+// without keys, still meshes in the pose of their one frame, a mesh of seven buffers, and files
+// it must refuse.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -520,6 +522,152 @@ TEST_F(XLoader, AnimatedFramesMoveTheirMeshesByTheirTransformation)
 	expectVerticesMatchSources(mesh);
 	for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
 		EXPECT_EQ(core::vector3df(0, 5, 0), mb->Transformation.getTranslation());
+}
+
+namespace
+{
+
+// The slanted quad skinned wholly to the frame "Bone", whose weights' offset matrix is `offset`;
+// `animation` follows at the file's top level.
+std::string skinnedSlantedQuad(const std::string& animation, const char* offset = kIdentity)
+{
+	return std::string("xof 0303txt 0032\nFrame Root {\n FrameTransformMatrix { ") + kIdentity +
+		";; }\n Frame Bone {\n  FrameTransformMatrix { " + kIdentity + ";; }\n }\n Mesh skin {\n" + kVertices +
+		" MeshNormals { 1; 0.6;0.8;0.0;; 2; 3;0,0,0;, 3;0,0,0;; }\n" + twoMaterials() +
+		" XSkinMeshHeader { 1; 1; 1; }\n SkinWeights { \"Bone\"; 5; 0, 1, 2, 3, 4; 1.0, 1.0, 1.0, 1.0, 1.0; " + offset +
+		";; }\n }\n}\n" + animation;
+}
+
+// An animation of one frame's keys ("AnimationKey" blocks).
+std::string keysOf(const char* frame, const std::string& keys)
+{
+	return std::string("AnimationSet Pose {\n Animation {\n  {") + frame + "}\n" + keys + " }\n}\n";
+}
+
+} // namespace
+
+TEST_F(XLoader, MeshesThatHoldStillStandInThePoseOfTheirOneFrame)
+{
+	// Keys all on one frame pose the mesh as a node that animates it shows it at that frame, and
+	// the vertices hold that pose themselves. The skin is bound again in it, so that skinning it
+	// (as the library's node does, and a morph over it) leaves it there. A mesh whose keys span
+	// frames keeps the file's vertices and shows the same pose at frame 0 when skinned.
+	const std::string oneKey = "  AnimationKey { 2; 1; 0;3;3.0,0.0,0.0;;; }\n";
+	struct Case
+	{
+		const char* what;
+		std::string file;
+		u32 frames;
+		core::matrix4 pose; // where the pose puts the file's points
+		f32 normal[3];
+	};
+	core::matrix4 right3, up5, stretchX, up1;
+	right3.setTranslation(core::vector3df(3, 0, 0));
+	up5.setTranslation(core::vector3df(0, 5, 0));
+	stretchX.setScale(core::vector3df(2, 1, 1));
+	up1.setTranslation(core::vector3df(0, 1, 0));
+	const Case cases[] = {
+		{"a skin whose bone has one position key (3, 0, 0) at tick 0", skinnedSlantedQuad(keysOf("Bone", oneKey)), 1,
+			right3, {0.6f, 0.8f, 0}},
+		{"a skin whose bone has that key at ticks 0 and 10",
+			skinnedSlantedQuad(keysOf("Bone", "  AnimationKey { 2; 2; 0;3;3.0,0.0,0.0;;, 10;3;3.0,0.0,0.0;;; }\n")), 11,
+			right3, {0.6f, 0.8f, 0}},
+		// the key stands in for the frame's own matrix, which lifted by 3
+		{"a rigid quad in a frame with one position key (0, 5, 0) at tick 0",
+			framedQuad({kLift}, keysOf("F0", "  AnimationKey { 2; 1; 0;3;0.0,5.0,0.0;;; }\n")), 1, up5, {0.6f, 0.8f, 0}},
+		// the normal keeps upright on the stretched quad: (0.6 / 2, 0.8, 0), made unit
+		{"a skin whose bone has one scale key (2, 1, 1) at tick 0",
+			skinnedSlantedQuad(keysOf("Bone", "  AnimationKey { 1; 1; 0;3;2.0,1.0,1.0;;; }\n")), 1, stretchX,
+			{0.3511234f, 0.9363292f, 0}},
+		{"a rigid quad in a frame with one scale key (2, 1, 1) at tick 0",
+			framedQuad({kLift}, keysOf("F0", "  AnimationKey { 1; 1; 0;3;2.0,1.0,1.0;;; }\n")), 1, stretchX,
+			{0.3511234f, 0.9363292f, 0}},
+		{"a skin without keys bound one below its bone", skinnedSlantedQuad("",
+			"1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,1.0,0.0,1.0"), 1, up1, {0.6f, 0.8f, 0}},
+	};
+	for (const Case& c : cases)
+	{
+		scene::ISkinnedMesh* mesh = load(c.file);
+		ASSERT_NE(nullptr, mesh) << c.what;
+		EXPECT_EQ(c.frames, mesh->getFrameCount()) << c.what;
+		// the box of the expected positions into box
+		const auto expectPosed = [&](const char* when, core::aabbox3df& box) {
+			core::vector3df origin;
+			c.pose.transformVect(origin);
+			box.reset(origin); // the file's vertex 0, in every buffer
+			for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
+			{
+				const std::vector<u32> src = sources(mb);
+				ASSERT_EQ(3u, src.size()) << c.what;
+				for (u32 v = 0; v < src.size(); ++v)
+				{
+					const std::string what = std::string(c.what) + ", " + when + ", file vertex " + std::to_string(src[v]);
+					core::vector3df expected = toVector(kPos[src[v]]);
+					c.pose.transformVect(expected);
+					core::vector3df drawn = mb->getPosition(v);
+					mb->Transformation.transformVect(drawn);
+					expectNear(expected, drawn, what);
+					core::vector3df normal = mb->getNormal(v);
+					mb->Transformation.rotateVect(normal);
+					expectNear(toVector(c.normal), normal.normalize(), what);
+					box.addInternalPoint(expected);
+				}
+			}
+		};
+		if (c.frames == 1)
+		{
+			for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
+				EXPECT_TRUE(mb->Transformation.isIdentity()) << c.what;
+			// (the box the library works out when it skins always holds the origin)
+			core::aabbox3df box;
+			expectPosed("as loaded", box);
+			expectNear(box.MinEdge, mesh->getBoundingBox().MinEdge, c.what);
+			expectNear(box.MaxEdge, mesh->getBoundingBox().MaxEdge, c.what);
+		}
+		mesh->getMesh(0);
+		core::aabbox3df box;
+		expectPosed("skinned at frame 0", box);
+	}
+}
+
+TEST_F(XLoader, AStillSkinOfTangentVerticesPosesTheirTangentsToo)
+{
+	// A skin the library makes itself may hold tangent vertices: a scale key (2, 1, 1) on its one
+	// joint stretches the positions, keeps the normal upright and tangent and binormal in the
+	// surface.
+	scene::ISkinnedMesh* mesh = Device->getSceneManager()->createSkinnedMesh();
+	scene::SSkinMeshBuffer* mb = mesh->addMeshBuffer();
+	mb->VertexType = video::EVT_TANGENTS;
+	for (u32 i = 0; i < 3; ++i)
+		mb->Vertices_Tangents.push_back(video::S3DVertexTangents(core::vector3df(f32(i), f32(i % 2), 0),
+			core::vector3df(0.6f, 0.8f, 0), video::SColor(255, 255, 255, 255), core::vector2df(0, 0),
+			core::vector3df(0.8f, -0.6f, 0), core::vector3df(0, 0, 1)));
+	for (u16 i = 0; i < 3; ++i)
+		mb->Indices.push_back(i);
+	scene::ISkinnedMesh::SJoint* joint = mesh->addJoint(0);
+	for (u32 i = 0; i < 3; ++i)
+	{
+		scene::ISkinnedMesh::SWeight* weight = mesh->addWeight(joint);
+		weight->buffer_id = 0;
+		weight->vertex_id = i;
+		weight->strength = 1.0f;
+	}
+	scene::ISkinnedMesh::SScaleKey* key = mesh->addScaleKey(joint);
+	key->frame = 0;
+	key->scale.set(2, 1, 1);
+	mesh->finalize();
+
+	EXPECT_EQ(1u, mesh->getFrameCount());
+	for (u32 i = 0; i < 3; ++i)
+	{
+		const std::string what = "vertex " + std::to_string(i);
+		const video::S3DVertexTangents& v = mb->Vertices_Tangents[i];
+		expectNear(core::vector3df(2.f * f32(i), f32(i % 2), 0), v.Pos, what);
+		expectNear(core::vector3df(0.3511234f, 0.9363292f, 0), v.Normal, what);
+		expectNear(core::vector3df(1.6f, -0.6f, 0) / sqrtf(1.6f * 1.6f + 0.36f), v.Tangent, what);
+		expectNear(core::vector3df(0, 0, 1), v.Binormal, what);
+	}
+	mesh->drop();
 }
 
 TEST_F(XLoader, SevenMaterialsGiveSevenBuffersOfTheirOwnFaces)

@@ -33,12 +33,18 @@ struct SXFixture
 	//! Frame of the bone's second key, where it has moved up by that many units.
 	int LastKeyFrame = 1;
 	bool SecondUVs = false;
+	//! Skinned: the bone's "AnimationKey" blocks in place of its rise. Not skinned: when set, the
+	//! mesh sits in the frame "Part" (its matrix the identity), which these blocks animate.
+	std::string Keys;
 };
 
 inline std::string ryXFile(const SXFixture& f)
 {
 	const char* identity = "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0";
 	std::string s = "xof 0303txt 0032\n";
+	const bool inPart = !f.Skinned && !f.Keys.empty();
+	if (inPart)
+		s += std::string("Frame Part {\n FrameTransformMatrix { ") + identity + ";; }\n";
 	if (f.Skinned)
 		s += std::string("Frame Root {\n FrameTransformMatrix { ") + identity + ";; }\n Frame Bone {\n  FrameTransformMatrix { "
 			+ identity + ";; }\n }\n";
@@ -73,9 +79,11 @@ inline std::string ryXFile(const SXFixture& f)
 			+ identity + ";; }\n";
 	s += "}\n";
 	if (f.Skinned)
-		s += std::string("}\nAnimTicksPerSecond { 30; }\nAnimationSet Walk {\n Animation {\n  {Bone}\n"
-			"  AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, ") + std::to_string(f.LastKeyFrame) + ";3;0.0,"
-			+ std::to_string(f.LastKeyFrame) + ".0,0.0;;; }\n }\n}\n";
+		s += std::string("}\nAnimTicksPerSecond { 30; }\nAnimationSet Walk {\n Animation {\n  {Bone}\n") +
+			(f.Keys.empty() ? "  AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, " + std::to_string(f.LastKeyFrame) + ";3;0.0," +
+				std::to_string(f.LastKeyFrame) + ".0,0.0;;; }\n" : f.Keys) + " }\n}\n";
+	if (inPart)
+		s += "}\nAnimationSet Hold {\n Animation {\n  {Part}\n" + f.Keys + " }\n}\n";
 	return s;
 }
 

@@ -1,6 +1,6 @@
 // Morph meshes and the morph loader: which morph file beside a mesh wins, morph meshes over
 // static and skinned X meshes, meshes sharing one cached skinned mesh, rigid parts of an animated
-// file, and failed set-ups.
+// file, morphs of a cube in a still or animated frame, and failed set-ups.
 #include "CRyMorphMapLoader.h"
 #include "CRyMorphMeshMorphMap.h"
 #include "CRyMorphMeshMorphMapRY.h"
@@ -376,4 +376,128 @@ TEST_F(MorphMeshTest, SeriesOverAnAnimatedFilePosesItsRigidPartsByTheirFrames)
 		EXPECT_EQ(core::vector3df(1.0f, 3.5f + 2.0f * f32(frame), 0.5f), m->getBoundingBox().MaxEdge);
 	}
 	m->drop();
+}
+
+namespace
+{
+
+//! A frame of the cube: its matrix, rows as the file writes them, for the still file, and the keys
+//! of the animated file, which put the cube at frame 0 where the matrix does and then move it.
+struct SCubeFrame
+{
+	const char* what;
+	const char* matrix;
+	const char* keys;
+};
+
+//! The cube of side 2 in the frame, still or animated; the target moves its first side's corners
+//! by (0.5, 0, 2) and turns their normal from (1, 0, 0) to (0, 1, 0).
+std::string framedCube(const SCubeFrame& frame, bool animated, bool target)
+{
+	rytest::SXCube cube;
+	cube.Frame = frame.matrix;
+	if (target)
+	{
+		cube.FirstSideMove[0] = 0.5f;
+		cube.FirstSideMove[2] = 2.0f;
+		cube.FirstSideFacesUp = true;
+	}
+	std::string text = rytest::xCube(cube);
+	if (animated)
+		text += std::string("AnimationSet Move {\n Animation {\n  {Placed}\n") + frame.keys + " }\n}\n";
+	return text;
+}
+
+//! The target as offsets in the file's coordinates: the first side's four corners.
+RMorphWriter framedCubeTarget()
+{
+	SRMorphFixture morph;
+	morph.Name = "target";
+	for (uint32_t i = 0; i < 4; ++i)
+	{
+		morph.Indices.push_back(i);
+		morph.Positions.insert(morph.Positions.end(), { 0.5f, 0.0f, 2.0f });
+		morph.Normals.insert(morph.Normals.end(), { -1.0f, 1.0f, 0.0f });
+	}
+	RMorphWriter w;
+	w.Morphs.push_back(morph);
+	return w;
+}
+
+//! Vertices of the drawn buffer that are not where the expected one has them (normals compared
+//! as directions: an offset added to a unit normal need not leave it unit); the first in words.
+u32 misplaced(const scene::IMeshBuffer* expected, const scene::IMeshBuffer* drawn, std::string& first)
+{
+	if (expected->getVertexCount() != drawn->getVertexCount())
+	{
+		first = "vertex counts differ";
+		return expected->getVertexCount() + drawn->getVertexCount();
+	}
+	u32 count = 0;
+	for (u32 v = 0; v < drawn->getVertexCount(); ++v)
+	{
+		core::vector3df normal = drawn->getNormal(v);
+		normal.normalize();
+		const core::vector3df& p = drawn->getPosition(v);
+		if (p.equals(expected->getPosition(v), 1e-5f) && normal.equals(expected->getNormal(v), 1e-5f))
+			continue;
+		if (!count++)
+			first = "vertex " + std::to_string(v) + " at " + std::to_string(p.X) + ", " + std::to_string(p.Y) + ", " +
+				std::to_string(p.Z) + " facing " + std::to_string(normal.X) + ", " + std::to_string(normal.Y) + ", " +
+				std::to_string(normal.Z);
+	}
+	return count;
+}
+
+} // namespace
+
+TEST_F(MorphMeshTest, MorphsOfAFramedCubePutItWhereTheTargetFilePutsIt)
+{
+	// A morph at weight 1 puts every vertex, and its normal, where the target file puts them:
+	// whether the cube's file holds still (its frame moved into the vertices) or carries an
+	// animation (the frame applied to the copy each pose), and whether the morph is a morph map
+	// (offsets in the file's coordinates) or a series whose files are still or animated
+	// themselves (the natural export of an animated file: targets without the animation).
+	const SCubeFrame frames[] = {
+		{"halved and lifted by 3", "0.5,0.0,0.0,0.0, 0.0,0.5,0.0,0.0, 0.0,0.0,0.5,0.0, 0.0,3.0,0.0,1.0",
+			"  AnimationKey { 1; 2; 0;3;0.5,0.5,0.5;;, 1;3;0.5,0.5,0.5;;; }\n"
+			"  AnimationKey { 2; 2; 0;3;0.0,3.0,0.0;;, 1;3;0.0,5.0,0.0;;; }\n"},
+		{"stretched along x", "2.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0",
+			"  AnimationKey { 1; 2; 0;3;2.0,1.0,1.0;;, 1;3;2.0,1.0,1.0;;; }\n"
+			"  AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 1;3;0.0,1.0,0.0;;; }\n"},
+		{"turned a quarter about x", "1.0,0.0,0.0,0.0, 0.0,0.0,-1.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,0.0,1.0",
+			"  AnimationKey { 0; 2; 0;4;0.7071068,0.7071068,0.0,0.0;;, 1;4;0.7071068,0.7071068,0.0,0.0;;; }\n"
+			"  AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 1;3;0.0,1.0,0.0;;; }\n"},
+	};
+	const char* const morphs[] = { "a morph map", "a series of still files", "a series of animated files" };
+	int n = 0;
+	for (const SCubeFrame& frame : frames)
+	{
+		scene::IAnimatedMesh* target = load(write("target" + std::to_string(n) + ".x", framedCube(frame, false, true)));
+		ASSERT_NE(nullptr, target);
+		for (bool animated : { false, true })
+			for (int morph = 0; morph < 3; ++morph)
+			{
+				const std::string what = std::string("a cube ") + frame.what + (animated ? ", animated, " : ", still, ") +
+					"under " + morphs[morph];
+				SCOPED_TRACE(what);
+				const std::string name = "cube" + std::to_string(++n);
+				const std::string base = write(name + ".x", framedCube(frame, animated, false));
+				if (morph == 0)
+					write(name + ".rmorph", framedCubeTarget().bytes());
+				else
+				{
+					write(name + ".morph1.x", framedCube(frame, morph == 2, false));
+					write(name + ".morph2.x", framedCube(frame, morph == 2, true));
+				}
+				IRyMorphMesh* m = CRyMorphMapLoader::loadMorphMesh(Device, base.c_str());
+				ASSERT_NE(nullptr, m) << Log.all();
+				ASSERT_EQ(1u, m->getMorphCount());
+				ASSERT_EQ(1u, m->getMeshBufferCount());
+				m->setMorphWeights(1, &kMorph1, &kFull, 0.0f);
+				std::string first;
+				EXPECT_EQ(0u, misplaced(target->getMeshBuffer(0), m->getMeshBuffer(0), first)) << first;
+				m->drop();
+			}
+	}
 }

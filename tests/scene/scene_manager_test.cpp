@@ -3,7 +3,8 @@
 // on one skinned file, the point-cache node's refusals, the scene clock, a mesh in a
 // transformed frame as every reader of its geometry sees it, the rigid parts of an animated file
 // in the node's own copy frame by frame, its node at its first frame for every reader from the
-// start, and point clouds of animated files on their first frame.
+// start, point clouds of animated files on their first frame, and files posed by keys on one
+// frame.
 #include "CPSKMeshFileLoader.h"
 #include "CRyMeshSceneNode.h"
 #include "CRyMorphMeshSceneNode.h"
@@ -499,4 +500,65 @@ TEST_F(SceneManagerTest, APointCloudOfAnAnimatedMeshTheLibraryDrawsLiesOnItsFirs
 		EXPECT_NEAR(2.f, at.Y, 1e-5f) << "point " << p;
 		EXPECT_TRUE(at.X >= 0.f && at.X <= 10.f && at.Z >= 0.f && at.Z <= 10.f) << "point " << p;
 	}
+}
+
+TEST_F(SceneManagerTest, FilesWhoseKeysAllLieOnOneFrameAreDrawnInTheirKeyedPose)
+{
+	// A file is drawn in the pose its keys give at frame 0, whether they all lie on that frame
+	// (the file holds still) or span frames, skinned parts and rigid ones alike; a morph over it
+	// adds its offsets to that pose once, not posing the file a second time.
+	SXFixture oneKey;
+	oneKey.Skinned = true;
+	oneKey.Keys = "  AnimationKey { 2; 1; 0;3;3.0,0.0,0.0;;; }\n";
+	SXFixture twoKeys = oneKey;
+	twoKeys.Keys = "  AnimationKey { 2; 2; 0;3;3.0,0.0,0.0;;, 10;3;3.0,0.0,0.0;;; }\n";
+	SXFixture rigid;
+	rigid.Keys = "  AnimationKey { 2; 1; 0;3;0.0,5.0,0.0;;; }\n";
+	const struct
+	{
+		const char* what;
+		SXFixture file;
+		core::vector3df pose;
+	} cases[] = {
+		{"a skin whose bone has one position key (3, 0, 0) at tick 0", oneKey, core::vector3df(3, 0, 0)},
+		{"a skin whose bone has that key at ticks 0 and 10", twoKeys, core::vector3df(3, 0, 0)},
+		{"a rigid quad in a frame with one position key (0, 5, 0) at tick 0", rigid, core::vector3df(0, 5, 0)},
+	};
+	const u32 morph = 1;
+	const f32 full = 1.0f;
+	int n = 0;
+	for (const auto& c : cases)
+		for (bool morphed : { false, true })
+		{
+			SCOPED_TRACE(std::string(c.what) + (morphed ? ", under a morph map lifting vertex 2" : ""));
+			const std::string name = "posed" + std::to_string(++n);
+			const std::string path = write(name + ".x", ryXFile(c.file));
+			if (morphed)
+				write(name + ".rmorph", liftVertex2().bytes());
+			SXFixture placed;
+			placed.Shift = c.pose;
+			if (morphed)
+			{
+				placed.MovedVertex = 2;
+				placed.Move.set(0, 0, 2);
+			}
+			scene::IAnimatedMesh* expected = load(write(name + "-placed.x", ryXFile(placed)));
+			ASSERT_NE(nullptr, expected);
+
+			scene::ISceneNode* node = engine->addMeshSceneNode(path.c_str());
+			ASSERT_NE(nullptr, node) << Log.all();
+			const scene::IMesh* drawn = nullptr;
+			if (node->getType() == scene::ESNT_MESH)
+				drawn = static_cast<scene::IMeshSceneNode*>(node)->getMesh();
+			else
+			{
+				ASSERT_EQ(RY_ESNT_MORPH_MESH, node->getType());
+				IRyMorphMeshSceneNode* morphNode = static_cast<IRyMorphMeshSceneNode*>(node);
+				morphNode->setMorphWeights(1, &morph, &full);
+				morphNode->setFrame(0.f);
+				smgr->getRootSceneNode()->OnAnimate(0);
+				drawn = morphNode->getMorphMesh();
+			}
+			EXPECT_EQ(0u, differing(positionsAndNormals(expected), positionsAndNormals(drawn)));
+		}
 }

@@ -16,6 +16,10 @@ struct SXCube
 	//! The sixteen numbers of a "FrameTransformMatrix", rows as the file writes them (the move
 	//! last); empty: the mesh is in no frame.
 	std::string Frame;
+	//! Added to the corners of the first side (the side facing +x, the file's vertices 0 to 3),
+	//! and whether that side's normal is written as (0, 1, 0): a morph target of the cube.
+	float FirstSideMove[3] = {0.0f, 0.0f, 0.0f};
+	bool FirstSideFacesUp = false;
 };
 
 inline std::string xCube(const SXCube& cube)
@@ -43,14 +47,17 @@ inline std::string xCube(const SXCube& cube)
 		{
 			vertices += " ";
 			for (int k = 0; k < 3; ++k)
-				vertices += number(cube.Centre[k] + cube.HalfSide * float(n[k] + corners[c][0] * u[k] + corners[c][1] * v[k])) + ";";
+				vertices += number(cube.Centre[k] + cube.HalfSide * float(n[k] + corners[c][0] * u[k] + corners[c][1] * v[k]) +
+					(s == 0 ? cube.FirstSideMove[k] : 0.0f)) + ";";
 			vertices += (s == 5 && c == 3) ? ";\n" : ",\n";
 		}
 		const int first = 4 * s;
 		const std::string end = s == 5 ? ";;\n" : ";,\n";
 		faces += " 3;" + std::to_string(first) + "," + std::to_string(first + 2) + "," + std::to_string(first + 1) + ";,\n";
 		faces += " 3;" + std::to_string(first) + "," + std::to_string(first + 3) + "," + std::to_string(first + 2) + end;
-		normals += " " + number(float(n[0])) + ";" + number(float(n[1])) + ";" + number(float(n[2])) + (s == 5 ? ";;\n" : ";,\n");
+		const bool up = s == 0 && cube.FirstSideFacesUp;
+		normals += " " + number(up ? 0.0f : float(n[0])) + ";" + number(up ? 1.0f : float(n[1])) + ";" + number(up ? 0.0f : float(n[2])) +
+			(s == 5 ? ";;\n" : ";,\n");
 		normalFaces += " 3;" + std::to_string(s) + "," + std::to_string(s) + "," + std::to_string(s) + ";,\n";
 		normalFaces += " 3;" + std::to_string(s) + "," + std::to_string(s) + "," + std::to_string(s) + end;
 	}
