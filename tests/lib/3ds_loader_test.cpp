@@ -1,6 +1,7 @@
-// The 3DS loader: a small file's buffers, vertices, colours and textures; files whose bad part it
-// leaves out; and files it must refuse with one log line. A former endless loop among the refused
-// files shows as this test's time-out.
+// The 3DS loader: a small file's buffers, vertices, colours and textures; the texture map's tiling
+// and offset, placed in the coordinates; files whose bad part it leaves out; and files it must
+// refuse with one log line. A former endless loop among the refused files shows as this test's
+// time-out.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -26,8 +27,13 @@ enum : u16
 	MatDiffuse = 0xA020,
 	Transparency = 0xA050,
 	TexMap = 0xA200,
+	SpecMap = 0xA204,
+	BumpMap = 0xA230,
 	MapFile = 0xA300,
 	UScale = 0xA354,
+	VScale = 0xA356,
+	UOffset = 0xA358,
+	VOffset = 0xA35A,
 	Object = 0x4000,
 	TriMesh = 0x4100,
 	VertexList = 0x4110,
@@ -132,14 +138,15 @@ TEST_F(Max3dsLoader, MaterialGroupsMakeBuffersWithTheirColoursAndTextures)
 	ASSERT_NE(nullptr, redBuffer->getMaterial().getTexture(0));
 	EXPECT_EQ(Folder.path() + "/crate.tga", std::string(redBuffer->getMaterial().getTexture(0)->getName().getPath().c_str()));
 	EXPECT_EQ(nullptr, blueBuffer->getMaterial().getTexture(0));
-	EXPECT_EQ(2.f, redBuffer->getMaterial().getTextureMatrix(0)(0, 0));
+	// the map's U scale of 2 is in the coordinates, not in the texture matrix
+	EXPECT_EQ(core::IdentityMatrix, redBuffer->getMaterial().getTextureMatrix(0));
 
 	// face 0 (vertices 0, 1, 2) in the red buffer, its winding turned, y and z swapped, v flipped
 	ASSERT_EQ(3u, redBuffer->getVertexCount());
 	ASSERT_EQ(3u, redBuffer->getIndexCount());
 	EXPECT_EQ(std::vector<u16>({0, 2, 1}), std::vector<u16>(redBuffer->getIndices(), redBuffer->getIndices() + 3));
 	EXPECT_EQ(core::vector3df(1, 0, 1), redBuffer->getPosition(2));
-	EXPECT_EQ(core::vector2df(1, 0), redBuffer->getTCoords(2));
+	EXPECT_EQ(core::vector2df(2, 0), redBuffer->getTCoords(2));
 	// face 1 (vertices 0, 2, 3) in the blue buffer
 	ASSERT_EQ(3u, blueBuffer->getVertexCount());
 	EXPECT_EQ(core::vector3df(0, 0, 1), blueBuffer->getPosition(2));
@@ -247,5 +254,153 @@ TEST_F(Max3dsLoader, BadFilesAreRefusedWithOneLine)
 		const std::vector<std::string> errors = loaderErrors(Log, Name);
 		ASSERT_EQ(1u, errors.size()) << c.what;
 		EXPECT_EQ(c.problem + ": " + Name, errors[0]) << c.what;
+	}
+}
+
+namespace
+{
+
+// Where a map puts the texture: coordinates (u, v) are drawn at (us u + uo, vs v + vo).
+struct Placement
+{
+	f32 us, vs, uo, vo;
+};
+const Placement Unplaced = {1, 1, 0, 0};
+const Placement Tiled = {2, 2, 0.2f, 0.2f};
+
+Bytes f32Chunk(u16 id, f32 value) { return chunk3ds(id, f32s({value})); }
+
+// The placement chunks of Tiled: scale 2, offset 0.2.
+Bytes tiledChunks()
+{
+	return f32Chunk(UScale, 2) + f32Chunk(VScale, 2) + f32Chunk(UOffset, 0.2f) + f32Chunk(VOffset, 0.2f);
+}
+
+Bytes tiledMaterial(const std::string& name)
+{
+	return material(name, red(), chunk3ds(TexMap, chunk3ds(MapFile, cstr("crate.tga")) + tiledChunks()));
+}
+
+// The texture coordinates quadCoords gives each of the quad's vertices, in the file's terms.
+const f32 QuadUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+// Each buffer vertex is a face corner, in the order of the faces: vertex k of buffer is the
+// corner of file vertex corners[k % corners.size()], whose coordinates (v flipped as the loader
+// flips it) are drawn as placement puts them.
+void expectPlacedCorners(const scene::IMeshBuffer* buffer, const std::vector<u16>& corners,
+	const Placement& placement, const std::string& what)
+{
+	ASSERT_EQ(0u, buffer->getVertexCount() % corners.size()) << what;
+	for (u32 k = 0; k < buffer->getVertexCount(); ++k)
+	{
+		const f32* uv = QuadUV[corners[k % corners.size()]];
+		const core::vector2df expected(placement.us * uv[0] + placement.uo, placement.vs * (1 - uv[1]) + placement.vo);
+		const core::vector2df actual = buffer->getTCoords(k);
+		EXPECT_EQ(expected, actual) << what << ", buffer vertex " << k << " (" << actual.X << ", " << actual.Y << ")";
+	}
+	// nothing may place them a second time
+	EXPECT_EQ(core::IdentityMatrix, buffer->getMaterial().getTextureMatrix(0)) << what;
+}
+
+} // namespace
+
+TEST_F(Max3dsLoader, TheTextureMapsTilingAndOffsetAreInTheCoordinates)
+{
+	struct Case
+	{
+		const char* what;
+		u16 map;
+		Bytes chunks;
+		Placement placement;
+	};
+	const Case cases[] = {
+		{"scale 2, offset 0.2", TexMap, tiledChunks(), Tiled},
+		{"U scale only", TexMap, f32Chunk(UScale, 3), {3, 1, 0, 0}},
+		{"V offset only", TexMap, f32Chunk(VOffset, -0.25f), {1, 1, 0, -0.25f}},
+		{"mirrored in U, halved in V, both moved", TexMap,
+			f32Chunk(UScale, -1) + f32Chunk(VScale, 0.5f) + f32Chunk(UOffset, 0.5f) + f32Chunk(VOffset, 3),
+			{-1, 0.5f, 0.5f, 3}},
+		{"the last of two U scales", TexMap, f32Chunk(UScale, 5) + f32Chunk(UScale, 2), {2, 1, 0, 0}},
+		// another map's placement is its own, not the texture's
+		{"in the specular map", SpecMap, tiledChunks(), Unplaced},
+		{"in the bump map", BumpMap, tiledChunks(), Unplaced},
+	};
+	for (const Case& c : cases)
+	{
+		const Bytes map = chunk3ds(c.map, (c.map == TexMap ? chunk3ds(MapFile, cstr("crate.tga")) : Bytes()) + c.chunks);
+		scene::IAnimatedMesh* mesh = load(file3ds(material("m", red(), map) + quad(group("m", {0, 1}))));
+		ASSERT_NE(nullptr, mesh) << c.what;
+		ASSERT_EQ(1u, mesh->getMeshBufferCount()) << c.what;
+		ASSERT_EQ(6u, mesh->getMeshBuffer(0)->getVertexCount()) << c.what;
+		expectPlacedCorners(mesh->getMeshBuffer(0), {0, 1, 2, 0, 2, 3}, c.placement, c.what);
+		EXPECT_TRUE(loaderErrors(Log, Name).empty()) << c.what;
+	}
+}
+
+TEST_F(Max3dsLoader, EveryBufferVertexIsPlacedOnceByItsBuffersMaterial)
+{
+	// a big object's buffer is split where 16-bit indices end
+	const u16 bigFaces = 21846;
+	Bytes bigFaceList = le16({bigFaces});
+	Bytes bigGroupChunk = cstr("tiled") + le16({bigFaces});
+	for (u16 f = 0; f < bigFaces; ++f)
+	{
+		const Bytes face = le16({0, 1, 2, 7});
+		bigFaceList.insert(bigFaceList.end(), face.begin(), face.end());
+		const Bytes index = le16({f});
+		bigGroupChunk.insert(bigGroupChunk.end(), index.begin(), index.end());
+	}
+
+	struct Buffer
+	{
+		std::vector<u16> corners;
+		Placement placement;
+		u32 vertices;
+	};
+	struct Case
+	{
+		const char* what;
+		Bytes bytes;
+		std::vector<Buffer> buffers;
+	};
+	const Case cases[] = {
+		// vertices 0 and 2 are shared by the faces of both materials
+		{"two materials sharing vertices",
+			file3ds(tiledMaterial("tiled") + material("plain", red()) + quad(group("plain", {1}) + group("tiled", {0}))),
+			{{{0, 1, 2}, Tiled, 3}, {{0, 2, 3}, Unplaced, 3}}},
+		{"two objects of one material",
+			file3ds(tiledMaterial("tiled") + quad(group("tiled", {0, 1}))
+				+ object("again", quadVertices() + quadCoords() + quadFaces(group("tiled", {0, 1})))),
+			{{{0, 1, 2, 0, 2, 3}, Tiled, 12}}},
+		// materials after an object make a second set of buffers, and the later object's group
+		// lands in the second buffer, made from the first material: it is drawn with that
+		// material's texture, so with its placement too
+		{"a material after an object",
+			file3ds(tiledMaterial("tiled") + quad(group("tiled", {0, 1})) + material("plain", red())
+				+ object("again", quadVertices() + quadCoords() + quadFaces(group("plain", {0, 1})))),
+			{{{0, 1, 2, 0, 2, 3}, Tiled, 6}, {{0, 1, 2, 0, 2, 3}, Tiled, 6}}},
+		// corners without coordinates take those of the corner before them (vertex 2's here)
+		{"coordinates for three of four vertices",
+			file3ds(tiledMaterial("tiled") + object("quad", quadVertices()
+				+ chunk3ds(TexCoords, le16({3}) + f32s({0, 0, 1, 0, 1, 1})) + quadFaces(group("tiled", {0, 1})))),
+			{{{0, 1, 2, 0, 2, 2}, Tiled, 6}}},
+		// the faces that do not fit start a new buffer in the material's place, and the full one
+		// moves to the end
+		{"a buffer split when full",
+			file3ds(tiledMaterial("tiled") + object("big", quadVertices() + quadCoords()
+				+ chunk3ds(FaceList, bigFaceList + chunk3ds(FaceMaterial, bigGroupChunk)))),
+			{{{0, 1, 2}, Tiled, 3 * bigFaces - 65535}, {{0, 1, 2}, Tiled, 65535}}},
+	};
+	for (const Case& c : cases)
+	{
+		scene::IAnimatedMesh* mesh = load(c.bytes);
+		ASSERT_NE(nullptr, mesh) << c.what;
+		ASSERT_EQ(c.buffers.size(), mesh->getMeshBufferCount()) << c.what;
+		for (u32 b = 0; b < c.buffers.size(); ++b)
+		{
+			const std::string what = std::string(c.what) + ", buffer " + std::to_string(b);
+			EXPECT_EQ(c.buffers[b].vertices, mesh->getMeshBuffer(b)->getVertexCount()) << what;
+			expectPlacedCorners(mesh->getMeshBuffer(b), c.buffers[b].corners, c.buffers[b].placement, what);
+		}
 	}
 }

@@ -1,7 +1,7 @@
 // The X loader: "MeshMaterialsUVs" words on the buffers, the source index of every buffer
 // vertex, the frame count and ticks of skinned meshes, meshes in transformed frames with and
-// without keys, still meshes in the pose of their one frame, a mesh of seven buffers, and files
-// it must refuse.
+// without keys, still meshes in the pose of their one frame, a mesh of seven buffers, files it
+// must refuse, and the zero texture coordinates and normals of vertices the file gives none.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -760,4 +760,67 @@ TEST_F(XLoader, DamagedBinaryFilesAreRefused)
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(nullptr, load(c.bytes)) << c.what;
+}
+
+namespace
+{
+
+// The decimal text of the bits of each float, as DeclData and FVFData hold them.
+std::string floatBits(const std::vector<f32>& values)
+{
+	std::string text;
+	for (f32 f : values)
+	{
+		u32 bits;
+		std::memcpy(&bits, &f, 4);
+		text += (text.empty() ? "" : ", ") + std::to_string(bits);
+	}
+	return text;
+}
+
+} // namespace
+
+// This program's allocations come filled with 0xFF bytes (FilledAllocations.cpp), so a
+// coordinate or normal the loader leaves unwritten reads as NaN here on every run.
+TEST_F(XLoader, TextureCoordinatesAndNormalsTheFileLeavesOutAreZero)
+{
+	const core::vector2df given[3] = {{0.25f, 0.5f}, {0.75f, 0.5f}, {1.0f, 0.25f}};
+	std::vector<f32> upNormals;
+	for (int v = 0; v < 5; ++v)
+		upNormals.insert(upNormals.end(), {0, 0, 1});
+	struct Case
+	{
+		const char* what;
+		std::string file;
+		u32 givenCoords; // X-file vertices 0 .. givenCoords - 1 have the coordinates `given`
+		bool upNormals; // every vertex has the normal (0, 0, 1), the others none
+	};
+	const Case cases[] = {
+		{"neither", meshFile(twoMaterials()), 0, false},
+		{"neither, without a material list", meshFile(""), 0, false},
+		{"coordinates for three of five vertices",
+			meshFile(twoMaterials() + " MeshTextureCoords { 3; 0.25;0.5;, 0.75;0.5;, 1.0;0.25;; }\n"), 3, false},
+		{"DeclData of normals only",
+			meshFile(twoMaterials() + " DeclData { 1; 2;0;3;0;; 15; " + floatBits(upNormals) + "; }\n"), 0, true},
+		{"FVFData of second coordinates only",
+			meshFile(twoMaterials() + " FVFData { 258; 10; " + floatBits(std::vector<f32>(10, 0.5f)) + "; }\n"), 0, false},
+		{"a binary file", binaryQuad(), 0, false},
+	};
+	for (const Case& c : cases)
+	{
+		scene::ISkinnedMesh* mesh = load(c.file);
+		ASSERT_NE(nullptr, mesh) << c.what;
+		for (scene::SSkinMeshBuffer* mb : buffersOf(mesh))
+		{
+			const std::vector<u32> src = sources(mb);
+			ASSERT_EQ(mb->getVertexCount(), src.size()) << c.what;
+			for (u32 v = 0; v < src.size(); ++v)
+			{
+				const core::vector2df uv = src[v] < c.givenCoords ? given[src[v]] : core::vector2df(0, 0);
+				EXPECT_EQ(uv, mb->getTCoords(v)) << c.what << ", X-file vertex " << src[v];
+				const core::vector3df normal = c.upNormals ? core::vector3df(0, 0, 1) : core::vector3df(0, 0, 0);
+				EXPECT_EQ(normal, mb->getNormal(v)) << c.what << ", X-file vertex " << src[v];
+			}
+		}
+	}
 }
