@@ -178,6 +178,10 @@ Bytes lwo2File(const Bytes& surfaceParams, const std::vector<Bytes>& extra = {})
 	return form("LWO2", chunks);
 }
 
+// The coordinates of map "main" at the seven vertices of lwo2File's box, V turned to run down the
+// image.
+const core::vector2df BoxMapCoordinates[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+
 Bytes lwo2BoxSurface()
 {
 	return sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) + sub("DIFF", fl(1) + vx(0)) + sub("GLOS", fl(0.4f) + vx(0)) +
@@ -262,7 +266,7 @@ TEST_F(LwoLoader, Lwo2SurfaceTakesItsTextureBlockAndUvMap)
 	EXPECT_EQ(video::SColorf(0.2f, 0.4f, 0.6f).toSColor(), mb->getMaterial().DiffuseColor);
 	EXPECT_FLOAT_EQ(0.4f, mb->getMaterial().Shininess);
 	// the block's UV projection keeps the map's coordinates, V turned to run down the image
-	const core::vector2df expected[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+	const core::vector2df* expected = BoxMapCoordinates;
 	for (u32 v = 0; v < 7; ++v)
 		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
 	// the block's image is the clip's still image, looked for beside the file
@@ -290,7 +294,6 @@ TEST_F(LwoLoader, TextureCoordinatesAreFiniteWithoutAnImageOrItsSize)
 	const Bytes planarOfNoSize = sub("BLOK", sub("IMAP", s0("\x80") + sub("CHAN", raw("COLR")) + sub("ENAB", be16(1))) +
 		sub("TMAP", sub("CNTR", vec(0, 0, 0) + vx(0)) + sub("SIZE", vec(0, 0, 0) + vx(0))) + sub("PROJ", be16(0)) +
 		sub("AXIS", be16(2)) + sub("IMAG", vx(1)));
-	const core::vector2df mapped[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
 	const std::vector<core::vector2df> middle(7, core::vector2df(0.5f, 0.5f));
 	const struct
 	{
@@ -299,7 +302,7 @@ TEST_F(LwoLoader, TextureCoordinatesAreFiniteWithoutAnImageOrItsSize)
 		const core::vector2df* Expected; // null: every vertex at (0, 0)
 	} cases[] = {
 		{ "first format, no texture", lwobFile(lwobSurfaceBody()), nullptr },
-		{ "LWO2 with a map, no texture", lwo2File(sub("COLR", vec(1, 0, 0) + vx(0))), mapped },
+		{ "LWO2 with a map, no texture", lwo2File(sub("COLR", vec(1, 0, 0) + vx(0))), BoxMapCoordinates },
 		{ "LWO2 planar image of no size", lwo2File(sub("COLR", vec(1, 0, 0) + vx(0)) + planarOfNoSize), middle.data() },
 	};
 	for (const auto& row : cases)
@@ -624,7 +627,7 @@ TEST_P(LwoSurfaceOrder, SurfaceReachesTheFacesOfItsTagWhereverItStands)
 	EXPECT_EQ(BoxColor, static_cast<const video::S3DVertex*>(mb->getVertices())[0].Color);
 	EXPECT_FLOAT_EQ(0.4f, mb->getMaterial().Shininess);
 	// the surface's texture block: its UV projection keeps the coordinates of the map it names
-	const core::vector2df expected[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+	const core::vector2df* expected = BoxMapCoordinates;
 	for (u32 v = 0; v < 7; ++v)
 		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
 	EXPECT_LE(0, Log.find("Could not load texture: box.png"));
@@ -866,7 +869,7 @@ TEST_F(LwoTransparencyTexture, TransparencyImageAloneGivesWhiteTexelsAndTheCoord
 	EXPECT_EQ(video::EMT_TRANSPARENT_ALPHA_CHANNEL, mb->getMaterial().MaterialType);
 	EXPECT_EQ(video::SColor(63, 255, 255, 255), firstTexel(mb->getMaterial().getTexture(0)));
 	// the transparency block's UV projection and map, not the first map
-	const core::vector2df expected[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
+	const core::vector2df* expected = BoxMapCoordinates;
 	ASSERT_EQ(7u, mb->getVertexCount());
 	for (u32 v = 0; v < 7; ++v)
 		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
