@@ -182,6 +182,9 @@ Bytes lwo2File(const Bytes& surfaceParams, const std::vector<Bytes>& extra = {})
 // image.
 const core::vector2df BoxMapCoordinates[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 }, { 0, 1 }, { 1, 0 }, { 0, 0 } };
 
+// The colour of lwo2BoxSurface.
+const video::SColor BoxColor = video::SColorf(0.2f, 0.4f, 0.6f).toSColor();
+
 Bytes lwo2BoxSurface()
 {
 	return sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) + sub("DIFF", fl(1) + vx(0)) + sub("GLOS", fl(0.4f) + vx(0)) +
@@ -201,6 +204,20 @@ protected:
 
 	// The loader's own lines (the scene manager adds its own when a file is refused).
 	std::vector<std::string> loaderLines() const { return linesStartingWith("LWO "); }
+
+	// The box of lwo2File drawn with lwo2BoxSurface: its colour and glossiness, the coordinates of
+	// the map its texture block names (the block's UV projection keeps them), and the block's image,
+	// the clip's still image looked for beside the file, with no line of the loader's own.
+	void expectTheBoxSurface(const scene::IMeshBuffer* mb) const
+	{
+		ASSERT_EQ(7u, mb->getVertexCount());
+		EXPECT_EQ(BoxColor, mb->getMaterial().DiffuseColor);
+		EXPECT_FLOAT_EQ(0.4f, mb->getMaterial().Shininess);
+		for (u32 v = 0; v < 7; ++v)
+			EXPECT_EQ(BoxMapCoordinates[v], mb->getTCoords(v)) << "vertex " << v;
+		EXPECT_LE(0, Log.find("Could not load texture: box.png"));
+		EXPECT_TRUE(loaderLines().empty());
+	}
 
 	static u32 vertexCount(scene::IMesh* mesh)
 	{
@@ -260,18 +277,9 @@ TEST_F(LwoLoader, Lwo2SurfaceTakesItsTextureBlockAndUvMap)
 	ASSERT_NE(nullptr, mesh);
 	ASSERT_EQ(1u, mesh->getMeshBufferCount());
 	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
-	EXPECT_EQ(7u, mb->getVertexCount());
 	EXPECT_EQ(9u, mb->getIndexCount());
 	expectIndicesInside(mesh);
-	EXPECT_EQ(video::SColorf(0.2f, 0.4f, 0.6f).toSColor(), mb->getMaterial().DiffuseColor);
-	EXPECT_FLOAT_EQ(0.4f, mb->getMaterial().Shininess);
-	// the block's UV projection keeps the map's coordinates, V turned to run down the image
-	const core::vector2df* expected = BoxMapCoordinates;
-	for (u32 v = 0; v < 7; ++v)
-		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
-	// the block's image is the clip's still image, looked for beside the file
-	EXPECT_LE(0, Log.find("Could not load texture: box.png"));
-	EXPECT_TRUE(loaderLines().empty());
+	expectTheBoxSurface(mb);
 }
 
 TEST_F(LwoLoader, PointsOfOnePolygonTakeTheDiscontinuousMap)
@@ -406,7 +414,6 @@ void PrintTo(const SLwoCase& row, std::ostream* os)
 }
 
 const video::SColor Pink(255, 255, 128, 192);
-const video::SColor BoxColor = video::SColorf(0.2f, 0.4f, 0.6f).toSColor();
 
 Bytes manyTags(u32 count)
 {
@@ -622,16 +629,8 @@ TEST_P(LwoSurfaceOrder, SurfaceReachesTheFacesOfItsTagWhereverItStands)
 	ASSERT_NE(nullptr, mesh);
 	ASSERT_EQ(1u, mesh->getMeshBufferCount());
 	const scene::IMeshBuffer* mb = mesh->getMeshBuffer(0);
-	ASSERT_EQ(7u, mb->getVertexCount());
-	EXPECT_EQ(BoxColor, mb->getMaterial().DiffuseColor);
+	expectTheBoxSurface(mb);
 	EXPECT_EQ(BoxColor, static_cast<const video::S3DVertex*>(mb->getVertices())[0].Color);
-	EXPECT_FLOAT_EQ(0.4f, mb->getMaterial().Shininess);
-	// the surface's texture block: its UV projection keeps the coordinates of the map it names
-	const core::vector2df* expected = BoxMapCoordinates;
-	for (u32 v = 0; v < 7; ++v)
-		EXPECT_EQ(expected[v], mb->getTCoords(v)) << "vertex " << v;
-	EXPECT_LE(0, Log.find("Could not load texture: box.png"));
-	EXPECT_TRUE(loaderLines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, LwoSurfaceOrder,
