@@ -16,10 +16,8 @@ const video::S3DVertex& vertexAt(const scene::IMeshBuffer* mb, u32 pitch, u32 i)
 	return *reinterpret_cast<const video::S3DVertex*>(static_cast<const u8*>(mb->getVertices()) + size_t(i) * pitch);
 }
 
-//! Position, normal and (for tangent vertices) tangent and binormal of vertex i, placed into
-//! another space when a placement is given.
-video::S3DVertexTangents placedVertex(const scene::IMeshBuffer* mb, u32 pitch, bool tangents, u32 i,
-	const SRyRigidPlacementRY* placement)
+//! Position, normal and (for tangent vertices) tangent and binormal of vertex i.
+video::S3DVertexTangents vertexGeometry(const scene::IMeshBuffer* mb, u32 pitch, bool tangents, u32 i)
 {
 	const video::S3DVertex& v = vertexAt(mb, pitch, i);
 	video::S3DVertexTangents out;
@@ -30,28 +28,7 @@ video::S3DVertexTangents placedVertex(const scene::IMeshBuffer* mb, u32 pitch, b
 		out.Tangent = static_cast<const video::S3DVertexTangents&>(v).Tangent;
 		out.Binormal = static_cast<const video::S3DVertexTangents&>(v).Binormal;
 	}
-	if (placement)
-	{
-		placement->place(out.Pos, out.Normal);
-		if (tangents)
-			placement->placeTangents(out.Tangent, out.Binormal);
-	}
 	return out;
-}
-
-//! Whether the buffer of a series mesh holds its vertices in another space than the mesh the
-//! offsets are for (a still file has its frame in them, an animated one has not); if so, the
-//! placement from the one to the other. A frame that flattens its part cannot be taken out again:
-//! such a buffer is compared as it is.
-bool placementInto(const core::matrix4& from, const core::matrix4& into, SRyRigidPlacementRY& placement)
-{
-	if (from == into)
-		return false;
-	core::matrix4 back(core::matrix4::EM4CONST_NOTHING);
-	if (!from.getInverse(back))
-		return false;
-	placement.set(into * back);
-	return true;
 }
 
 } // namespace
@@ -76,13 +53,11 @@ bool rySameMeshLayout(const scene::IMesh* a, const scene::IMesh* b, const char* 
 	return true;
 }
 
-TRyMorphSeriesData* ryCreateMorphSeriesData(const core::array<scene::IMesh*>& meshes, const scene::IMesh* base)
+TRyMorphSeriesData* ryCreateMorphSeriesData(const core::array<scene::IMesh*>& meshes)
 {
 	if (meshes.empty() || !meshes[0])
 		return 0;
 	const scene::IMesh* m0 = meshes[0];
-	if (!base)
-		base = m0;
 	for (u32 m = 1; m < meshes.size(); ++m)
 		if (!rySameMeshLayout(m0, meshes[m], "ryCreateMorphSeriesData"))
 			return 0;
@@ -102,15 +77,10 @@ TRyMorphSeriesData* ryCreateMorphSeriesData(const core::array<scene::IMesh*>& me
 			if (!pitch)
 				continue;
 			const bool tangents = first->getVertexType() == video::EVT_TANGENTS;
-			// Both meshes are compared where the mesh the offsets are for holds its vertices.
-			const core::matrix4& into = ryBakedTransformation(base, b);
-			SRyRigidPlacementRY place0, place1;
-			const bool placed0 = placementInto(ryBakedTransformation(m0, b), into, place0);
-			const bool placed1 = placementInto(ryBakedTransformation(meshes[m], b), into, place1);
 			for (u32 k = 0; k < first->getVertexCount(); ++k)
 			{
-				const video::S3DVertexTangents t0 = placedVertex(first, pitch, tangents, k, placed0 ? &place0 : nullptr);
-				const video::S3DVertexTangents t1 = placedVertex(other, pitch, tangents, k, placed1 ? &place1 : nullptr);
+				const video::S3DVertexTangents t0 = vertexGeometry(first, pitch, tangents, k);
+				const video::S3DVertexTangents t1 = vertexGeometry(other, pitch, tangents, k);
 				const core::vector3df dp = t1.Pos - t0.Pos;
 				const core::vector3df dn = t1.Normal - t0.Normal;
 				const f32 distanceSq = dp.X * dp.X + dp.Y * dp.Y + dp.Z * dp.Z;

@@ -25,12 +25,9 @@ public:
 typedef irr::core::array<CRyMeshMorphMap> TRyMorphSeriesData;
 
 //! One morph per mesh after the first; null for no meshes, or (with a log line) when a mesh's
-//! buffers, vertex counts or vertex types differ from the first's. The offsets are for base (the
-//! first mesh when none is given): meshes that hold a buffer in another space than base does (a
-//! frame baked into a still file's vertices, ryBakedTransformation, where an animated base keeps
-//! the file's) are compared in base's.
-TRyMorphSeriesData* ryCreateMorphSeriesData(const irr::core::array<irr::scene::IMesh*>& meshes,
-	const irr::scene::IMesh* base = nullptr);
+//! buffers, vertex counts or vertex types differ from the first's. The meshes are compared as
+//! their vertices stand: the morph loader hands them over in their files' own space.
+TRyMorphSeriesData* ryCreateMorphSeriesData(const irr::core::array<irr::scene::IMesh*>& meshes);
 
 //! Whether two meshes have the same buffers, vertex counts and vertex types (logs the first
 //! difference under the caller's name when not).

@@ -101,28 +101,7 @@ bool CRyMeshMorphMapRY::create(core::array<CRyMeshMorphMapRY>& data, const scene
 			return false;
 		if (!vcount)
 			continue;
-		CRyMeshBufferMorphMapRY& records = morph.Buffers[b];
-		records.fill(mb->getOriginalVerticesIndices(), vcount, ordered[b], n, indices, positions, normals);
-		// The offsets are written in the file's coordinates; a still mesh holds this buffer where
-		// its frame put it, so they turn with the frame as an animated mesh's pose turns them.
-		const core::matrix4& baked = ryBakedTransformation(mesh, b);
-		if (baked.isIdentity())
-			continue;
-		SRyRigidPlacementRY frame;
-		frame.set(baked);
-		for (u32 r = 0; r < records.Count; ++r)
-		{
-			SRyMorphRecordRY& rec = records.Records[r];
-			core::vector3df offset(rec.Pos[0], rec.Pos[1], rec.Pos[2]);
-			core::vector3df normalOffset(rec.Normal[0], rec.Normal[1], rec.Normal[2]);
-			frame.turn(offset, normalOffset, mb->getNormal(rec.Vertex));
-			rec.Pos[0] = offset.X;
-			rec.Pos[1] = offset.Y;
-			rec.Pos[2] = offset.Z;
-			rec.Normal[0] = normalOffset.X;
-			rec.Normal[1] = normalOffset.Y;
-			rec.Normal[2] = normalOffset.Z;
-		}
+		morph.Buffers[b].fill(mb->getOriginalVerticesIndices(), vcount, ordered[b], n, indices, positions, normals);
 	}
 	data.push_back(morph);
 	return true;

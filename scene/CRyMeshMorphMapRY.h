@@ -41,10 +41,9 @@ private:
 class CRyMeshMorphMapRY
 {
 public:
-	//! Appends one morph to data: one record buffer per mesh buffer. The offsets, written in the
-	//! file's coordinates, turn with the frame a still mesh baked into the buffer
-	//! (ryBakedTransformation). False when a record block cannot be allocated (data is then left
-	//! as it was).
+	//! Appends one morph to data: one record buffer per mesh buffer, its offsets as the file
+	//! writes them (in the mesh file's own space). False when a record block cannot be allocated
+	//! (data is then left as it was).
 	static bool create(irr::core::array<CRyMeshMorphMapRY>& data, const irr::scene::IMesh* mesh,
 		irr::u32 bufferCount, const bool* ordered, irr::u32 n, const irr::u32* indices,
 		const irr::f32* positions, const irr::f32* normals);

@@ -123,31 +123,6 @@ void SRyRigidPlacementRY::placeTangents(core::vector3df& tangent, core::vector3d
 	binormal.normalize();
 }
 
-void SRyRigidPlacementRY::turn(core::vector3df& offset, core::vector3df& normalOffset,
-	const core::vector3df& placedNormal) const
-{
-	Matrix.rotateVect(offset);
-	if (!Invertible)
-	{
-		Matrix.rotateVect(normalOffset);
-		return;
-	}
-	Inverse.inverseRotateVect(normalOffset);
-	// The placed normal is the unplaced one taken by the inverse transpose and made unit; the
-	// transpose takes it back to that length.
-	core::vector3df back = placedNormal;
-	Matrix.inverseRotateVect(back);
-	const f32 length = back.getLength();
-	if (length > 0.0f)
-		normalOffset *= length / placedNormal.getLength();
-}
-
-const core::matrix4& ryBakedTransformation(const scene::IMesh* mesh, u32 buffer)
-{
-	const scene::ISkinnedMesh* skinned = dynamic_cast<const scene::ISkinnedMesh*>(mesh);
-	return skinned ? skinned->getBakedTransformation(buffer) : core::IdentityMatrix;
-}
-
 bool CRyStaticMeshBufferRY::create(u32 n)
 {
 	VertexCount = 0;

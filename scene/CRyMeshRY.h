@@ -80,18 +80,7 @@ struct SRyRigidPlacementRY
 	void place(irr::core::vector3df& pos, irr::core::vector3df& normal) const;
 	//! Tangent and binormal lie in the surface: they take the matrix, made unit again.
 	void placeTangents(irr::core::vector3df& tangent, irr::core::vector3df& binormal) const;
-	//! Offsets of a placed point, made in the unplaced space: the position's by the matrix's
-	//! rotation and scale, the normal's by the inverse transpose and by the scale that making the
-	//! placed normal unit took off it, so that placed normal plus offset points where the
-	//! unplaced normal plus offset is placed.
-	void turn(irr::core::vector3df& offset, irr::core::vector3df& normalOffset,
-		const irr::core::vector3df& placedNormal) const;
 };
-
-//! The matrix the engine library moved into a buffer's vertices when it finalized a still skinned
-//! mesh (the part's frame): the buffer keeps its vertices where that matrix put the file's. The
-//! identity for other buffers and meshes.
-const irr::core::matrix4& ryBakedTransformation(const irr::scene::IMesh* mesh, irr::u32 buffer);
 
 class CRyMeshBufferRY
 {

@@ -4,6 +4,7 @@
 #include "CRyMorphMeshMorphMap.h"
 #include "CRyMorphMeshMorphMapRY.h"
 #include "RyLog.h"
+#include "RyMeshFileSpace.h"
 
 #include <IFileSystem.h>
 #include <IMeshBuffer.h>
@@ -11,6 +12,7 @@
 #include <IReadFile.h>
 #include <ISceneManager.h>
 #include <ISkinnedMesh.h>
+#include <SMesh.h>
 #include <IrrlichtDevice.h>
 
 using namespace irr;
@@ -64,9 +66,11 @@ IRyMorphMesh* CRyMorphMapLoader::loadMorphMesh(IrrlichtDevice* device, const io:
 namespace
 {
 
-bool isSkinnedWithFrames(scene::IAnimatedMesh* mesh)
+//! Whether the mesh is skinned each frame. A skinned mesh of one frame holds still, in the pose
+//! it was loaded in: its morphs are placed by that pose instead.
+bool isAnimatedSkin(scene::IAnimatedMesh* mesh)
 {
-	return mesh->getMeshType() == scene::EAMT_SKINNED && mesh->getFrameCount() >= 1;
+	return mesh->getMeshType() == scene::EAMT_SKINNED && mesh->getFrameCount() >= 2;
 }
 
 } // namespace
@@ -92,7 +96,7 @@ IRyMorphMesh* CRyMorphMapLoader::createMorphMeshFromMorphMap(IrrlichtDevice* dev
 		return 0;
 	}
 	CRyMorphMeshMorphMapRY* morph = new CRyMorphMeshMorphMapRY(device->getSceneManager()->getMeshManipulator());
-	const bool ok = isSkinnedWithFrames(mesh) ? morph->setupSkinned(static_cast<scene::ISkinnedMesh*>(mesh), data)
+	const bool ok = isAnimatedSkin(mesh) ? morph->setupSkinned(static_cast<scene::ISkinnedMesh*>(mesh), data)
 		: morph->setupStatic(mesh, data);
 	if (!ok)
 	{
@@ -124,11 +128,20 @@ core::array<scene::IMesh*>* CRyMorphMapLoader::loadMorphSeries(IrrlichtDevice* d
 			delete meshes;
 			return 0;
 		}
-		m->grab();
-		// Only their differences are kept: the series meshes leave the cache, and go when the
-		// caller drops them.
+		// Only their differences are kept, taken where each file writes its vertices (before the
+		// pose a still file is loaded in): the series meshes leave the cache, and the copies go
+		// when the caller drops them.
+		scene::SMesh* copy = ryCreateFileSpaceCopy(device->getSceneManager()->getMeshManipulator(), m);
 		device->getSceneManager()->getMeshCache()->removeMesh(m);
-		meshes->push_back(m);
+		if (!copy)
+		{
+			ryEngineLog(RY_LOG_ERROR, "Failed to load morph mesh '%s'", name.c_str());
+			for (u32 i = 0; i < meshes->size(); ++i)
+				(*meshes)[i]->drop();
+			delete meshes;
+			return 0;
+		}
+		meshes->push_back(copy);
 	}
 	return meshes;
 }
@@ -144,14 +157,14 @@ IRyMorphMesh* CRyMorphMapLoader::createMorphMeshFromSeries(IrrlichtDevice* devic
 	TRyMorphSeriesData* data = 0;
 	// The offsets are applied by vertex index to this mesh, which must be laid out as the series.
 	if (!meshes->empty() && rySameMeshLayout(mesh, (*meshes)[0], "CRyMorphMapLoader: morph series"))
-		data = ryCreateMorphSeriesData(*meshes, mesh);
+		data = ryCreateMorphSeriesData(*meshes);
 	for (u32 i = 0; i < meshes->size(); ++i)
 		(*meshes)[i]->drop();
 	delete meshes;
 	if (!data)
 		return 0;
 	CRyMorphMeshMorphMap* morph = new CRyMorphMeshMorphMap(device->getSceneManager()->getMeshManipulator());
-	const bool ok = isSkinnedWithFrames(mesh) ? morph->setupSkinned(static_cast<scene::ISkinnedMesh*>(mesh), data)
+	const bool ok = isAnimatedSkin(mesh) ? morph->setupSkinned(static_cast<scene::ISkinnedMesh*>(mesh), data)
 		: morph->setupStatic(mesh, data);
 	if (!ok)
 	{

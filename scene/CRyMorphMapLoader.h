@@ -29,8 +29,8 @@ public:
 	//! The mesh through the scene manager's cache, then the morph mesh of its morph-map file or,
 	//! when there is none, of its series; null when neither exists or the morph mesh fails.
 	static IRyMorphMesh* loadMorphMesh(irr::IrrlichtDevice* device, const irr::io::path& meshFileName);
-	//! The series meshes in order (possibly none); null when one exists but does not load. The
-	//! caller drops them when done.
+	//! Copies of the series meshes in order (possibly none), each with its vertices where its
+	//! file writes them; null when one exists but does not load. The caller drops them when done.
 	static irr::core::array<irr::scene::IMesh*>* loadMorphSeries(irr::IrrlichtDevice* device,
 		const irr::io::path& meshFileName, irr::scene::IAnimatedMesh* mesh);
 	static IRyMorphMesh* createMorphMeshFromMorphMap(irr::IrrlichtDevice* device, const irr::io::path& meshFileName,

@@ -2,6 +2,7 @@
 
 #include "CRyMeshRY.h"
 #include "RyLog.h"
+#include "RyMeshFileSpace.h"
 
 #include <IMeshManipulator.h>
 #include <ISkinnedMesh.h>
@@ -33,6 +34,9 @@ void CRyMorphMeshMorphMap::release()
 	if (SkinnedMesh)
 		SkinnedMesh->drop();
 	SkinnedMesh = nullptr;
+	if (StillPose)
+		StillPose->drop();
+	StillPose = nullptr;
 	delete MorphData;
 	MorphData = nullptr;
 }
@@ -105,6 +109,20 @@ bool CRyMorphMeshMorphMap::setupStatic(scene::IMesh* mesh, TRyMorphSeriesData* d
 	if (!MeshCopy)
 		return false;
 	Box = MeshCopy->getBoundingBox();
+	StillPose = ryPosedAtLoad(mesh);
+	if (StillPose)
+	{
+		// The morphs are added where the file writes the vertices, and each morphed pose is
+		// placed as the mesh's own vertices were at load.
+		StillPose->grab();
+		SourceMesh = ryCreateFileSpaceCopy(Manipulator, mesh);
+		if (!SourceMesh)
+		{
+			release();
+			return false;
+		}
+		return true;
+	}
 	SourceMesh = mesh;
 	SourceMesh->grab();
 	return true;
@@ -112,6 +130,9 @@ bool CRyMorphMeshMorphMap::setupStatic(scene::IMesh* mesh, TRyMorphSeriesData* d
 
 bool CRyMorphMeshMorphMap::setupSkinned(scene::ISkinnedMesh* mesh, TRyMorphSeriesData* data)
 {
+	// A skin that holds still was posed at load; its morphs are placed as that pose placed it.
+	if (ryPosedAtLoad(mesh))
+		return setupStatic(mesh, data);
 	release();
 	MorphData = data;
 	if (!mesh || !Manipulator)
@@ -230,6 +251,8 @@ void CRyMorphMeshMorphMap::setMorphWeights(u32 count, const u32* numbers, const 
 		return;
 	if (MorphData)
 		ryApplyMorphSeriesMorphs(MorphData, MeshCopy, count, numbers, weights);
+	if (StillPose)
+		StillPose->placeAsLoaded(MeshCopy);
 	MeshCopy->setDirty(scene::EBT_VERTEX);
 	Box = ryRecalculateMeshBox(MeshCopy);
 }
@@ -251,5 +274,8 @@ IRyMorphMesh* CRyMorphMeshMorphMap::clone()
 		copy->SourceMesh = SourceMesh;
 		SourceMesh->grab();
 	}
+	copy->StillPose = StillPose;
+	if (StillPose)
+		StillPose->grab();
 	return copy;
 }

@@ -1,5 +1,6 @@
 // Morph mesh over a numbered morph series. Without a skeleton it adds the morphs to its own
-// copy of the source mesh. Over a skinned mesh the engine library skins: the rest geometry and
+// copy of the source mesh, where the mesh file writes its vertices: a still skinned mesh's pose at
+// load is applied after the morphs. Over a skinned mesh the engine library skins: the rest geometry and
 // the morphs go into the skinned mesh, which takes them as the rest pose of its weights and
 // poses itself; the result is copied into a pose copy of this mesh's own (with the parts that
 // hang rigidly from joints moved by their joints), which is what it draws, so meshes sharing one cached skinned mesh each keep their own pose, and the skinned
@@ -57,6 +58,9 @@ private:
 	TRyMorphSeriesData* MorphData = nullptr;
 	//! Skinned only: the pose drawn.
 	irr::scene::SMesh* PoseCopy = nullptr;
+	//! A still skinned mesh posed at load: the source is a copy of its file's vertices, and each
+	//! morphed copy is placed as it placed its own (one reference); null otherwise.
+	const irr::scene::ISkinnedMesh* StillPose = nullptr;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "CRyMorphMeshMorphMapRY.h"
 
 #include "RyLog.h"
+#include "RyMeshFileSpace.h"
 
 #include <IMeshManipulator.h>
 #include <ISkinnedMesh.h>
@@ -26,6 +27,9 @@ void CRyMorphMeshMorphMapRY::release()
 	if (SkinnedMesh)
 		SkinnedMesh->drop();
 	SkinnedMesh = nullptr;
+	if (StillPose)
+		StillPose->drop();
+	StillPose = nullptr;
 	Rest.Buffers.clear();
 	Deform.Buffers.clear();
 	Deform.JointMatrices.free();
@@ -104,11 +108,29 @@ bool CRyMorphMeshMorphMapRY::setupStatic(scene::IMesh* mesh, TRyMorphMapData* da
 	if (!MeshCopy)
 		return false;
 	Box = MeshCopy->getBoundingBox();
+	if (const scene::ISkinnedMesh* posed = ryPosedAtLoad(mesh))
+	{
+		// The morphs are written where the file writes the vertices: the rest copy holds those,
+		// and each morphed pose is placed as the mesh's own vertices were at load.
+		StillPose = posed;
+		StillPose->grab();
+		StillPose->copyFileVertices(MeshCopy);
+		const bool rest = Rest.createBuffers(MeshCopy);
+		StillPose->placeAsLoaded(MeshCopy);
+		if (!rest)
+		{
+			release();
+			return false;
+		}
+	}
 	return true;
 }
 
 bool CRyMorphMeshMorphMapRY::setupSkinned(scene::ISkinnedMesh* mesh, TRyMorphMapData* data)
 {
+	// A skin that holds still was posed at load; its morphs are placed as that pose placed it.
+	if (ryPosedAtLoad(mesh))
+		return setupStatic(mesh, data);
 	release();
 	MorphData = data;
 	if (!mesh || !Manipulator)
@@ -148,6 +170,14 @@ void CRyMorphMeshMorphMapRY::setMorphWeights(u32 count, const u32* numbers, cons
 		// The box of the pose drawn: the skinned mesh's own stays in its rest pose.
 		Deform.skinMesh(MeshCopy, &Box);
 	}
+	else if (StillPose)
+	{
+		// Tangents and binormals go back to the file's as well before the whole vertex is placed.
+		StillPose->copyFileVertices(MeshCopy);
+		Deform.copyToMesh(MeshCopy);
+		StillPose->placeAsLoaded(MeshCopy);
+		Box = ryRecalculateMeshBox(MeshCopy);
+	}
 	else
 		Deform.copyToMesh(MeshCopy, &Box);
 	MeshCopy->setDirty(scene::EBT_VERTEX);
@@ -163,5 +193,8 @@ IRyMorphMesh* CRyMorphMeshMorphMapRY::clone()
 		copy->MorphData = new TRyMorphMapData(*MorphData);
 	copy->Rest = Rest;
 	copy->Deform = Deform;
+	copy->StillPose = StillPose;
+	if (StillPose)
+		StillPose->grab();
 	return copy;
 }

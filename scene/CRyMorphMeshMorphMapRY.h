@@ -1,7 +1,9 @@
 // Morph mesh over morph-map data, deformed and skinned on the CPU: a rest copy and a deformable
 // copy of the source mesh; each set of weights resets the deformable copy, adds the morphs and
-// poses it into the mesh's own copy, which is what it draws. Meshes that share one cached
-// skinned mesh therefore each keep their own pose; the skinned mesh only animates the skeleton.
+// poses it into the mesh's own copy, which is what it draws. Meshes that share one cached skinned
+// mesh therefore each keep their own pose; the skinned mesh only animates the skeleton. The rest
+// copy holds the vertices where the mesh file writes them, as the morphs are written: a still
+// skinned mesh's pose at load is applied after the morphs.
 #ifndef C_RY_MORPH_MESH_MORPH_MAP_RY_H_INCLUDED
 #define C_RY_MORPH_MESH_MORPH_MAP_RY_H_INCLUDED
 
@@ -45,6 +47,9 @@ private:
 	CRyStaticMeshRY Rest;
 	CRyMeshRY Deform;
 	TRyMorphMapData* MorphData = nullptr;
+	//! A still skinned mesh posed at load: the rest copy holds its file's vertices, and each
+	//! morphed pose is placed as it placed its own (one reference); null otherwise.
+	const irr::scene::ISkinnedMesh* StillPose = nullptr;
 };
 
 #endif

@@ -59,7 +59,9 @@ public:
 	void convertMeshToTangents() override { Inner->convertMeshToTangents(); }
 	bool setHardwareSkinning(bool on) override { return Inner->setHardwareSkinning(on); }
 	void refreshJointCache() override { Inner->refreshJointCache(); }
-	const core::matrix4& getBakedTransformation(u32 buffer) const override { return Inner->getBakedTransformation(buffer); }
+	bool isPosedAtLoad() const override { return Inner->isPosedAtLoad(); }
+	void copyFileVertices(IMesh* target) const override { Inner->copyFileVertices(target); }
+	void placeAsLoaded(IMesh* target) const override { Inner->placeAsLoaded(target); }
 	core::array<SSkinMeshBuffer*>& getMeshBuffers() override { return Inner->getMeshBuffers(); }
 	core::array<SJoint*>& getAllJoints() override { return Inner->getAllJoints(); }
 	const core::array<SJoint*>& getAllJoints() const override { return Inner->getAllJoints(); }

@@ -87,6 +87,38 @@ inline std::string ryXFile(const SXFixture& f)
 	return s;
 }
 
+//! Vertices of the drawn buffer that are not where the expected one has them (normals compared
+//! as directions: an offset added to a unit normal, or skinning, need not leave it unit), within tolerance; the
+//! first in words.
+inline irr::u32 misplaced(const irr::scene::IMeshBuffer* expected, const irr::scene::IMeshBuffer* drawn, std::string& first,
+	irr::f32 tolerance = 1e-5f)
+{
+	if (expected->getVertexCount() != drawn->getVertexCount())
+	{
+		first = "vertex counts differ";
+		return expected->getVertexCount() + drawn->getVertexCount();
+	}
+	irr::u32 count = 0;
+	for (irr::u32 v = 0; v < drawn->getVertexCount(); ++v)
+	{
+		irr::core::vector3df normal = drawn->getNormal(v);
+		normal.normalize();
+		irr::core::vector3df expectedNormal = expected->getNormal(v);
+		expectedNormal.normalize();
+		const irr::core::vector3df& p = drawn->getPosition(v);
+		if (p.equals(expected->getPosition(v), tolerance) && normal.equals(expectedNormal, tolerance))
+			continue;
+		if (!count++)
+			first = "vertex " + std::to_string(v) + " at " + std::to_string(p.X) + ", " + std::to_string(p.Y) + ", " +
+				std::to_string(p.Z) + " facing " + std::to_string(normal.X) + ", " + std::to_string(normal.Y) + ", " +
+				std::to_string(normal.Z) + ", expected at " + std::to_string(expected->getPosition(v).X) + ", " +
+				std::to_string(expected->getPosition(v).Y) + ", " + std::to_string(expected->getPosition(v).Z) + " facing " +
+				std::to_string(expectedNormal.X) + ", " + std::to_string(expectedNormal.Y) + ", " +
+				std::to_string(expectedNormal.Z);
+	}
+	return count;
+}
+
 //! A device and a folder of its own for each test; the files go with the test.
 class MorphFilesTest : public ::testing::Test
 {

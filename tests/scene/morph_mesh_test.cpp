@@ -424,31 +424,6 @@ RMorphWriter framedCubeTarget()
 	return w;
 }
 
-//! Vertices of the drawn buffer that are not where the expected one has them (normals compared
-//! as directions: an offset added to a unit normal need not leave it unit); the first in words.
-u32 misplaced(const scene::IMeshBuffer* expected, const scene::IMeshBuffer* drawn, std::string& first)
-{
-	if (expected->getVertexCount() != drawn->getVertexCount())
-	{
-		first = "vertex counts differ";
-		return expected->getVertexCount() + drawn->getVertexCount();
-	}
-	u32 count = 0;
-	for (u32 v = 0; v < drawn->getVertexCount(); ++v)
-	{
-		core::vector3df normal = drawn->getNormal(v);
-		normal.normalize();
-		const core::vector3df& p = drawn->getPosition(v);
-		if (p.equals(expected->getPosition(v), 1e-5f) && normal.equals(expected->getNormal(v), 1e-5f))
-			continue;
-		if (!count++)
-			first = "vertex " + std::to_string(v) + " at " + std::to_string(p.X) + ", " + std::to_string(p.Y) + ", " +
-				std::to_string(p.Z) + " facing " + std::to_string(normal.X) + ", " + std::to_string(normal.Y) + ", " +
-				std::to_string(normal.Z);
-	}
-	return count;
-}
-
 } // namespace
 
 TEST_F(MorphMeshTest, MorphsOfAFramedCubePutItWhereTheTargetFilePutsIt)
