@@ -630,6 +630,78 @@ TEST_F(XLoader, MeshesThatHoldStillStandInThePoseOfTheirOneFrame)
 	}
 }
 
+namespace
+{
+
+//! Positions and normals of every buffer vertex, for exact comparisons.
+std::vector<f32> positionsAndNormals(const scene::IMesh* mesh)
+{
+	std::vector<f32> values;
+	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+		for (u32 v = 0; v < mesh->getMeshBuffer(b)->getVertexCount(); ++v)
+			for (const core::vector3df& p : {mesh->getMeshBuffer(b)->getPosition(v), mesh->getMeshBuffer(b)->getNormal(v)})
+				values.insert(values.end(), {p.X, p.Y, p.Z});
+	return values;
+}
+
+} // namespace
+
+TEST_F(XLoader, MeshesThatHoldStillKeepTheirFilesVerticesAndAreNotPosedTwice)
+{
+	// A mesh posed at load keeps the vertices its file wrote, and places vertices given in that
+	// space exactly as it placed its own. Asking it for a frame does not pose it again: a joint
+	// posed flat cannot be bound again in the pose, and skinning it would flatten what it flattened
+	// once more. A mesh that animates keeps the file's vertices in its buffers and has no pose at load.
+	const std::string turn = "  AnimationKey { 0; 1; 0;4;0.7071068,0.0,0.0,0.7071068;;; }\n";
+	const struct
+	{
+		const char* what;
+		std::string file;
+		bool posed;
+	} cases[] = {
+		{"a skin whose bone is turned and flattened (scale 1, 0, 1) on one frame",
+			skinnedSlantedQuad(keysOf("Bone", turn + "  AnimationKey { 1; 1; 0;3;1.0,0.0,1.0;;; }\n")), true},
+		{"a skin whose bone is turned and halved (scale 1, 0.5, 1) on one frame",
+			skinnedSlantedQuad(keysOf("Bone", turn + "  AnimationKey { 1; 1; 0;3;1.0,0.5,1.0;;; }\n")), true},
+		{"a rigid quad in frames that turn and stretch it", framedQuad({kTurn, kStretchX}), true},
+		{"a skin whose bone turns from tick 0 to 10",
+			skinnedSlantedQuad(keysOf("Bone", "  AnimationKey { 0; 2; 0;4;1.0,0.0,0.0,0.0;;, 10;4;0.7071068,0.0,0.0,0.7071068;;; }\n")),
+			false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		scene::ISkinnedMesh* mesh = load(c.file);
+		ASSERT_NE(nullptr, mesh);
+		EXPECT_EQ(c.posed, mesh->isPosedAtLoad());
+		const std::vector<f32> asLoaded = positionsAndNormals(mesh);
+
+		scene::SMesh* copy = Device->getSceneManager()->getMeshManipulator()->createMeshCopy(mesh);
+		mesh->copyFileVertices(copy);
+		for (u32 b = 0; b < copy->getMeshBufferCount(); ++b)
+		{
+			const std::vector<u32> src = sources(buffersOf(mesh)[b]);
+			for (u32 v = 0; v < src.size(); ++v)
+			{
+				const std::string what = "buffer " + std::to_string(b) + ", file vertex " + std::to_string(src[v]);
+				expectNear(toVector(kPos[src[v]]), copy->getMeshBuffer(b)->getPosition(v), what);
+				expectNear(core::vector3df(0.6f, 0.8f, 0), copy->getMeshBuffer(b)->getNormal(v), what);
+			}
+		}
+		mesh->placeAsLoaded(copy);
+		EXPECT_EQ(asLoaded, positionsAndNormals(copy)) << "placed as the mesh's own";
+		copy->drop();
+
+		if (!c.posed)
+			continue;
+		for (s32 frame : {0, 0, 5})
+		{
+			mesh->getMesh(frame);
+			EXPECT_EQ(asLoaded, positionsAndNormals(mesh)) << "asked for frame " << frame;
+		}
+	}
+}
+
 TEST_F(XLoader, AStillSkinOfTangentVerticesPosesTheirTangentsToo)
 {
 	// A skin the library makes itself may hold tangent vertices: a scale key (2, 1, 1) on its one
@@ -667,6 +739,23 @@ TEST_F(XLoader, AStillSkinOfTangentVerticesPosesTheirTangentsToo)
 		expectNear(core::vector3df(1.6f, -0.6f, 0) / sqrtf(1.6f * 1.6f + 0.36f), v.Tangent, what);
 		expectNear(core::vector3df(0, 0, 1), v.Binormal, what);
 	}
+	// Its file's tangents are kept with the positions, and placed as the mesh's own.
+	scene::SMesh* copy = Device->getSceneManager()->getMeshManipulator()->createMeshCopy(mesh);
+	mesh->copyFileVertices(copy);
+	const video::S3DVertexTangents* file = static_cast<const video::S3DVertexTangents*>(copy->getMeshBuffer(0)->getVertices());
+	for (u32 i = 0; i < 3; ++i)
+	{
+		const std::string what = "file vertex " + std::to_string(i);
+		expectNear(core::vector3df(f32(i), f32(i % 2), 0), file[i].Pos, what);
+		expectNear(core::vector3df(0.8f, -0.6f, 0), file[i].Tangent, what);
+	}
+	mesh->placeAsLoaded(copy);
+	for (u32 i = 0; i < 3; ++i)
+	{
+		EXPECT_EQ(mb->Vertices_Tangents[i].Tangent, file[i].Tangent) << "vertex " << i;
+		EXPECT_EQ(mb->Vertices_Tangents[i].Binormal, file[i].Binormal) << "vertex " << i;
+	}
+	copy->drop();
 	mesh->drop();
 }
 
