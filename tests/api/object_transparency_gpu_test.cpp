@@ -1,12 +1,14 @@
 // A LightWave object's transparency as the engine draws a loaded object (ryLoadObject: a mesh
 // node whose surfaces are made from its materials) on lavapipe, headless, with the simple and
 // with the light pre-pass renderer: a square of transparency 0, 0.5 or 1, or of a transparency
-// image, over the backdrop shows the backdrop in that proportion; a transparency the surface is
+// image, over the backdrop shows the backdrop in that proportion, each object by its own folder's
+// image where objects of two folders name their images alike; a transparency the surface is
 // given later holds.
 #include "SystemTestSupport.h"
 
 #include "IRySurfaceLightwave.h"
 #include "LwoGridWriter.h"
+#include "RyFileSystem.h"
 #include "RyObjectApi.h"
 #include "RyScreenCommands.h"
 #include "RySurfaceApi.h"
@@ -116,6 +118,30 @@ TEST_P(ObjectTransparencyGpuTest, BackdropShowsThroughInProportion)
 		++id;
 	}
 	EXPECT_EQ(Backdrop, at(frame(), 32, 32)) << "nothing left in front of the backdrop";
+}
+
+TEST_P(ObjectTransparencyGpuTest, ObjectsOfTwoFoldersShowTheirOwnTransparencyImages)
+{
+	// both objects name "clear.tga", each loaded with its folder as the working directory, where
+	// the name is found as written
+	const struct
+	{
+		const char* folder;
+		int imageLevel;
+		u32 opacity;
+	} folders[] = { { "a", 64, 191 }, { "b", 192, 63 } };
+	const std::vector<uint8_t> file = lwoGridFile(1, 0.f, Red, Green, Blue, 0.f, "clear.tga");
+	int id = 1;
+	for (const auto& row : folders)
+	{
+		SCOPED_TRACE(row.folder);
+		data.write(std::string(row.folder) + "/clear.tga", greyTga(u8(row.imageLevel)));
+		data.write(std::string(row.folder) + "/square.lwo", std::string(file.begin(), file.end()));
+		rySetDir((data.path / row.folder).c_str());
+		EXPECT_TRUE(blends(middleOf(id, "square.lwo"), row.opacity));
+		ryDeleteObject(id);
+		++id;
+	}
 }
 
 TEST_P(ObjectTransparencyGpuTest, TransparencyGivenToTheSurfaceLaterHolds)

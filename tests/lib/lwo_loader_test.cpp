@@ -6,7 +6,8 @@
 // lacks are read as far as they go. A form longer than its file loads the chunks inside the file
 // with one warning.
 // A surface's transparency lets the backdrop through in proportion: by its vertices' alpha, or by
-// the alpha a transparency image gives its texture.
+// the alpha a transparency image gives its texture, one texture for each pair of image files,
+// whatever names objects of other folders give theirs.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -803,14 +805,14 @@ protected:
 
 	// The box with colour image clip 1 and transparency image clip 2 (each given when named),
 	// the surface's transparency 0.5 too; the texture blocks name the second UV map.
-	scene::IMesh* loadBox(const char* colourImage, const char* transparencyImage)
+	static Bytes boxFile(const char* colourImage, const char* transparencyImage)
 	{
 		Bytes params = sub("COLR", vec(0.2f, 0.4f, 0.6f) + vx(0)) + sub("TRAN", fl(0.5f) + vx(0));
 		if (colourImage)
 			params = params + imageBlock(1, "main");
 		if (transparencyImage)
 			params = params + imageBlock(2, "main", "TRAN");
-		const Bytes file = form("LWO2", {
+		return form("LWO2", {
 			chunk("TAGS", s0("Box")),
 			quadPoints(),
 			uvMap("unused", { { 0, { 0.5f, 0.5f } } }),
@@ -820,8 +822,22 @@ protected:
 			chunk("CLIP", be32(2) + sub("STIL", s0(transparencyImage ? transparencyImage : ""))),
 			lwo2Surface("Box", params),
 		});
-		scene::IAnimatedMesh* mesh = load(file);
+	}
+
+	scene::IMesh* loadBox(const char* colourImage, const char* transparencyImage)
+	{
+		scene::IAnimatedMesh* mesh = load(boxFile(colourImage, transparencyImage));
 		return mesh ? mesh->getMesh(0) : nullptr;
+	}
+
+	// The texture of the first buffer of the object file at path, loaded as a script loads it:
+	// by its full path, whatever the working directory.
+	video::ITexture* loadedTexture(const std::string& path)
+	{
+		scene::IAnimatedMesh* mesh = Device->getSceneManager()->getMesh(path.c_str());
+		if (!mesh || !mesh->getMesh(0) || !mesh->getMesh(0)->getMeshBufferCount())
+			return nullptr;
+		return mesh->getMesh(0)->getMeshBuffer(0)->getMaterial().getTexture(0);
 	}
 
 	// The first texel of a texture's image.
@@ -857,6 +873,64 @@ TEST_F(LwoTransparencyTexture, ColourTexelsTakeTheirOpacityFromTheTransparencyIm
 	scene::IMesh* again = loadBox("colour.tga", "clear.tga");
 	ASSERT_NE(nullptr, again);
 	EXPECT_EQ(mb->getMaterial().getTexture(0), again->getMeshBuffer(0)->getMaterial().getTexture(0));
+}
+
+// Objects of two folders name their images alike ("c.tga", "t.tga"), and each is loaded with its
+// folder as the working directory, where those names are found as written: each draws its own
+// folder's images, with and without a colour image. A copy of the first object reached from the
+// folder above (its images found beside it) shares the first one's texture.
+TEST_F(LwoTransparencyTexture, SameImageNamesInOtherFoldersAreOtherTextures)
+{
+	struct SFolder
+	{
+		const char* Name;
+		video::SColor Colour; // of c.tga, opaque
+		u8 Clear;             // the brightness of t.tga
+		u32 Alpha;            // the baked texels' alpha
+	};
+	const SFolder folders[] = {
+		{ "a", video::SColor(255, 255, 0, 0), 64, 191 },
+		{ "b", video::SColor(255, 0, 255, 0), 128, 127 },
+	};
+
+	io::IFileSystem* fs = Device->getFileSystem();
+	// the working directory is the process's: give it back whatever the checks find
+	struct SWorkingDirectory
+	{
+		io::IFileSystem* Fs;
+		io::path Before;
+		~SWorkingDirectory() { Fs->changeWorkingDirectoryTo(Before); }
+	} restore{ fs, fs->getWorkingDirectory() };
+
+	video::ITexture* coloured[2] = {};
+	video::ITexture* alone[2] = {};
+	for (int i = 0; i < 2; ++i)
+	{
+		const SFolder& f = folders[i];
+		SCOPED_TRACE(f.Name);
+		const std::string dir = Folder.path() + "/" + f.Name;
+		ASSERT_TRUE(std::filesystem::create_directory(dir));
+		Folder.write(std::string(f.Name) + "/c.tga", tinyTga(f.Colour.getRed(), f.Colour.getGreen(), f.Colour.getBlue()));
+		Folder.write(std::string(f.Name) + "/t.tga", tinyTga(f.Clear, f.Clear, f.Clear));
+		Folder.write(std::string(f.Name) + "/m.lwo", boxFile("c.tga", "t.tga"));
+		Folder.write(std::string(f.Name) + "/clear.lwo", boxFile(nullptr, "t.tga"));
+		ASSERT_TRUE(fs->changeWorkingDirectoryTo(dir.c_str()));
+		coloured[i] = loadedTexture(dir + "/m.lwo");
+		alone[i] = loadedTexture(dir + "/clear.lwo");
+
+		video::SColor texel = f.Colour;
+		texel.setAlpha(f.Alpha);
+		EXPECT_EQ(texel, firstTexel(coloured[i]));
+		EXPECT_EQ(video::SColor(f.Alpha, 255, 255, 255), firstTexel(alone[i]));
+	}
+	EXPECT_NE(coloured[0], coloured[1]);
+	EXPECT_NE(alone[0], alone[1]);
+
+	Folder.write("a/copy.lwo", boxFile("c.tga", "t.tga"));
+	ASSERT_TRUE(fs->changeWorkingDirectoryTo(Folder.path().c_str()));
+	video::ITexture* copy = loadedTexture(Folder.path() + "/a/copy.lwo");
+	ASSERT_NE(nullptr, copy);
+	EXPECT_EQ(coloured[0], copy);
 }
 
 TEST_F(LwoTransparencyTexture, TransparencyImageAloneGivesWhiteTexelsAndTheCoordinatesOfItsMap)
