@@ -1,10 +1,11 @@
-// Morph mesh over a numbered morph series. Without a skeleton it adds the morphs to its own
-// copy of the source mesh, where the mesh file writes its vertices: a still skinned mesh's pose at
-// load is applied after the morphs. Over a skinned mesh the engine library skins: the rest geometry and
-// the morphs go into the skinned mesh, which takes them as the rest pose of its weights and
-// poses itself; the result is copied into a pose copy of this mesh's own (with the parts that
-// hang rigidly from joints moved by their joints), which is what it draws, so meshes sharing one cached skinned mesh each keep their own pose, and the skinned
-// mesh is given back its rest geometry and rest pose.
+// Morph mesh over a numbered morph series. Without a skeleton it adds the morphs to its own copy
+// of the source mesh, where the mesh file writes its vertices: a still skinned mesh's pose at load
+// is applied after the morphs. Over a skinned mesh the engine library skins: the rest geometry and
+// the morphs go into the skinned mesh, which takes them as the rest pose of its weights and poses
+// itself; the result is copied into a pose copy of this mesh's own (with the parts that hang
+// rigidly from joints moved by their joints), which is what it draws, so meshes sharing one cached
+// skinned mesh each keep their own pose, and the skinned mesh is given back its rest geometry and
+// rest pose.
 #ifndef C_RY_MORPH_MESH_MORPH_MAP_H_INCLUDED
 #define C_RY_MORPH_MESH_MORPH_MAP_H_INCLUDED
 
