@@ -9,6 +9,19 @@
 
 using namespace irr;
 
+namespace
+{
+
+bool hasTangentBuffer(const scene::IMesh* mesh)
+{
+	for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+		if (mesh->getMeshBuffer(b)->getVertexType() == video::EVT_TANGENTS)
+			return true;
+	return false;
+}
+
+} // namespace
+
 CRyMorphMeshMorphMapRY::CRyMorphMeshMorphMapRY(scene::IMeshManipulator* manipulator)
 	: Manipulator(manipulator), Box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
 {
@@ -172,8 +185,10 @@ void CRyMorphMeshMorphMapRY::setMorphWeights(u32 count, const u32* numbers, cons
 	}
 	else if (StillPose)
 	{
-		// Tangents and binormals go back to the file's as well before the whole vertex is placed.
-		StillPose->copyFileVertices(MeshCopy);
+		// Tangents and binormals, which the morphs leave alone, go back to the file's as well
+		// before the whole vertex is placed.
+		if (hasTangentBuffer(MeshCopy))
+			StillPose->copyFileVertices(MeshCopy);
 		Deform.copyToMesh(MeshCopy);
 		StillPose->placeAsLoaded(MeshCopy);
 		Box = ryRecalculateMeshBox(MeshCopy);

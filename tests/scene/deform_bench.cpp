@@ -1,6 +1,6 @@
 // Deformation speed beside memcpy of the same vertex bytes in the same run: morph weights on a
 // skinned mesh of 100,000 vertices (two buffers, four joint weights per vertex, two morphs over
-// every vertex), against a copy of its deformable vertices; and point-cache frames on a mesh of
+// every vertex), animated or posed on one frame, against a copy of its deformable vertices; and point-cache frames on a mesh of
 // 60,000 vertices, normals included, against a copy of its vertices.
 #include "CRyMDDMesh.h"
 #include "CRyMeshMorphMapRY.h"
@@ -62,7 +62,9 @@ void report(const char* what, u32 vertices, int rounds, double seconds, double c
 	EXPECT_LT(ratio, bar);
 }
 
-TEST(DeformBench, MorphWeightsOnASkinnedMesh)
+//! Morph weights on a skinned mesh whose joints move by position keys: over frames 0 to 10, or
+//! (still) on frame 0 alone, where the mesh is posed at load and its morphs placed by that pose.
+void benchMorphWeights(bool still, const char* what, double bar)
 {
 	const u32 kVertices = 100000;
 	const u32 kPerBuffer = kVertices / 2;
@@ -83,7 +85,7 @@ TEST(DeformBench, MorphWeightsOnASkinnedMesh)
 	for (u32 j = 0; j < kJoints; ++j)
 	{
 		joints.push_back(skin->addJoint());
-		for (u32 k = 0; k < 2; ++k)
+		for (u32 k = 0; k < (still ? 1u : 2u); ++k)
 		{
 			scene::ISkinnedMesh::SPositionKey* key = skin->addPositionKey(joints[j]);
 			key->frame = f32(k * 10);
@@ -132,11 +134,23 @@ TEST(DeformBench, MorphWeightsOnASkinnedMesh)
 		std::memcpy(target.data(), source.data(), bytes);
 		checksum += target[size_t(r) * 13];
 	}, seconds, copySeconds);
-	report("setMorphWeights, skinned", kVertices, kRounds, seconds, copySeconds, 8.0);
+	report(what, kVertices, kRounds, seconds, copySeconds, bar);
 	EXPECT_NE(0.0f, checksum);
 	morph->drop();
 	skin->drop();
 	device->drop();
+}
+
+TEST(DeformBench, MorphWeightsOnASkinnedMesh)
+{
+	benchMorphWeights(false, "setMorphWeights, skinned", 8.0);
+}
+
+TEST(DeformBench, MorphWeightsOnASkinnedMeshPosedOnOneFrame)
+{
+	// Placed as the library placed the mesh at load, in its own scalar arithmetic, so that the
+	// morphed vertices land exactly where a plain node draws the file's: a pass more than skinning.
+	benchMorphWeights(true, "setMorphWeights, skinned and posed on one frame", 12.0);
 }
 
 TEST(DeformBench, PointCacheFramesWithNormals)
