@@ -120,19 +120,12 @@ core::array<scene::IMesh*>* CRyMorphMapLoader::loadMorphSeries(IrrlichtDevice* d
 		if (name.empty() || !device->getFileSystem()->existFile(name))
 			break;
 		scene::IAnimatedMesh* m = device->getSceneManager()->getMesh(name);
-		if (!m)
-		{
-			ryEngineLog(RY_LOG_ERROR, "Failed to load morph mesh '%s'", name.c_str());
-			for (u32 i = 0; i < meshes->size(); ++i)
-				(*meshes)[i]->drop();
-			delete meshes;
-			return 0;
-		}
 		// Only their differences are kept, taken where each file writes its vertices (before the
 		// pose a still file is loaded in): the series meshes leave the cache, and the copies go
 		// when the caller drops them.
-		scene::SMesh* copy = ryCreateFileSpaceCopy(device->getSceneManager()->getMeshManipulator(), m);
-		device->getSceneManager()->getMeshCache()->removeMesh(m);
+		scene::SMesh* copy = m ? ryCreateFileSpaceCopy(device->getSceneManager()->getMeshManipulator(), m) : nullptr;
+		if (m)
+			device->getSceneManager()->getMeshCache()->removeMesh(m);
 		if (!copy)
 		{
 			ryEngineLog(RY_LOG_ERROR, "Failed to load morph mesh '%s'", name.c_str());
