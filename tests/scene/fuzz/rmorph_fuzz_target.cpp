@@ -1,8 +1,9 @@
 // Fuzz target for morph-map files (".rmorph"): the first byte picks one of the fixture X meshes
 // (bits 0-1 and 7, taken round the list), whether it is handed over as a plain still mesh of its
-// buffers (bit 2), the weights (bits 3-4) and the frame (bits 5-6); the rest is the morph-map file. Each file that reads is set
-// up as the morph loader sets it up (skinned over a skinned mesh with frames, else still) and
-// posed with every morph number (out-of-range ones too) at two frames, then a clone of it likewise.
+// buffers (bit 2), the weights (bits 3-4) and the frame (bits 5-6); the rest is the morph-map
+// file. Each file that reads is set up as the morph loader sets it up (skinned over a skinned mesh
+// of two frames or more, else still) and posed with every morph number (out-of-range ones too) at
+// two frames, then a clone of it likewise.
 // The meshes are loaded afresh for every input and leave the cache with it, so no input sees
 // the pose or hardware-skinning state an earlier one left.
 #include "CRyMorphMapLoader.h"
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (read)
 	{
 		CRyMorphMeshMorphMapRY* morph = new CRyMorphMeshMorphMapRY(fuzzDevice()->getSceneManager()->getMeshManipulator());
-		const bool skinned = !still && loaded->getMeshType() == scene::EAMT_SKINNED && loaded->getFrameCount() >= 1;
+		const bool skinned = !still && loaded->getMeshType() == scene::EAMT_SKINNED && loaded->getFrameCount() >= 2;
 		const bool ok = skinned ? morph->setupSkinned(static_cast<scene::ISkinnedMesh*>(loaded), morphs)
 			: morph->setupStatic(mesh, morphs);
 		if (ok)
