@@ -1,8 +1,9 @@
 // Fuzz target for morph-map files (".rmorph"): the first byte picks one of the fixture X meshes
-// (bits 0-1), whether it is handed over as a plain still mesh of its buffers (bit 2), the weights
-// (bits 3-4) and the frame (bits 5-7); the rest is the morph-map file. Each file that reads is set
-// up as the morph loader sets it up (skinned over a skinned mesh with frames, else still) and
-// posed with every morph number (out-of-range ones too) at two frames, then a clone of it likewise.
+// (bits 0-1 and 7, taken round the list), whether it is handed over as a plain still mesh of its
+// buffers (bit 2), the weights (bits 3-4) and the frame (bits 5-6); the rest is the morph-map
+// file. Each file that reads is set up as the morph loader sets it up (skinned over a skinned mesh
+// of two frames or more, else still) and posed with every morph number (out-of-range ones too) at
+// two frames, then a clone of it likewise.
 // The meshes are loaded afresh for every input and leave the cache with it, so no input sees
 // the pose or hardware-skinning state an earlier one left.
 #include "CRyMorphMapLoader.h"
@@ -24,15 +25,21 @@ namespace
 
 //! An animated file of a rigid cube in a moving frame and a skinned quad; a still cube in a frame
 //! that halves and lifts it (its bake keeps the frame's matrix); a still quad of two buffers
-//! whose second holds its X vertices out of order; a skinned quad keyed on one frame only.
+//! whose second holds its X vertices out of order; a skinned quad keyed on one frame only; a
+//! skinned quad posed on one frame by a bone turned a quarter about x and scaled flat along y
+//! (a pose matrix with no inverse).
 const std::vector<std::string>& meshTexts()
 {
 	static const std::vector<std::string> texts = [] {
 		SXFixture oneKey;
 		oneKey.Skinned = true;
 		oneKey.LastKeyFrame = 0;
+		SXFixture flatTurned;
+		flatTurned.Skinned = true;
+		flatTurned.Keys = "  AnimationKey { 0; 1; 0;4;0.7071068,0.7071068,0.0,0.0;;; }\n"
+						  "  AnimationKey { 1; 1; 0;3;1.0,0.0,1.0;;; }\n";
 		return std::vector<std::string>{ ryXRigidCubeAndSkinnedQuad(), rytest::framedAndPlacedCube().Framed,
-			ryXFile(SXFixture()), ryXFile(oneKey) };
+			ryXFile(SXFixture()), ryXFile(oneKey), ryXFile(flatTurned) };
 	}();
 	return texts;
 }
@@ -60,7 +67,7 @@ void pose(IRyMorphMesh* morph, u8 choice)
 		numbers[e] = e;
 		weights[e] = weightTable[(e + (choice >> 3)) % 4];
 	}
-	const f32 frame = f32(choice >> 5) * 0.5f - 0.5f;
+	const f32 frame = f32((choice >> 5) & 3) * 0.5f - 0.5f;
 	morph->setMorphWeights(count, numbers.data(), weights.data(), frame);
 	morph->setMorphWeights(count, numbers.data(), weights.data(), frame + 1.0f);
 }
@@ -73,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (size < 1 || size > 1u << 20)
 		return 0;
 	const u8 choice = data[0];
-	scene::IAnimatedMesh* loaded = loadMesh(choice & 3);
+	scene::IAnimatedMesh* loaded = loadMesh(((choice & 3) | ((choice >> 5) & 4)) % meshTexts().size());
 	if (!loaded)
 		return 0;
 	// The X loader makes every mesh skinned; a still mesh of the same buffers (with their source
@@ -95,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (read)
 	{
 		CRyMorphMeshMorphMapRY* morph = new CRyMorphMeshMorphMapRY(fuzzDevice()->getSceneManager()->getMeshManipulator());
-		const bool skinned = !still && loaded->getMeshType() == scene::EAMT_SKINNED && loaded->getFrameCount() >= 1;
+		const bool skinned = !still && loaded->getMeshType() == scene::EAMT_SKINNED && loaded->getFrameCount() >= 2;
 		const bool ok = skinned ? morph->setupSkinned(static_cast<scene::ISkinnedMesh*>(loaded), morphs)
 			: morph->setupStatic(mesh, morphs);
 		if (ok)
