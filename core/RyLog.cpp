@@ -2,6 +2,7 @@
 #include "RyDeviceWatch.h"
 #include "RyDisplay.h"
 #include "RyEngineHooks.h"
+#include "RyRunProgram.h"
 #include "RyStopSignal.h"
 
 #include <ILogger.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 irr::ILogger* ryEngineLogger = 0;
 
@@ -51,15 +53,39 @@ bool canShowMessageBox()
 	return MessageBoxesEnabled && ryHasDisplay() && !ryStopRequested();
 }
 
-void showMessageBox(const char* text)
+//! The box through the desktop's dialog program, as the launcher and the file requester are
+//! shown: it draws with the desktop's fonts and theme, and its process is ours to end. False when
+//! the program is not installed or could not be started.
+bool showDialogProgramBox(const char* text)
 {
-	ryEngineHideWindow();
+	if (!ryFindProgram("zenity"))
+		return false;
+	std::string output;
+	// The text is one argument of its own ("--text=..."), never read as an option or as markup.
+	// Any end (OK, the window closed, a signal to the box) closes the box as a click does.
+	return ryRunProgram({"zenity", "--info", "--title=Ryno", "--no-markup", std::string("--text=") + text}, output) !=
+		RY_PROGRAM_NOT_STARTED;
+}
+
+//! SDL's own box, drawn in a child process of SDL's making with the X server's core fonts; it
+//! fails where the server has none that fit.
+bool showLibraryBox(const char* text)
+{
 	// MB_TOPMOST has no counterpart here; a box without a parent window is the closest.
 	// The box runs in a child process of SDL's making: a stop signal must end it too.
 	ryBeginStoppableChild();
-	SDL_ShowSimpleMessageBox(0, "Ryno", text, 0);
+	const bool shown = SDL_ShowSimpleMessageBox(0, "Ryno", text, 0) == 0;
 	ryEndStoppableChild();
+	return shown;
+}
+
+//! Shows the box and waits until it is closed; false when no box could be shown.
+bool showMessageBox(const char* text)
+{
+	ryEngineHideWindow();
+	const bool shown = showDialogProgramBox(text) || showLibraryBox(text);
 	ryEngineShowWindow();
+	return shown;
 }
 } // namespace
 
@@ -94,10 +120,10 @@ void ryLogV(unsigned flags, int code, const char* format, va_list args)
 
 	if ((flags & RY_LOG_MESSAGE_BOX) && MessageBoxesEnabled)
 	{
-		if (canShowMessageBox())
-			showMessageBox(text);
-		else if (!printed)
-			ryLog(RY_LOG_WARN, "%s", text); // nobody sees a box here: the text goes to the log
+		// Where nobody sees a box, the text goes to the log.
+		const bool shown = canShowMessageBox() && showMessageBox(text);
+		if (!shown && !printed)
+			ryLog(RY_LOG_WARN, "%s", text);
 	}
 }
 
@@ -185,9 +211,7 @@ void ryMessageBox(const char* format, ...)
 	va_start(args, format);
 	formatInto(text, sizeof(text), format, args);
 	va_end(args);
-	if (canShowMessageBox())
-		showMessageBox(text);
-	else
+	if (!canShowMessageBox() || !showMessageBox(text))
 		ryLog(RY_LOG_WARN, "%s", text);
 }
 

@@ -9,7 +9,12 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <thread>
+
+// Last: Xlib's macros (None, Status) would otherwise rename what follows.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -195,50 +200,265 @@ TEST(StopSignalTest, IgnoredInterruptStaysIgnored)
 	EXPECT_TRUE(std::filesystem::exists(folder.path / "ended"));
 }
 
-// A message box waits for a person in a child process (here the desktop's dialog program, a
-// stand-in that waits until it is ended); a file of a format the player does not play brings
-// one up. A stop signal to the program closes the box and stops the program; a stop signal to
-// the box alone closes the box, and the program goes on as after a click.
-TEST(StopSignalBoxTest, PendingBoxGoesWithTheStop)
+namespace
 {
-	if (!std::getenv("DISPLAY"))
-		GTEST_SKIP() << "needs a display";
+
+// The virtual X server's core font path for the box cases, set for the test and put back after
+// it: built-ins only (SDL's own box finds no font that fits and cannot be drawn), or a core font
+// of the test's own with them (it can), whatever fonts the machine has.
+class SCoreFontPath
+{
+public:
+	explicit SCoreFontPath(Display* display) : display(display)
+	{
+		saved = XGetFontPath(display, &savedCount);
+	}
+	~SCoreFontPath()
+	{
+		XSetFontPath(display, saved, savedCount);
+		XSync(display, False);
+		XFreeFontPath(saved);
+	}
+	void builtInsOnly() { set({"built-ins"}); }
+	//! A medium upright font of 12 points in Latin-1 and in Unicode, the character sets a box
+	//! asks for in the C and in a UTF-8 locale.
+	void withOwnFont()
+	{
+		const std::string font = "-ryno-test-medium-r-normal--16-120-96-96-c-80-";
+		fonts.write("latin1.bdf", bdfFont(font + "iso8859-1"));
+		fonts.write("unicode.bdf", bdfFont(font + "iso10646-1"));
+		fonts.write("fonts.dir", "2\nlatin1.bdf " + font + "iso8859-1\nunicode.bdf " + font + "iso10646-1\n");
+		set({fonts.path.string(), "built-ins"});
+	}
+
+private:
+	void set(const std::vector<std::string>& folders)
+	{
+		std::vector<char*> path;
+		for (const std::string& folder : folders)
+			path.push_back(const_cast<char*>(folder.c_str()));
+		XSetFontPath(display, path.data(), int(path.size()));
+		XSync(display, False);
+	}
+	//! Every printable ASCII character as an outlined box.
+	static std::string bdfFont(const std::string& name)
+	{
+		std::string bdf = "STARTFONT 2.1\nFONT " + name + "\nSIZE 12 96 96\nFONTBOUNDINGBOX 8 16 0 -4\n"
+		                  "STARTPROPERTIES 3\nFONT_ASCENT 12\nFONT_DESCENT 4\nDEFAULT_CHAR 32\nENDPROPERTIES\n"
+		                  "CHARS 95\n";
+		for (int c = 32; c < 127; ++c)
+		{
+			bdf += "STARTCHAR c" + std::to_string(c) + "\nENCODING " + std::to_string(c) +
+			       "\nSWIDTH 480 0\nDWIDTH 8 0\nBBX 8 16 0 -4\nBITMAP\n";
+			for (int row = 0; row < 16; ++row)
+				bdf += c == 32 ? "00\n" : row == 2 || row == 13 ? "7E\n" : row > 2 && row < 13 ? "42\n" : "00\n";
+			bdf += "ENDCHAR\n";
+		}
+		return bdf + "ENDFONT\n";
+	}
+
+	Display* display;
+	char** saved = nullptr;
+	int savedCount = 0;
+	STempFolder fonts;
+};
+
+//! The IDs of pid's child processes.
+std::vector<pid_t> childrenOf(pid_t pid)
+{
+	std::vector<pid_t> children;
+	for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+	{
+		const std::string name = entry.path().filename().string();
+		if (name.find_first_not_of("0123456789") == std::string::npos && parentOf(std::atoi(name.c_str())) == pid)
+			children.push_back(std::atoi(name.c_str()));
+	}
+	return children;
+}
+
+//! A top-level window on the display that is shown and is a dialog, as SDL's box is; 0 for none.
+Window shownDialog(Display* display)
+{
+	const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+	const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+	Window root = 0, parent = 0, found = 0;
+	Window* windows = nullptr;
+	unsigned int count = 0;
+	if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &windows, &count))
+		return 0;
+	for (unsigned int i = 0; i < count && !found; ++i)
+	{
+		XWindowAttributes attributes;
+		Atom actual = None;
+		int format = 0;
+		unsigned long items = 0, after = 0;
+		unsigned char* data = nullptr;
+		// A window may go between the query and these questions: its errors are ignored.
+		if (!XGetWindowAttributes(display, windows[i], &attributes) || attributes.map_state != IsViewable)
+			continue;
+		if (XGetWindowProperty(display, windows[i], type, 0, 1, False, XA_ATOM, &actual, &format, &items, &after,
+		                       &data) == Success && data && items == 1 && *reinterpret_cast<Atom*>(data) == dialog)
+			found = windows[i];
+		if (data)
+			XFree(data);
+	}
+	if (windows)
+		XFree(windows);
+	return found;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+	return 0;
+}
+
+//! Which box the program can show: the desktop's dialog program (here a stand-in that writes its
+//! process ID and waits until it is ended), SDL's own box, or none.
+enum class EBox
+{
+	DialogProgram,
+	Library,
+	NoBox
+};
+
+struct SBoxCase
+{
+	const char* what;
+	EBox box;
+	const char* file; //!< the file given to the program
+	bool toTheBox;    //!< the stop goes to the box alone, else to the program
+	int status;
+};
+
+//! Runs the cases under the display's current font path. A box comes up in a child process (the
+//! program's or SDL's); a stop signal to the program closes it and stops the program; a stop
+//! signal to the box alone closes it, no other box takes its place, and the program goes on as
+//! after a click. Where no box can be shown the program goes on at once.
+void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
+{
 	STempFolder dialogs;
 	dialogs.write("zenity", "#!/bin/sh\n"
 	                        "echo $$ > \"$(dirname \"$0\")/box.new\"\n"
 	                        "mv \"$(dirname \"$0\")/box.new\" \"$(dirname \"$0\")/box.pid\"\n"
 	                        "exec sleep 600\n");
 	chmod(dialogs.file("zenity").c_str(), 0755);
-	const std::string path = dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-	const struct
-	{
-		const char* what;
-		bool toTheBox;
-		int status;
-	} cases[] = {{"SIGTERM to the program", false, 128 + SIGTERM}, {"SIGTERM to the box", true, 255}};
+	STempFolder noDialogs; // a PATH on which no dialog program is found, whatever the machine has
+	const std::string withDialogs =
+		dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		std::filesystem::remove(dialogs.file("box.pid"));
 		STempFolder folder;
 		folder.write("unplayable.txt", "not for the player\n");
-		const pid_t pid = startProgram(folder, "unplayable.txt", false, path);
+		// A demo without parts says so in a box after the engine opened its window, and fails
+		// with status 1 (a file the player does not play: 255).
+		folder.write("empty.demo.ini", "[setup]\nmusicdirectory = music\n");
+		folder.write("ryno-setup.ini", "[Setup]\ndisplay = 64 64 32\nwindowed = 1\n");
+		const pid_t pid =
+			startProgram(folder, c.file, false, c.box == EBox::DialogProgram ? withDialogs : noDialogs.path.string());
 		ASSERT_GT(pid, 0);
-		const bool shown = waitFor([&] {
-			return std::filesystem::exists(dialogs.file("box.pid")) || waitpid(pid, nullptr, WNOHANG) == pid;
-		});
-		ASSERT_TRUE(shown && std::filesystem::exists(dialogs.file("box.pid"))) << "no box appeared";
+		if (c.box == EBox::NoBox)
+		{
+			EXPECT_EQ(c.status, exitStatusOf(pid)) << "the program waited for a box nobody sees";
+			continue;
+		}
 		pid_t box = 0;
-		std::ifstream(dialogs.file("box.pid")) >> box;
-		ASSERT_GT(box, 0);
+		const bool shown = waitFor([&] {
+			if (waitpid(pid, nullptr, WNOHANG) == pid)
+				return true;
+			if (c.box == EBox::DialogProgram)
+			{
+				if (std::filesystem::exists(dialogs.file("box.pid")))
+					std::ifstream(dialogs.file("box.pid")) >> box;
+				return box > 0 || shownDialog(display); // SDL's box in its place fails at once
+			}
+			const std::vector<pid_t> children = childrenOf(pid);
+			box = children.size() == 1 && shownDialog(display) ? children[0] : 0;
+			return box > 0;
+		});
+		ASSERT_TRUE(shown && box > 0) << (shown ? "another kind of box appeared" : "no box appeared");
 		EXPECT_EQ(pid, parentOf(box));
-		std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the box is up and waiting
 		kill(c.toTheBox ? box : pid, SIGTERM);
-		EXPECT_EQ(c.status, exitStatusOf(pid));
+		// Until the program ends; a box that takes the closed one's place fails the case at once.
+		int status = 0;
+		bool ended = false, anotherBox = false;
+		waitFor([&] {
+			ended = waitpid(pid, &status, WNOHANG) == pid;
+			if (!ended)
+				for (const pid_t child : childrenOf(pid))
+					anotherBox = anotherBox || (child != box && alive(child));
+			return ended || anotherBox;
+		});
+		if (!ended)
+		{
+			kill(-pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			ADD_FAILURE() << (anotherBox ? "another box came up" : "the program did not end");
+		}
+		else
+			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status)
+				<< "status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
 		EXPECT_FALSE(alive(box)) << "the box stayed";
+		// The server closes a box's window when it sees its process's connection go.
+		EXPECT_TRUE(waitFor([&] { return shownDialog(display) == 0; })) << "a box is still shown";
 		if (alive(box))
 			kill(box, SIGKILL);
 	}
+}
+
+} // namespace
+
+class StopSignalBoxTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!std::getenv("DISPLAY"))
+			GTEST_SKIP() << "needs a display";
+		display = XOpenDisplay(nullptr);
+		ASSERT_NE(nullptr, display);
+		XSetErrorHandler(ignoreXErrors);
+		fontPath = std::make_unique<SCoreFontPath>(display);
+	}
+	void TearDown() override
+	{
+		fontPath.reset();
+		if (display)
+			XCloseDisplay(display);
+	}
+
+	Display* display = nullptr;
+	std::unique_ptr<SCoreFontPath> fontPath;
+};
+
+// Built-in fonts only, as on a bare machine: the dialog program shows the box; without it no box
+// can be shown, and the program goes on.
+TEST_F(StopSignalBoxTest, BuiltInFontsOnly)
+{
+	fontPath->builtInsOnly();
+	runBoxCases(display, {
+		{"dialog program, before the engine, stop to the program", EBox::DialogProgram, "unplayable.txt", false, 128 + SIGTERM},
+		{"dialog program, before the engine, stop to the box", EBox::DialogProgram, "unplayable.txt", true, 255},
+		{"dialog program, engine window open, stop to the program", EBox::DialogProgram, "empty.demo.ini", false, 128 + SIGTERM},
+		{"dialog program, engine window open, stop to the box", EBox::DialogProgram, "empty.demo.ini", true, 1},
+		{"no box, before the engine", EBox::NoBox, "unplayable.txt", false, 255},
+		{"no box, engine window open", EBox::NoBox, "empty.demo.ini", false, 1},
+	});
+}
+
+// A core font on the server's path, as on a desktop: SDL can draw its own box, and shows it when
+// no dialog program is installed; an installed one is still preferred.
+TEST_F(StopSignalBoxTest, CoreFontsOnThePath)
+{
+	fontPath->withOwnFont();
+	runBoxCases(display, {
+		{"SDL's box, before the engine, stop to the program", EBox::Library, "unplayable.txt", false, 128 + SIGTERM},
+		{"SDL's box, before the engine, stop to the box", EBox::Library, "unplayable.txt", true, 255},
+		{"SDL's box, engine window open, stop to the program", EBox::Library, "empty.demo.ini", false, 128 + SIGTERM},
+		{"SDL's box, engine window open, stop to the box", EBox::Library, "empty.demo.ini", true, 1},
+		{"dialog program preferred, stop to the box", EBox::DialogProgram, "empty.demo.ini", true, 1},
+	});
 }
 
 // Scripts that never ask ry.Run(): one that only syncs frames ends at its next frame, a long

@@ -8,9 +8,12 @@
 //! True when the program is found as an executable file on PATH (or at its own path).
 bool ryFindProgram(const char* name);
 
+//! What ryRunProgram answers for a program that could not be started at all.
+const int RY_PROGRAM_NOT_STARTED = -2;
+
 //! Runs the program with the arguments (args[0] is looked up on PATH), its standard output
-//! collected in output, and waits for it. The exit status, or -1 when it could not be started
-//! or did not end normally.
+//! collected in output, and waits for it. The exit status, -1 when it did not end normally (a
+//! signal ended it), or RY_PROGRAM_NOT_STARTED.
 int ryRunProgram(const std::vector<std::string>& args, std::string& output);
 
 #endif

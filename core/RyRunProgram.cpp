@@ -40,10 +40,10 @@ int ryRunProgram(const std::vector<std::string>& args, std::string& output)
 {
 	output.clear();
 	if (args.empty())
-		return -1;
+		return RY_PROGRAM_NOT_STARTED;
 	int fds[2];
 	if (pipe2(fds, O_CLOEXEC) != 0)
-		return -1;
+		return RY_PROGRAM_NOT_STARTED;
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -58,7 +58,7 @@ int ryRunProgram(const std::vector<std::string>& args, std::string& output)
 	if (spawned != 0)
 	{
 		close(fds[0]);
-		return -1;
+		return RY_PROGRAM_NOT_STARTED;
 	}
 	// A dialog waits for a person; a stop signal ends it (its output then ends too).
 	rySetStopChild(pid);
