@@ -100,7 +100,9 @@ int ryAttachToLayoutWindow()
 		if (candidate == engine || !ryIsLayoutWindowTitle(windowTitle(display, candidate).c_str()))
 			continue;
 		XSetTransientForHint(display, engine, candidate);
-		XFlush(display);
+		// Done when the server has it: a flush only sends it, and the server may still answer
+		// other clients (the window manager, Layout) from the window's hint of before.
+		XSync(display, False);
 		return 0;
 	}
 	return -1;

@@ -274,6 +274,13 @@ TEST_F(SystemCommandsWindowTest, AttachesToTheLayoutWindow)
 	const Window layout = open("LightWave 3D 2020 - NewTek - Layout");
 	XSync(other, False);
 	ASSERT_EQ(0, ryAttachToLayoutWindow());
+	// The server has done everything the engine asked before the attach returned: another client
+	// asking now reads the new owner, however the server orders the two clients.
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+	Display* engine = info.info.x11.display;
+	EXPECT_GE(LastKnownRequestProcessed(engine), NextRequest(engine) - 1) << "requests left unanswered";
 	Window owner = 0;
 	ASSERT_TRUE(XGetTransientForHint(other, xWindow(), &owner));
 	EXPECT_EQ(layout, owner);
