@@ -36,6 +36,14 @@ function(ryno_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
   ryno_set_sanitizer_environment(${name})
+  ryno_hide_session_display(${name})
+endfunction()
+
+# A test never sees the display of the session that runs it: on a desktop, a box or a dialog the
+# engine raises would wait there for a person. A test that needs a display starts its own virtual
+# X server (xvfb-run gives the test its DISPLAY) or names one.
+function(ryno_hide_session_display test)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
 endfunction()
 
 function(ryno_set_sanitizer_environment test)
@@ -93,6 +101,7 @@ function(ryno_add_fuzz name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
   ryno_set_sanitizer_environment(${name})
+  ryno_hide_session_display(${name})
   file(GLOB _slow CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/slow/${name}.*)
   if(_slow)
     add_test(NAME ${name}_slow COMMAND ${_replay} --scale-to=1048576 --limit-seconds=1 ${_slow})
