@@ -41,7 +41,8 @@ endfunction()
 
 # A test never sees the display of the session that runs it: on a desktop, a box or a dialog the
 # engine raises would wait there for a person. A test that needs a display starts its own virtual
-# X server (xvfb-run gives the test its DISPLAY) or names one.
+# X server (xvfb-run gives the test its DISPLAY) or names one; a Wayland session's display would
+# otherwise draw its dialogs there, not on that server.
 function(ryno_hide_session_display test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
 endfunction()

@@ -276,8 +276,9 @@ std::vector<pid_t> childrenOf(pid_t pid)
 	return children;
 }
 
-//! A top-level window on the display that is shown and is a dialog, as SDL's box is; 0 for none.
-Window shownDialog(Display* display)
+//! A top-level window on the display, other than ignored, that is shown and is a dialog, as
+//! SDL's box is; 0 for none.
+Window shownDialog(Display* display, Window ignored = 0)
 {
 	const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
 	const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
@@ -294,7 +295,8 @@ Window shownDialog(Display* display)
 		unsigned long items = 0, after = 0;
 		unsigned char* data = nullptr;
 		// A window may go between the query and these questions: its errors are ignored.
-		if (!XGetWindowAttributes(display, windows[i], &attributes) || attributes.map_state != IsViewable)
+		if (windows[i] == ignored || !XGetWindowAttributes(display, windows[i], &attributes) ||
+		    attributes.map_state != IsViewable)
 			continue;
 		if (XGetWindowProperty(display, windows[i], type, 0, 1, False, XA_ATOM, &actual, &format, &items, &after,
 		                       &data) == Success && data && items == 1 && *reinterpret_cast<Atom*>(data) == dialog)
@@ -364,6 +366,7 @@ void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
 			continue;
 		}
 		pid_t box = 0;
+		Window boxWindow = 0; // SDL's box's
 		const bool shown = waitFor([&] {
 			if (waitpid(pid, nullptr, WNOHANG) == pid)
 				return true;
@@ -374,20 +377,23 @@ void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
 				return box > 0 || shownDialog(display); // SDL's box in its place fails at once
 			}
 			const std::vector<pid_t> children = childrenOf(pid);
-			box = children.size() == 1 && shownDialog(display) ? children[0] : 0;
+			boxWindow = shownDialog(display);
+			box = children.size() == 1 && boxWindow ? children[0] : 0;
 			return box > 0;
 		});
 		ASSERT_TRUE(shown && box > 0) << (shown ? "another kind of box appeared" : "no box appeared");
 		EXPECT_EQ(pid, parentOf(box));
 		kill(c.toTheBox ? box : pid, SIGTERM);
 		// Until the program ends; a box that takes the closed one's place fails the case at once.
+		// (Its other child processes are no sign: a sanitizer build starts some of its own.)
 		int status = 0;
 		bool ended = false, anotherBox = false;
 		waitFor([&] {
 			ended = waitpid(pid, &status, WNOHANG) == pid;
-			if (!ended)
-				for (const pid_t child : childrenOf(pid))
-					anotherBox = anotherBox || (child != box && alive(child));
+			pid_t written = box;
+			if (std::filesystem::exists(dialogs.file("box.pid")))
+				std::ifstream(dialogs.file("box.pid")) >> written;
+			anotherBox = anotherBox || written != box || shownDialog(display, boxWindow) != 0;
 			return ended || anotherBox;
 		});
 		if (!ended)
