@@ -367,9 +367,10 @@ void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
 		}
 		pid_t box = 0;
 		Window boxWindow = 0; // SDL's box's
+		bool endedFirst = false;
 		const bool shown = waitFor([&] {
 			if (waitpid(pid, nullptr, WNOHANG) == pid)
-				return true;
+				return endedFirst = true;
 			if (c.box == EBox::DialogProgram)
 			{
 				if (std::filesystem::exists(dialogs.file("box.pid")))
@@ -381,7 +382,15 @@ void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
 			box = children.size() == 1 && boxWindow ? children[0] : 0;
 			return box > 0;
 		});
-		ASSERT_TRUE(shown && box > 0) << (shown ? "another kind of box appeared" : "no box appeared");
+		if (!shown || box <= 0)
+		{
+			if (!endedFirst)
+			{
+				kill(-pid, SIGKILL);
+				waitpid(pid, nullptr, 0);
+			}
+			FAIL() << (endedFirst ? "the program ended without a box" : shown ? "another kind of box appeared" : "no box appeared");
+		}
 		EXPECT_EQ(pid, parentOf(box));
 		kill(c.toTheBox ? box : pid, SIGTERM);
 		// Until the program ends; a box that takes the closed one's place fails the case at once.
