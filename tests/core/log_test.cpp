@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace irr;
@@ -132,6 +137,50 @@ TEST_F(LogTest, MessageBoxWithoutDisplayGoesToTheLogOnce)
 	EXPECT_EQ("WARN : 100% done\n\n", capture([] { ryMessageBox("%s", "100% done"); }));
 	// A box raised by the log whose line was printed is not printed a second time.
 	EXPECT_EQ("WARN : once %d\n\n", capture([] { ryLog(0x20002, "once %%d"); }));
+}
+
+// With a display: the desktop's dialog program shows the box when installed (here a stand-in
+// that keeps its arguments), the text one argument of its own, and nothing goes to the log; else
+// SDL's box, which finds no server here, and the text goes to the log, not lost.
+TEST_F(LogTest, MessageBoxGoesToTheDialogProgramOrToTheLog)
+{
+	char pattern[] = "/tmp/ryno-log-XXXXXX";
+	const std::string folder = mkdtemp(pattern);
+	const std::string arguments = folder + "/arguments";
+	const char* path = std::getenv("PATH");
+	const std::string oldPath = path ? path : "/usr/bin:/bin";
+	for (const bool installed : {true, false})
+	{
+		SCOPED_TRACE(installed ? "dialog program installed" : "no dialog program");
+		std::remove(arguments.c_str());
+		const std::string program = folder + "/zenity";
+		std::remove(program.c_str());
+		if (installed)
+		{
+			std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << arguments << "'\n";
+			chmod(program.c_str(), 0755);
+		}
+		// The stand-in's shell needs the system's programs; without it nothing is found.
+		setenv("PATH", installed ? (folder + ":" + oldPath).c_str() : folder.c_str(), 1);
+		setenv("DISPLAY", ":ryno-test-no-server", 1);
+		unsetenv("RYNO_HEADLESS");
+		const std::string out = capture([] { ryMessageBox("%s", "100% sure --title=x"); });
+		setenv("PATH", oldPath.c_str(), 1);
+		unsetenv("DISPLAY");
+		setenv("RYNO_HEADLESS", "1", 1);
+		std::ifstream in(arguments);
+		const std::string given((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		if (installed)
+		{
+			EXPECT_EQ("", out);
+			EXPECT_EQ("--info\n--title=Ryno\n--no-markup\n--text=100% sure --title=x\n", given);
+		}
+		else
+			EXPECT_EQ("WARN : 100% sure --title=x\n\n", out);
+	}
+	std::remove(arguments.c_str());
+	std::remove((folder + "/zenity").c_str());
+	rmdir(folder.c_str());
 }
 
 namespace
