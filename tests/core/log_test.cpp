@@ -1,15 +1,14 @@
 #include "RyLog.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace irr;
@@ -144,31 +143,26 @@ TEST_F(LogTest, MessageBoxWithoutDisplayGoesToTheLogOnce)
 // SDL's box, which finds no server here, and the text goes to the log, not lost.
 TEST_F(LogTest, MessageBoxGoesToTheDialogProgramOrToTheLog)
 {
-	char pattern[] = "/tmp/ryno-log-XXXXXX";
-	const std::string folder = mkdtemp(pattern);
-	const std::string arguments = folder + "/arguments";
 	const char* path = std::getenv("PATH");
 	const std::string oldPath = path ? path : "/usr/bin:/bin";
 	for (const bool installed : {true, false})
 	{
 		SCOPED_TRACE(installed ? "dialog program installed" : "no dialog program");
-		std::remove(arguments.c_str());
-		const std::string program = folder + "/zenity";
-		std::remove(program.c_str());
+		TempDir folder;
 		if (installed)
 		{
-			std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << arguments << "'\n";
-			chmod(program.c_str(), 0755);
+			chmod(folder.write("zenity", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n").c_str(),
+			      0755);
 		}
 		// The stand-in's shell needs the system's programs; without it nothing is found.
-		setenv("PATH", installed ? (folder + ":" + oldPath).c_str() : folder.c_str(), 1);
+		setenv("PATH", installed ? (folder.str() + ":" + oldPath).c_str() : folder.str().c_str(), 1);
 		setenv("DISPLAY", ":ryno-test-no-server", 1);
 		unsetenv("RYNO_HEADLESS");
 		const std::string out = capture([] { ryMessageBox("%s", "100% sure --title=x"); });
 		setenv("PATH", oldPath.c_str(), 1);
 		unsetenv("DISPLAY");
 		setenv("RYNO_HEADLESS", "1", 1);
-		std::ifstream in(arguments);
+		std::ifstream in(folder.path / "arguments");
 		const std::string given((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 		if (installed)
 		{
@@ -178,9 +172,6 @@ TEST_F(LogTest, MessageBoxGoesToTheDialogProgramOrToTheLog)
 		else
 			EXPECT_EQ("WARN : 100% sure --title=x\n\n", out);
 	}
-	std::remove(arguments.c_str());
-	std::remove((folder + "/zenity").c_str());
-	rmdir(folder.c_str());
 }
 
 namespace

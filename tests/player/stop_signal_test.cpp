@@ -347,6 +347,13 @@ void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
 	STempFolder noDialogs; // a PATH on which no dialog program is found, whatever the machine has
 	const std::string withDialogs =
 		dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+	// The process ID the newest stand-in box wrote, 0 before one came up.
+	const auto standInBox = [&] {
+		pid_t written = 0;
+		if (std::filesystem::exists(dialogs.file("box.pid")))
+			std::ifstream(dialogs.file("box.pid")) >> written;
+		return written;
+	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
@@ -373,8 +380,7 @@ void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
 				return endedFirst = true;
 			if (c.box == EBox::DialogProgram)
 			{
-				if (std::filesystem::exists(dialogs.file("box.pid")))
-					std::ifstream(dialogs.file("box.pid")) >> box;
+				box = standInBox();
 				return box > 0 || shownDialog(display); // SDL's box in its place fails at once
 			}
 			const std::vector<pid_t> children = childrenOf(pid);
@@ -399,10 +405,8 @@ void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
 		bool ended = false, anotherBox = false;
 		waitFor([&] {
 			ended = waitpid(pid, &status, WNOHANG) == pid;
-			pid_t written = box;
-			if (std::filesystem::exists(dialogs.file("box.pid")))
-				std::ifstream(dialogs.file("box.pid")) >> written;
-			anotherBox = anotherBox || written != box || shownDialog(display, boxWindow) != 0;
+			const pid_t written = standInBox();
+			anotherBox = anotherBox || (written != 0 && written != box) || shownDialog(display, boxWindow) != 0;
 			return ended || anotherBox;
 		});
 		if (!ended)
