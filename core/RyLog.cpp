@@ -1,5 +1,7 @@
 #include "RyLog.h"
 #include "RyDeviceWatch.h"
+#include "RyDialogProgram.h"
+#include "RyDialogText.h"
 #include "RyDisplay.h"
 #include "RyEngineHooks.h"
 #include "RyRunProgram.h"
@@ -19,7 +21,7 @@ irr::ILogger* ryEngineLogger = 0;
 namespace
 {
 const int RY_LOG_TEXT_SIZE = 1024;
-const int RY_BOX_TEXT_SIZE = 1023; // 1022 characters and the terminator
+const size_t RY_BOX_TEXT_LENGTH = 1022; // bytes of a box's text, cut at a character's end
 
 int LogThreshold = RY_LOG_INFO;
 int MessageBoxesEnabled = 1;
@@ -50,40 +52,47 @@ bool debugOutputWanted()
 bool canShowMessageBox()
 {
 	// A program that is stopping waits for nobody.
-	return MessageBoxesEnabled && ryHasDisplay() && !ryStopRequested();
+	return ryHasDisplay() && !ryStopRequested();
 }
 
 //! The box through the desktop's dialog program, as the launcher and the file requester are
-//! shown: it draws with the desktop's fonts and theme, and its process is ours to end. False when
-//! the program is not installed or could not be started.
-bool showDialogProgramBox(const char* text)
+//! shown: it draws with the desktop's fonts and theme, and its process is ours to end.
+SRyDialogRun showDialogProgramBox(const std::string& utf8Text)
 {
 	if (!ryFindProgram("zenity"))
-		return false;
-	std::string output;
+		return SRyDialogRun();
 	// The text is one argument of its own ("--text=..."), never read as an option or as markup.
-	// Any end (OK, the window closed, a signal to the box) closes the box as a click does.
-	return ryRunProgram({"zenity", "--info", "--title=Ryno", "--no-markup", std::string("--text=") + text}, output) !=
-		RY_PROGRAM_NOT_STARTED;
+	// Closing the box any way (OK, the window, a signal to the box) counts as a click.
+	return ryRunDialogProgram({"--info", "--title=Ryno", "--no-markup", "--text=" + utf8Text});
 }
 
 //! SDL's own box, drawn in a child process of SDL's making with the X server's core fonts; it
 //! fails where the server has none that fit.
-bool showLibraryBox(const char* text)
+bool showLibraryBox(const std::string& utf8Text)
 {
 	// MB_TOPMOST has no counterpart here; a box without a parent window is the closest.
 	// The box runs in a child process of SDL's making: a stop signal must end it too.
 	ryBeginStoppableChild();
-	const bool shown = SDL_ShowSimpleMessageBox(0, "Ryno", text, 0) == 0;
+	const bool shown = SDL_ShowSimpleMessageBox(0, "Ryno", utf8Text.c_str(), 0) == 0;
 	ryEndStoppableChild();
 	return shown;
 }
 
-//! Shows the box and waits until it is closed; false when no box could be shown.
+//! Shows the box, its text cut to what a box holds, and waits until it is closed; false when
+//! no box could be shown.
 bool showMessageBox(const char* text)
 {
+	if (!canShowMessageBox())
+		return false;
+	// Both kinds of box take UTF-8 only; the player's texts may be Latin-1 (names from Windows).
+	const std::string utf8Text = ryDialogText(ryCutAtCharacter(text, RY_BOX_TEXT_LENGTH));
 	ryEngineHideWindow();
-	const bool shown = showDialogProgramBox(text) || showLibraryBox(text);
+	const SRyDialogRun dialog = showDialogProgramBox(utf8Text);
+	bool shown = dialog.end != RY_DIALOG_NOT_SHOWN;
+	// SDL's box cannot open a display that the dialog program could not open; trying, it would
+	// also ask the dialog program, and take its failure for a box that was closed.
+	if (!shown && !dialog.displayUnusable)
+		shown = showLibraryBox(utf8Text);
 	ryEngineShowWindow();
 	return shown;
 }
@@ -121,8 +130,7 @@ void ryLogV(unsigned flags, int code, const char* format, va_list args)
 	if ((flags & RY_LOG_MESSAGE_BOX) && MessageBoxesEnabled)
 	{
 		// Where nobody sees a box, the text goes to the log.
-		const bool shown = canShowMessageBox() && showMessageBox(text);
-		if (!shown && !printed)
+		if (!showMessageBox(text) && !printed)
 			ryLog(RY_LOG_WARN, "%s", text);
 	}
 }
@@ -206,13 +214,23 @@ void ryDebugPrint(const char* format, ...)
 
 void ryMessageBox(const char* format, ...)
 {
-	char text[RY_BOX_TEXT_SIZE];
+	char buffer[RY_LOG_TEXT_SIZE];
 	va_list args;
 	va_start(args, format);
-	formatInto(text, sizeof(text), format, args);
+	formatInto(buffer, sizeof(buffer), format, args);
 	va_end(args);
-	if (!canShowMessageBox() || !showMessageBox(text))
-		ryLog(RY_LOG_WARN, "%s", text);
+	// A plain sink: the log's switch for its own boxes does not silence it.
+	const std::string text = ryCutAtCharacter(buffer, RY_BOX_TEXT_LENGTH);
+	if (showMessageBox(text.c_str()))
+		return;
+	// Where the log prints nothing (a script's run), standard error is the one channel left.
+	if (RY_LOG_WARN >= LogThreshold)
+		ryLog(RY_LOG_WARN, "%s", text.c_str());
+	else
+	{
+		std::fprintf(stderr, "%s\n", text.c_str());
+		std::fflush(stderr);
+	}
 }
 
 // The file system of the device whose logger the engine layer uses. The library shares one

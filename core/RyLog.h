@@ -34,11 +34,14 @@ const char* ryGetLastError(int* code);
 void ryClearLastError();
 void rySetLogLevel(int threshold);
 int ryGetLogLevel();
+//! Turns the log's own boxes off for the rest of the run; ryMessageBox still shows its boxes.
 void ryDisableErrorBoxes();
 
 //! Debugger output (when asked for) and standard output, one line.
 void ryDebugPrint(const char* format, ...) RY_PRINTF_LIKE(1, 2);
-//! A message box when a person can see it; otherwise the text goes to the log and nothing waits.
+//! A message box when a person can see it, its text cut at 1022 bytes (at a character's end);
+//! otherwise the text goes to the log, or to standard error where the log prints no warnings,
+//! and nothing waits. Turning the log's boxes off does not turn this one off.
 void ryMessageBox(const char* format, ...) RY_PRINTF_LIKE(1, 2);
 
 //! The running device's logger; not owned. Null while no engine manager exists.

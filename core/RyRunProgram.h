@@ -11,9 +11,20 @@ bool ryFindProgram(const char* name);
 //! What ryRunProgram answers for a program that could not be started at all.
 const int RY_PROGRAM_NOT_STARTED = -2;
 
-//! Runs the program with the arguments (args[0] is looked up on PATH), its standard output
-//! collected in output, and waits for it. The exit status, -1 when it did not end normally (a
-//! signal ended it), or RY_PROGRAM_NOT_STARTED.
-int ryRunProgram(const std::vector<std::string>& args, std::string& output);
+//! How a program ended, and what it wrote.
+struct SRyProgramRun
+{
+	//! The exit status, -1 when a signal ended it, or RY_PROGRAM_NOT_STARTED.
+	int status = RY_PROGRAM_NOT_STARTED;
+	std::string output;
+	//! Its standard error, kept off the player's own (a dialog's toolkit warns freely).
+	std::string errors;
+};
+
+//! Runs the program with the arguments (args[0] is looked up on PATH) and waits for it. settings
+//! are NAME=VALUE pairs put into its environment over the player's own. The program runs in a
+//! process group of its own, which a stop signal ends as a whole: a dialog program that is a
+//! wrapper script goes with the dialog it started.
+SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vector<std::string>& settings = {});
 
 #endif

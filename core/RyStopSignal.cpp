@@ -65,7 +65,7 @@ void onStopSignal(int signal)
 		errno = saved;
 	}
 	const pid_t child = Shared->child.load();
-	if (child > 0)
+	if (child != 0)
 		kill(child, SIGTERM);
 }
 
@@ -153,7 +153,7 @@ void rySetStopChild(pid_t pid)
 	if (!Shared)
 		return;
 	Shared->child.store(pid);
-	if (pid > 0 && Shared->signal.load())
+	if (pid != 0 && Shared->signal.load())
 		kill(pid, SIGTERM);
 }
 

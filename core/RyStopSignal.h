@@ -23,8 +23,8 @@ bool ryStopRequested();
 //! True when a stop signal came. Without the handlers installed it is a plain sleep.
 bool ryWaitForStop(int milliseconds);
 
-//! The child process that a stop ends (SIGTERM), or 0 for none. When the stop came already,
-//! the child is ended at once.
+//! The child process that a stop ends (SIGTERM), a process group as its negated ID (as kill
+//! takes it), or 0 for none. When the stop came already, the child is ended at once.
 void rySetStopChild(pid_t pid);
 
 //! Between these, the next child forked by this process (a library's box forks one of its own)

@@ -12,9 +12,11 @@ struct SRyFileFilter
 //! True when a dialog can be shown: a display exists and zenity is installed.
 bool ryFileRequesterAvailable();
 
-//! Asks for an existing file, the first filter selected. The chosen path (one static buffer
-//! that each call overwrites), or null when cancelled or when no dialog can be shown. The
-//! process's current folder is the same afterwards.
+//! Asks for an existing file, in the current folder, the first filter selected; filters match
+//! names without regard to case. The chosen path (one static buffer that each call
+//! overwrites), or null when cancelled, when no dialog can be shown or when the chosen file
+//! cannot be opened; the last two say so (ryMessageBox). The process's current folder is the
+//! same afterwards.
 const char* ryFileRequester(const char* title, const SRyFileFilter* filters, int filterCount);
 
 #endif

@@ -3,7 +3,8 @@
 #include "RyDisplay.h"
 #include "RyFile.h"
 #include "RyLog.h"
-#include "RyRunProgram.h"
+#include "RyDialogProgram.h"
+#include "RyDialogText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,11 +27,19 @@ std::string joined(const std::vector<std::string>& items)
 	return text;
 }
 
+std::string trimmed(const std::string& text)
+{
+	const size_t first = text.find_first_not_of(' ');
+	if (first == std::string::npos)
+		return std::string();
+	return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 } // namespace
 
 bool ryLauncherAvailable()
 {
-	return ryHasDisplay() && ryFindProgram("zenity");
+	return ryDialogProgramAvailable();
 }
 
 const char* ryCheckD3DCompiler()
@@ -73,26 +82,36 @@ int ryRunLauncherDialog(SRyScreenMode* out)
 
 	std::vector<std::string> items;
 	const int preselected = ryFillDisplayModeCombo(&ModeList, &items);
-	const char* warning = ryCheckD3DCompiler();
-	std::vector<std::string> args = {"zenity", "--forms", "--title", "Ryno", "--text",
-	                                 warning ? warning : "Choose how to play", "--separator", "|",
-	                                 "--add-combo", "Display mode", "--combo-values", joined(items),
-	                                 "--add-combo", "Screen", "--combo-values",
-	                                 std::string(FullScreenText) + "|" + WindowedText};
-	std::string answer;
-	if (ryRunProgram(args, answer) != 0)
+	if (items.empty())
+	{
+		ryMessageBox("The launcher has no display mode to offer");
 		return -1;
-	while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
-		answer.pop_back();
+	}
+	// A field left empty keeps what the dialog would preselect: that mode, and full screen. The
+	// dialog program cannot preselect an entry, so its text says so.
+	const int fallback = preselected >= 0 ? preselected : 0;
+	const char* warning = ryCheckD3DCompiler();
+	const std::string text = std::string(warning ? warning : "Choose how to play.") + " A field left empty means " +
+		trimmed(items[fallback]) + " at full screen.";
+	const std::vector<std::string> options = {"--forms", "--title=Ryno", "--text=" + ryDialogText(text), "--separator=|",
+	                                          "--add-combo=Display mode", "--combo-values=" + joined(items),
+	                                          "--add-combo=Screen",
+	                                          "--combo-values=" + std::string(FullScreenText) + "|" + WindowedText};
+	const SRyDialogRun dialog = ryRunDialogProgram(options);
+	if (dialog.end == RY_DIALOG_NOT_SHOWN)
+		ryMessageBox("The launcher cannot be shown: %s", dialog.reason.c_str());
+	if (dialog.end != RY_DIALOG_ANSWERED)
+		return -1;
+	// An untouched field answers a blank.
+	const std::string& answer = dialog.answer;
 	const size_t bar = answer.find('|');
-	const std::string modeText = answer.substr(0, bar);
-	const std::string screenText = bar == std::string::npos ? std::string() : answer.substr(bar + 1);
+	const std::string modeText = trimmed(answer.substr(0, bar));
+	const std::string screenText = bar == std::string::npos ? std::string() : trimmed(answer.substr(bar + 1));
 
-	// A field left empty keeps what the dialog preselected: that mode, and full screen.
-	int chosen = preselected >= 0 ? preselected : 0;
+	int chosen = fallback;
 	for (size_t i = 0; i < items.size(); ++i)
 	{
-		if (items[i] == modeText)
+		if (trimmed(items[i]) == modeText)
 		{
 			chosen = static_cast<int>(i);
 			break;

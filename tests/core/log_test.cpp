@@ -138,40 +138,66 @@ TEST_F(LogTest, MessageBoxWithoutDisplayGoesToTheLogOnce)
 	EXPECT_EQ("WARN : once %d\n\n", capture([] { ryLog(0x20002, "once %%d"); }));
 }
 
-// With a display: the desktop's dialog program shows the box when installed (here a stand-in
-// that keeps its arguments), the text one argument of its own, and nothing goes to the log; else
-// SDL's box, which finds no server here, and the text goes to the log, not lost.
+// With a display: the desktop's dialog program shows the box when installed (here stand-ins that
+// keep their arguments), the text one argument of its own, UTF-8 and cut at a character's end,
+// and nothing goes to the log; a box that does not come up (no program, or one that refuses the
+// text or finds no display) falls through to SDL's box, which finds no server here, and the
+// text goes to the log, not lost.
 TEST_F(LogTest, MessageBoxGoesToTheDialogProgramOrToTheLog)
 {
 	const char* path = std::getenv("PATH");
 	const std::string oldPath = path ? path : "/usr/bin:/bin";
-	for (const bool installed : {true, false})
+	// The stand-in keeps the arguments of the first call: SDL's box, tried after it, asks the
+	// dialog program too.
+	const std::string keepArguments = "#!/bin/sh\nkept=\"$(dirname \"$0\")/arguments\"\n"
+		"[ -e \"$kept\" ] || for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$kept\"\n";
+	const std::string cutInside = std::string(1021, 'a') + "\xc3\xa9";
+	const struct
 	{
-		SCOPED_TRACE(installed ? "dialog program installed" : "no dialog program");
+		const char* name;
+		std::string standIn; // empty: no dialog program
+		std::string text;
+		std::string expectedText;
+		std::string expectedLog;
+	} cases[] = {
+		{"shown", keepArguments, "100% sure --title=x", "100% sure --title=x", ""},
+		{"Latin-1 text", keepArguments, "caf\xe9.txt", "caf\xc3\xa9.txt", ""},
+		{"cut inside a character", keepArguments, cutInside, std::string(1021, 'a'), ""},
+		{"no dialog program", "", "100% sure", "", "WARN : 100% sure\n\n"},
+		{"refused", keepArguments + "exit 255\n", "refused", "refused", "WARN : refused\n\n"},
+		{"no display", keepArguments + "echo 'Gtk-WARNING **: cannot open display: :9' >&2; exit 1\n", "gone", "gone",
+		 "WARN : gone\n\n"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
 		TempDir folder;
-		if (installed)
-		{
-			chmod(folder.write("zenity", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n").c_str(),
-			      0755);
-		}
+		if (!c.standIn.empty())
+			chmod(folder.write("zenity", c.standIn).c_str(), 0755);
 		// The stand-in's shell needs the system's programs; without it nothing is found.
-		setenv("PATH", installed ? (folder.str() + ":" + oldPath).c_str() : folder.str().c_str(), 1);
+		setenv("PATH", !c.standIn.empty() ? (folder.str() + ":" + oldPath).c_str() : folder.str().c_str(), 1);
 		setenv("DISPLAY", ":ryno-test-no-server", 1);
 		unsetenv("RYNO_HEADLESS");
-		const std::string out = capture([] { ryMessageBox("%s", "100% sure --title=x"); });
+		const std::string out = capture([&] { ryMessageBox("%s", c.text.c_str()); });
 		setenv("PATH", oldPath.c_str(), 1);
 		unsetenv("DISPLAY");
 		setenv("RYNO_HEADLESS", "1", 1);
 		std::ifstream in(folder.path / "arguments");
 		const std::string given((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-		if (installed)
-		{
-			EXPECT_EQ("", out);
-			EXPECT_EQ("--info\n--title=Ryno\n--no-markup\n--text=100% sure --title=x\n", given);
-		}
-		else
-			EXPECT_EQ("WARN : 100% sure --title=x\n\n", out);
+		EXPECT_EQ(c.standIn.empty() ? "" : "--info\n--title=Ryno\n--no-markup\n--text=" + c.expectedText + "\n", given);
+		EXPECT_EQ(c.expectedLog, out);
 	}
+}
+
+// Where the log prints no warnings (a script's run), a box's text that nobody can see goes to
+// standard error; the log's own boxes are the log's to silence.
+TEST_F(LogTest, MessageBoxTextGoesToStandardErrorWhereTheLogPrintsNothing)
+{
+	rySetLogLevel(RY_LOG_NONE);
+	testing::internal::CaptureStderr();
+	const std::string out = capture([] { ryMessageBox("%s %d %s", "hello", 1, "true"); });
+	EXPECT_EQ("hello 1 true\n", testing::internal::GetCapturedStderr());
+	EXPECT_EQ("", out);
 }
 
 namespace

@@ -69,8 +69,10 @@ inline SProgramRun runProgramIn(const std::filesystem::path& folder, const std::
 	return run;
 }
 
-//! A stand-in "zenity" first on PATH: writes its arguments (one a line) to <folder>/zenity.args,
-//! prints $ZENITY_REPLY and exits with $ZENITY_EXIT (0 when unset). A display is pretended.
+//! A stand-in "zenity" first on PATH: writes its arguments (one a line) to <folder>/zenity.args
+//! and the locale it was given (LC_ALL) to <folder>/zenity.locale, prints $ZENITY_REPLY (and
+//! $ZENITY_ERROR on standard error) and exits with $ZENITY_EXIT (0 when unset). As the real program, it refuses arguments that are
+//! not UTF-8 text with its own message and 255. A display is pretended.
 struct SFakeZenity
 {
 	STempFolder folder;
@@ -78,8 +80,15 @@ struct SFakeZenity
 	SFakeZenity()
 	{
 		folder.write("zenity", "#!/bin/sh\n"
-		                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/zenity.args\"\n"
+		                       "here=$(dirname \"$0\")\n"
+		                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$here/zenity.args\"\n"
+		                       "printf '%s\\n' \"${LC_ALL:-}\" > \"$here/zenity.locale\"\n"
+		                       "if ! iconv -f UTF-8 -t UTF-8 \"$here/zenity.args\" >/dev/null 2>&1; then\n"
+		                       "  echo 'This option is not available. Please see --help for all possible usages.' >&2\n"
+		                       "  exit 255\n"
+		                       "fi\n"
 		                       "[ -n \"$ZENITY_REPLY\" ] && printf '%s\\n' \"$ZENITY_REPLY\"\n"
+		                       "[ -n \"$ZENITY_ERROR\" ] && printf '%s\\n' \"$ZENITY_ERROR\" >&2\n"
 		                       "exit ${ZENITY_EXIT:-0}\n");
 		chmod(folder.file("zenity").c_str(), 0755);
 		const char* path = std::getenv("PATH");
@@ -94,10 +103,13 @@ struct SFakeZenity
 		unsetenv("DISPLAY");
 		unsetenv("ZENITY_REPLY");
 		unsetenv("ZENITY_EXIT");
+		unsetenv("ZENITY_ERROR");
 	}
-	std::string arguments() const
+	std::string arguments() const { return read("zenity.args"); }
+	std::string locale() const { return read("zenity.locale"); }
+	std::string read(const std::string& name) const
 	{
-		std::ifstream in(folder.file("zenity.args"));
+		std::ifstream in(folder.file(name));
 		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 	}
 };

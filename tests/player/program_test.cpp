@@ -65,6 +65,55 @@ TEST(ProgramTest, CancelledLauncherExits255)
 	EXPECT_EQ(folder.fileCount(), 1u);
 }
 
+// Texts the dialog program would refuse (bytes that are no UTF-8, any non-ASCII text in the C
+// locale) reach it as UTF-8, in a UTF-8 locale; a display it cannot open is told from a Cancel.
+TEST(ProgramTest, DialogsGetTextTheyAcceptAndSayWhyTheyCannotShow)
+{
+	SFakeZenity zenity;
+	STempFolder folder;
+	const std::string fake = "DISPLAY=:ryno-test-no-server RYNO_HEADLESS=0 LC_ALL=C";
+	SProgramRun run = runProgramIn(folder.path, RYNO_PROGRAM, {"caf\xe9.txt"}, fake);
+	EXPECT_EQ(run.status, 255) << run.output;
+	EXPECT_EQ("--info\n--title=Ryno\n--no-markup\n--text=File format of 'caf\xc3\xa9.txt' is not supported\n",
+	          zenity.arguments());
+	EXPECT_EQ("C.UTF-8\n", zenity.locale());
+
+	// GTK's words and status when it finds no display; the player's own check passed.
+	setenv("ZENITY_EXIT", "1", 1);
+	setenv("ZENITY_ERROR", "(zenity:7): Gtk-WARNING **: 10:00:00.000: cannot open display: :89", 1);
+	run = runProgramIn(folder.path, RYNO_PROGRAM, {}, fake);
+	EXPECT_EQ(run.status, 255) << run.output;
+	EXPECT_NE(run.output.find("WARN : The file dialog cannot be shown: cannot open display: :89\n"), std::string::npos)
+		<< run.output;
+	EXPECT_EQ(run.output.find("Gtk-WARNING"), std::string::npos) << "the dialog program's own words stay its own";
+
+	// The real dialog program, if the machine has it, with a display that is not there.
+	if (access("/usr/bin/zenity", X_OK) == 0)
+	{
+		run = runProgramIn(folder.path, RYNO_PROGRAM, {}, "PATH=/usr/bin:/bin DISPLAY=:89 RYNO_HEADLESS=0");
+		EXPECT_EQ(run.status, 255) << run.output;
+		EXPECT_NE(run.output.find("The file dialog cannot be shown: cannot open display: :89"), std::string::npos)
+			<< run.output;
+	}
+}
+
+// A script's MessageBox is the plain sink: a box where one can be shown, in the script's run too,
+// and otherwise its text on standard error, the script's report channel.
+TEST(ProgramTest, ScriptMessageBoxShowsItsTextOrReportsIt)
+{
+	STempFolder folder;
+	folder.write("box.lua", "ry.MessageBox('hello', 1, true)\n");
+	SProgramRun run = runProgramIn(folder.path, RYNO_PROGRAM, {"box.lua"});
+	EXPECT_EQ(run.status, 0) << run.output;
+	EXPECT_EQ("hello 1 true\n", run.output);
+
+	SFakeZenity zenity;
+	run = runProgramIn(folder.path, RYNO_PROGRAM, {"box.lua"}, "DISPLAY=:ryno-test-no-server RYNO_HEADLESS=0");
+	EXPECT_EQ(run.status, 0) << run.output;
+	EXPECT_EQ("--info\n--title=Ryno\n--no-markup\n--text=hello 1 true\n", zenity.arguments());
+	EXPECT_EQ("", run.output);
+}
+
 TEST(ProgramTest, NamedPipeCarriesTheOutputOnlyWithAReader)
 {
 	STempFolder folder;

@@ -158,9 +158,11 @@ TEST(LauncherTest, ChoiceReachesTheSetupValues)
 	ASSERT_EQ(ryReadSetupValues("ryno-setup.ini", base.c_str(), &None, true, &got), 0);
 	expectSame(got, values(mode(1280, 720, 1, -1, -1, 32, 1, -1, -1, -1, -1), 0));
 	const std::string args = zenity.arguments();
-	EXPECT_NE(args.find("--forms\n--title\nRyno\n"), std::string::npos) << args;
-	EXPECT_NE(args.find(" 640 x  360| 640 x  480|1280 x  720|1920 x 1080\n"), std::string::npos) << args;
-	EXPECT_NE(args.find("Full screen|Windowed\n"), std::string::npos) << args;
+	// What an untouched field gives is said, since the dialog cannot preselect it.
+	EXPECT_EQ("--forms\n--title=Ryno\n--text=Choose how to play. A field left empty means 1920 x 1080 at full screen.\n"
+	          "--separator=|\n--add-combo=Display mode\n--combo-values= 640 x  360| 640 x  480|1280 x  720|1920 x 1080\n"
+	          "--add-combo=Screen\n--combo-values=Full screen|Windowed\n",
+	          args);
 	EXPECT_EQ(ryScreenModeOption("WIDTH"), 1280);
 	EXPECT_EQ(ryScreenModeOption("windowed"), 1);
 	EXPECT_EQ(ryScreenModeOption("CENTERED"), 0);
@@ -168,8 +170,9 @@ TEST(LauncherTest, ChoiceReachesTheSetupValues)
 	EXPECT_EQ(ryScreenModeOption("colour"), -1);
 	EXPECT_EQ(ryScreenModeOption(nullptr), -1);
 
-	// Empty fields keep the preselection: 1920 x 1080 (no desktop without a display), full screen.
-	setenv("ZENITY_REPLY", "|", 1);
+	// Untouched fields, answered with a blank each, keep the preselection: 1920 x 1080 (no
+	// desktop without a display), full screen.
+	setenv("ZENITY_REPLY", " | ", 1);
 	ASSERT_EQ(ryReadSetupValues("ryno-setup.ini", base.c_str(), &None, true, &got), 0);
 	expectSame(got, values(mode(1920, 1080, 0, -1, -1, 32, 1, -1, -1, -1, -1), 1));
 
@@ -178,6 +181,13 @@ TEST(LauncherTest, ChoiceReachesTheSetupValues)
 	unsetenv("ZENITY_REPLY");
 	EXPECT_EQ(ryReadSetupValues("ryno-setup.ini", base.c_str(), &None, true, &got), -1);
 	EXPECT_EQ(ryScreenModeOption("width"), 1920) << "a cancelled dialog keeps the last choice";
+
+	// A dialog that never came up is no cancel: the player says why it stops.
+	setenv("ZENITY_EXIT", "255", 1);
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(ryReadSetupValues("ryno-setup.ini", base.c_str(), &None, true, &got), -1);
+	const std::string said = testing::internal::GetCapturedStdout();
+	EXPECT_NE(said.find("WARN : The launcher cannot be shown: zenity refused the dialog\n"), std::string::npos) << said;
 	rySetDataDir("");
 }
 

@@ -1,0 +1,123 @@
+#include "RyDialogProgram.h"
+
+#include "RyDisplay.h"
+#include "RyRunProgram.h"
+#include "RyStopSignal.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace
+{
+const char* const DialogProgram = "zenity";
+// zenity's status for an error of its own, such as an argument it does not accept.
+const int RefusedStatus = 255;
+// GTK's status, and its one line, when the display cannot be opened; the same status as Cancel.
+const int CancelledStatus = 1;
+const char* const NoDisplayText = "cannot open display";
+
+//! The locale a program started now would take for its character set, from the environment
+//! as the C library reads it.
+const char* characterLocaleName()
+{
+	for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+	{
+		const char* value = std::getenv(name);
+		if (value && *value)
+			return value;
+	}
+	return "C";
+}
+
+bool isUtf8Locale(const char* name)
+{
+	locale_t locale = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+	if (!locale)
+		return false; // not installed: the program would fall back to the C locale
+	const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+	freelocale(locale);
+	return utf8;
+}
+
+//! The settings that give the dialog program a UTF-8 locale: none when the player's is one.
+std::vector<std::string> utf8LocaleSettings()
+{
+	if (isUtf8Locale(characterLocaleName()))
+		return {};
+	// The C library always has this one.
+	return {"LC_ALL=C.UTF-8"};
+}
+
+//! The line of text that holds what, or the last line that says anything.
+std::string lineWith(const std::string& text, const char* what)
+{
+	std::string last;
+	size_t start = 0;
+	while (start < text.size())
+	{
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		const std::string line = text.substr(start, end - start);
+		if (what && line.find(what) != std::string::npos)
+			return line;
+		if (line.find_first_not_of(" \t\r") != std::string::npos)
+			last = line;
+		start = end + 1;
+	}
+	return what ? std::string() : last;
+}
+} // namespace
+
+bool ryDialogProgramAvailable()
+{
+	return ryHasDisplay() && ryFindProgram(DialogProgram);
+}
+
+SRyDialogRun ryRunDialogProgram(const std::vector<std::string>& options)
+{
+	std::vector<std::string> args = {DialogProgram};
+	args.insert(args.end(), options.begin(), options.end());
+	const SRyProgramRun run = ryRunProgram(args, utf8LocaleSettings());
+
+	SRyDialogRun dialog;
+	dialog.answer = run.output;
+	if (!dialog.answer.empty() && dialog.answer.back() == '\n')
+		dialog.answer.pop_back();
+	if (run.status == RY_PROGRAM_NOT_STARTED)
+	{
+		dialog.reason = std::string(DialogProgram) + " could not be started";
+		return dialog;
+	}
+	// A stop ends the dialog as a person closing it does, whatever it answered on the way.
+	if (run.status == -1 || ryStopRequested())
+	{
+		dialog.end = RY_DIALOG_CLOSED;
+		return dialog;
+	}
+	if (run.status == 0)
+	{
+		dialog.end = RY_DIALOG_ANSWERED;
+		return dialog;
+	}
+	const std::string noDisplay = lineWith(run.errors, NoDisplayText);
+	if (run.status == CancelledStatus && noDisplay.empty())
+	{
+		dialog.end = RY_DIALOG_CLOSED;
+		return dialog;
+	}
+	dialog.displayUnusable = !noDisplay.empty();
+	if (dialog.displayUnusable)
+		dialog.reason = noDisplay.substr(noDisplay.find(NoDisplayText));
+	else
+	{
+		const std::string said = lineWith(run.errors, nullptr);
+		dialog.reason = std::string(DialogProgram) +
+			(run.status == RefusedStatus ? " refused the dialog" : " ended with status " + std::to_string(run.status)) +
+			(said.empty() ? std::string() : ": " + said);
+	}
+	return dialog;
+}
