@@ -480,6 +480,51 @@ TEST_F(StopSignalBoxTest, CoreFontsOnThePath)
 	});
 }
 
+// A dialog program that is a wrapper script (no exec) holds the box in a process of its own: the
+// stop ends the wrapper and the real dialog with it, and the program with 128 + the signal. The
+// real dialog program when the machine has it, else a stand-in that holds the box's output.
+TEST_F(StopSignalBoxTest, StopEndsAWrappedDialogProgram)
+{
+	STempFolder dialogs;
+	const bool real = access("/usr/bin/zenity", X_OK) == 0;
+	if (!real)
+	{
+		dialogs.write("box", "#!/bin/sh\nexec sleep 600\n");
+		chmod(dialogs.file("box").c_str(), 0755);
+	}
+	dialogs.write("zenity", "#!/bin/sh\n"
+	                        "echo $$ > \"$(dirname \"$0\")/wrapper.new\"\n"
+	                        "mv \"$(dirname \"$0\")/wrapper.new\" \"$(dirname \"$0\")/wrapper.pid\"\n" +
+	                            std::string(real ? "/usr/bin/zenity" : "\"$(dirname \"$0\")/box\"") + " \"$@\"\n");
+	chmod(dialogs.file("zenity").c_str(), 0755);
+	STempFolder folder;
+	folder.write("unplayable.txt", "not for the player\n");
+	const pid_t pid = startProgram(folder, "unplayable.txt", false,
+	                               dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
+	ASSERT_GT(pid, 0);
+	pid_t wrapper = 0, box = 0;
+	const bool shown = waitFor([&] {
+		if (waitpid(pid, nullptr, WNOHANG) == pid)
+			return true;
+		if (std::filesystem::exists(dialogs.file("wrapper.pid")))
+			std::ifstream(dialogs.file("wrapper.pid")) >> wrapper;
+		const std::vector<pid_t> children = wrapper > 0 ? childrenOf(wrapper) : std::vector<pid_t>();
+		box = children.empty() ? 0 : children[0];
+		return box > 0;
+	});
+	if (!shown || box <= 0)
+	{
+		kill(-pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+		FAIL() << "no wrapped box came up";
+	}
+	kill(pid, SIGTERM);
+	EXPECT_EQ(128 + SIGTERM, exitStatusOf(pid)) << "the program waited on the wrapped box";
+	EXPECT_TRUE(waitFor([&] { return !alive(box) && !alive(wrapper); })) << "the dialog outlived the program";
+	if (alive(box))
+		kill(box, SIGKILL);
+}
+
 // Scripts that never ask ry.Run(): one that only syncs frames ends at its next frame, a long
 // sleep wakes and the script goes on to its end or to its next wait, which ends it. Either way
 // the stop is clean: the program cleans up and exits with 128 + the signal's number.
