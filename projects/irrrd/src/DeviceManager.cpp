@@ -3,6 +3,7 @@
 #include "DeviceManager.h"
 
 #include "RdGpuHeap.h"
+#include "RdXErrorFilter.h"
 #include "RyLog.h"
 
 #include <SDL2/SDL.h>
@@ -117,6 +118,9 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 			ryMessageBox("Cannot create window");
 			return RD_E_FAIL;
 		}
+		// Before anything can make the window manager reframe the window; SDL's own handler is
+		// in already, so the filter goes in front of it.
+		m_xErrorFilter = rdInstallXErrorFilter(m_window);
 		if (settings.fullscreen)
 			enterFullscreen(settings.width, settings.height);
 		unsigned count = 0;
@@ -254,6 +258,11 @@ RdResult DeviceManager::teardown()
 	{
 		SDL_DestroyWindow(m_window);
 		m_window = nullptr;
+	}
+	if (m_xErrorFilter)
+	{
+		rdRemoveXErrorFilter();
+		m_xErrorFilter = false;
 	}
 	if (m_sdlVideo)
 	{

@@ -122,6 +122,8 @@ private:
 	bool m_headless = true;
 	bool m_sdlVideo = false;
 	SDL_Window* m_window = nullptr;
+	//! The window's X errors about destroyed windows are passed over while it lives.
+	bool m_xErrorFilter = false;
 	rdkit::IDevice* m_device = nullptr;
 
 	VkSurfaceKHR m_surface = VK_NULL_HANDLE;
