@@ -40,6 +40,13 @@ void ryShowWindow()
 	{
 		SDL_ShowWindow(window);
 		SDL_RestoreWindow(window);
+		// A window manager forgets a withdrawn window's states, top-most among them, while SDL
+		// keeps its flag and only tells the window manager when the flag changes: ask again.
+		if (SDL_GetWindowFlags(window) & SDL_WINDOW_ALWAYS_ON_TOP)
+		{
+			SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+			SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+		}
 	}
 }
 

@@ -33,12 +33,13 @@ protected:
 	}
 
 	//! The device and the context as system start leaves them.
-	void startEngine(irr::u32 width, irr::u32 height, irr::s32 x = -1, irr::s32 y = -1)
+	void startEngine(irr::u32 width, irr::u32 height, irr::s32 x = -1, irr::s32 y = -1, bool fullscreen = false)
 	{
 		ASSERT_EQ(nullptr, device) << "one engine at a time";
 		irr::SIrrlichtCreationParameters params;
 		params.WindowSize = irr::core::dimension2d<irr::u32>(width, height);
 		params.WindowPosition = irr::core::position2di(x, y);
+		params.Fullscreen = fullscreen;
 		params.EventReceiver = ryGetEventReceiver();
 		device = irr::createDeviceD3D12(params);
 		ASSERT_NE(nullptr, device);
