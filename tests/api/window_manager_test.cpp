@@ -4,6 +4,7 @@
 // display connection passes over, and those it still reports.
 #include "EngineTestSupport.h"
 #include "RyWindowCommands.h"
+#include "WaitFor.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -59,14 +60,7 @@ int runProgram(std::vector<std::string> args)
 template <class Condition>
 bool waitFor(Condition condition)
 {
-	const auto end = std::chrono::steady_clock::now() + Patience;
-	while (!condition())
-	{
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
+	return ::waitFor(condition, Patience, std::chrono::milliseconds(5));
 }
 
 //! As waitFor, with the engine's message pump turning meanwhile, as a script's run loop turns it.

@@ -2,6 +2,7 @@
 // goes with the stop, and the exit status tells the stop from a finished job. Headless on
 // lavapipe; the box cases under a virtual X server.
 #include "PlayerTestSupport.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +57,7 @@ pid_t startProgram(const STempFolder& folder, const std::string& file, bool head
 template <class Condition>
 bool waitFor(Condition condition)
 {
-	const auto end = std::chrono::steady_clock::now() + Patience;
-	while (!condition())
-	{
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	return true;
+	return ::waitFor(condition, Patience);
 }
 
 //! How the program ended, as waitpid tells it; -1 when it did not end in time (it is killed then).
