@@ -4,7 +4,6 @@
 #include "RyRunProgram.h"
 #include "RyStopSignal.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>

@@ -2,25 +2,31 @@
 
 namespace
 {
+//! The length of the UTF-8 character that the byte starts, or 0 when no character starts so.
+size_t leadLength(unsigned char lead)
+{
+	if (lead < 0x80)
+		return 1;
+	if (lead >= 0xC2 && lead <= 0xDF)
+		return 2;
+	if (lead >= 0xE0 && lead <= 0xEF)
+		return 3;
+	if (lead >= 0xF0 && lead <= 0xF4)
+		return 4;
+	return 0;
+}
+
 //! The length of the valid UTF-8 character at text[at] (overlong forms, surrogates and numbers
 //! past U+10FFFF are not valid), or 0 when the bytes there are none.
 size_t utf8CharacterLength(const std::string& text, size_t at)
 {
 	const unsigned char lead = static_cast<unsigned char>(text[at]);
-	if (lead < 0x80)
-		return 1;
-	size_t length = 0;
-	unsigned long code = 0;
-	if (lead >= 0xC2 && lead <= 0xDF)
-		length = 2, code = lead & 0x1F;
-	else if (lead >= 0xE0 && lead <= 0xEF)
-		length = 3, code = lead & 0x0F;
-	else if (lead >= 0xF0 && lead <= 0xF4)
-		length = 4, code = lead & 0x07;
-	else
-		return 0;
+	const size_t length = leadLength(lead);
+	if (length <= 1)
+		return length;
 	if (at + length > text.size())
 		return 0;
+	unsigned long code = lead & (0x7F >> length);
 	for (size_t i = 1; i < length; ++i)
 	{
 		const unsigned char next = static_cast<unsigned char>(text[at + i]);
@@ -39,9 +45,8 @@ size_t utf8CharacterLength(const std::string& text, size_t at)
 //! is missing: a character that an earlier cut (a formatting buffer's end) split.
 bool splitAtTheEnd(const std::string& text, size_t at)
 {
-	const unsigned char lead = static_cast<unsigned char>(text[at]);
-	const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-	if (length == 0 || lead > 0xF4 || at + length <= text.size())
+	const size_t length = leadLength(static_cast<unsigned char>(text[at]));
+	if (length <= 1 || at + length <= text.size())
 		return false;
 	for (size_t i = at + 1; i < text.size(); ++i)
 		if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)

@@ -4,7 +4,6 @@
 #include "RyDialogText.h"
 #include "RyDisplay.h"
 #include "RyEngineHooks.h"
-#include "RyRunProgram.h"
 #include "RyStopSignal.h"
 
 #include <ILogger.h>
@@ -59,8 +58,6 @@ bool canShowMessageBox()
 //! shown: it draws with the desktop's fonts and theme, and its process is ours to end.
 SRyDialogRun showDialogProgramBox(const std::string& utf8Text)
 {
-	if (!ryFindProgram("zenity"))
-		return SRyDialogRun();
 	// The text is one argument of its own ("--text=..."), never read as an option or as markup.
 	// Closing the box any way (OK, the window, a signal to the box) counts as a click.
 	return ryRunDialogProgram({"--info", "--title=Ryno", "--no-markup", "--text=" + utf8Text});
@@ -78,14 +75,19 @@ bool showLibraryBox(const std::string& utf8Text)
 	return shown;
 }
 
-//! Shows the box, its text cut to what a box holds, and waits until it is closed; false when
-//! no box could be shown.
-bool showMessageBox(const char* text)
+//! The text as a box holds it: cut where a character ends.
+std::string boxText(const char* text)
+{
+	return ryCutAtCharacter(text, RY_BOX_TEXT_LENGTH);
+}
+
+//! Shows the box and waits until it is closed; false when no box could be shown.
+bool showMessageBox(const std::string& text)
 {
 	if (!canShowMessageBox())
 		return false;
 	// Both kinds of box take UTF-8 only; the player's texts may be Latin-1 (names from Windows).
-	const std::string utf8Text = ryDialogText(ryCutAtCharacter(text, RY_BOX_TEXT_LENGTH));
+	const std::string utf8Text = ryDialogText(text);
 	ryEngineHideWindow();
 	const SRyDialogRun dialog = showDialogProgramBox(utf8Text);
 	bool shown = dialog.end != RY_DIALOG_NOT_SHOWN;
@@ -130,7 +132,7 @@ void ryLogV(unsigned flags, int code, const char* format, va_list args)
 	if ((flags & RY_LOG_MESSAGE_BOX) && MessageBoxesEnabled)
 	{
 		// Where nobody sees a box, the text goes to the log.
-		if (!showMessageBox(text) && !printed)
+		if (!showMessageBox(boxText(text)) && !printed)
 			ryLog(RY_LOG_WARN, "%s", text);
 	}
 }
@@ -220,8 +222,8 @@ void ryMessageBox(const char* format, ...)
 	formatInto(buffer, sizeof(buffer), format, args);
 	va_end(args);
 	// A plain sink: the log's switch for its own boxes does not silence it.
-	const std::string text = ryCutAtCharacter(buffer, RY_BOX_TEXT_LENGTH);
-	if (showMessageBox(text.c_str()))
+	const std::string text = boxText(buffer);
+	if (showMessageBox(text))
 		return;
 	// Where the log prints nothing (a script's run), standard error is the one channel left.
 	if (RY_LOG_WARN >= LogThreshold)
