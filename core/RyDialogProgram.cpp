@@ -4,6 +4,7 @@
 #include "RyRunProgram.h"
 #include "RyStopSignal.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
@@ -41,13 +42,37 @@ bool isUtf8Locale(const char* name)
 	return utf8;
 }
 
-//! The settings that give the dialog program a UTF-8 locale: none when the player's is one.
-std::vector<std::string> utf8LocaleSettings()
+//! The settings the dialog program runs with: a UTF-8 locale when the player's is none, and the
+//! X display the player's window and SDL's box use when
+//! there is one, whatever toolkit backend the environment asks for (a GDK backend inherited from a
+//! Wayland session would not find a display where the player's window is).
+std::vector<std::string> dialogSettings()
 {
-	if (isUtf8Locale(characterLocaleName()))
-		return {};
-	// The C library always has this one.
-	return {"LC_ALL=C.UTF-8"};
+	std::vector<std::string> settings;
+	if (const char* locale = ryDialogUtf8Locale())
+		settings.push_back(std::string("LC_ALL=") + locale);
+	const char* display = std::getenv("DISPLAY");
+	if (display && *display)
+		settings.push_back("GDK_BACKEND=x11");
+	return settings;
+}
+
+//! Signals that say the program failed on its own, not that someone ended it.
+bool isCrashSignal(int signal)
+{
+	switch (signal)
+	{
+	case SIGSEGV:
+	case SIGBUS:
+	case SIGILL:
+	case SIGFPE:
+	case SIGABRT:
+	case SIGTRAP:
+	case SIGSYS:
+		return true;
+	default:
+		return false;
+	}
 }
 
 //! The line of text that holds what, or the last line that says anything.
@@ -71,6 +96,12 @@ std::string lineWith(const std::string& text, const char* what)
 }
 } // namespace
 
+const char* ryDialogUtf8Locale()
+{
+	// The C library always has this one.
+	return isUtf8Locale(characterLocaleName()) ? nullptr : "C.UTF-8";
+}
+
 bool ryDialogProgramAvailable()
 {
 	return ryHasDisplay() && ryFindProgram(DialogProgram);
@@ -80,7 +111,7 @@ SRyDialogRun ryRunDialogProgram(const std::vector<std::string>& options)
 {
 	std::vector<std::string> args = {DialogProgram};
 	args.insert(args.end(), options.begin(), options.end());
-	const SRyProgramRun run = ryRunProgram(args, utf8LocaleSettings());
+	const SRyProgramRun run = ryRunProgram(args, dialogSettings());
 
 	SRyDialogRun dialog;
 	dialog.answer = run.output;
@@ -89,6 +120,13 @@ SRyDialogRun ryRunDialogProgram(const std::vector<std::string>& options)
 	if (run.status == RY_PROGRAM_NOT_STARTED)
 	{
 		dialog.reason = std::string(DialogProgram) + " could not be started";
+		return dialog;
+	}
+	// A dialog program that crashed showed nothing a person could answer; another kind of
+	// dialog may still be shown.
+	if (run.status == -1 && isCrashSignal(run.signal) && !ryStopRequested())
+	{
+		dialog.reason = std::string(DialogProgram) + " ended with signal SIG" + sigabbrev_np(run.signal);
 		return dialog;
 	}
 	// A stop ends the dialog as a person closing it does, whatever it answered on the way.

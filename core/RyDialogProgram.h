@@ -1,7 +1,7 @@
 // The desktop's dialog program (zenity), which shows the engine's boxes, the launcher and the
 // file requester. It is run in a UTF-8 locale whatever the player's own: it refuses texts that
 // are not valid in its locale, and under the C locale it answers file names with '?' in place
-// of every other character.
+// of every other character. On an X display it is shown there, as the player's window is.
 #ifndef RY_DIALOG_PROGRAM_H_INCLUDED
 #define RY_DIALOG_PROGRAM_H_INCLUDED
 
@@ -14,8 +14,8 @@ enum E_RY_DIALOG_END
 	RY_DIALOG_ANSWERED,
 	//! Cancelled or closed by the person, or ended by a stop or a signal.
 	RY_DIALOG_CLOSED,
-	//! The dialog never came up: the program is missing, refused its arguments or could not
-	//! open the display. The reason says which.
+	//! The dialog never came up: the program is missing, refused its arguments, could not open
+	//! the display or crashed. The reason says which.
 	RY_DIALOG_NOT_SHOWN
 };
 
@@ -28,6 +28,10 @@ struct SRyDialogRun
 	//! Not shown because the display could not be opened: no other kind of dialog can be either.
 	bool displayUnusable = false;
 };
+
+//! The locale a dialog must run in to take UTF-8 texts, where the player's own (from the
+//! environment) is not a UTF-8 one; null when it is.
+const char* ryDialogUtf8Locale();
 
 //! True when a dialog can be tried: a display is there and the dialog program is installed.
 bool ryDialogProgramAvailable();

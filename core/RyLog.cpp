@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <string>
 
 irr::ILogger* ryEngineLogger = 0;
@@ -63,15 +64,31 @@ SRyDialogRun showDialogProgramBox(const std::string& utf8Text)
 	return ryRunDialogProgram({"--info", "--title=Ryno", "--no-markup", "--text=" + utf8Text});
 }
 
+// The locale SDL's box child takes, while one is shown; null otherwise.
+const char* LibraryBoxLocale = nullptr;
+
+// Runs in every child this process forks. SDL's box child sets its locale from the environment
+// and draws only as much of a UTF-8 text as that locale reads: under C, up to its first
+// character that is not ASCII. Its environment gets a UTF-8 locale (the child is the only
+// thread of its process, and the player's own environment stays as it is).
+void giveLibraryBoxLocale()
+{
+	if (LibraryBoxLocale)
+		setenv("LC_ALL", LibraryBoxLocale, 1);
+}
+
 //! SDL's own box, drawn in a child process of SDL's making with the X server's core fonts; it
 //! fails where the server has none that fit.
 bool showLibraryBox(const std::string& utf8Text)
 {
+	static const bool localeHook = pthread_atfork(nullptr, nullptr, giveLibraryBoxLocale) == 0;
+	LibraryBoxLocale = localeHook ? ryDialogUtf8Locale() : nullptr;
 	// MB_TOPMOST has no counterpart here; a box without a parent window is the closest.
 	// The box runs in a child process of SDL's making: a stop signal must end it too.
 	ryBeginStoppableChild();
 	const bool shown = SDL_ShowSimpleMessageBox(0, "Ryno", utf8Text.c_str(), 0) == 0;
 	ryEndStoppableChild();
+	LibraryBoxLocale = nullptr;
 	return shown;
 }
 

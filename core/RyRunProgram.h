@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+//! The path of the program as an executable file found on PATH (or at its own path, when the
+//! name holds a '/'); empty when there is none.
+std::string ryProgramPath(const char* name);
+
 //! True when the program is found as an executable file on PATH (or at its own path).
 bool ryFindProgram(const char* name);
 
@@ -16,6 +20,8 @@ struct SRyProgramRun
 {
 	//! The exit status, -1 when a signal ended it, or RY_PROGRAM_NOT_STARTED.
 	int status = RY_PROGRAM_NOT_STARTED;
+	//! The signal that ended the program (status -1), 0 when it is not known.
+	int signal = 0;
 	std::string output;
 	//! Its standard error, kept off the player's own (a dialog's toolkit warns freely).
 	std::string errors;
@@ -23,8 +29,9 @@ struct SRyProgramRun
 
 //! Runs the program with the arguments (args[0] is looked up on PATH) and waits for it. settings
 //! are NAME=VALUE pairs put into its environment over the player's own. The program runs in a
-//! process group of its own, which a stop signal ends as a whole: a dialog program that is a
-//! wrapper script goes with the dialog it started.
+//! process group of its own, which ends as a whole with the player however the player ends: a
+//! stop signal ends it, and so does the player's death, even where no handler can run (SIGKILL).
+//! A dialog program that is a wrapper script goes with the dialog it started.
 SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vector<std::string>& settings = {});
 
 #endif

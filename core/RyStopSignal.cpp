@@ -5,10 +5,12 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <initializer_list>
 #include <new>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,9 +32,19 @@ pid_t MainProcess = 0;
 // A pipe that the first stop writes one byte into and nobody reads: from then on it stays
 // readable, so every wait on it, earlier or later, ends at once.
 int WakeRead = -1, WakeWrite = -1;
-// SIGINT was ignored when the process started (a shell starts its background jobs so, for Ctrl+C
-// in the terminal to leave them running): it stays ignored, here and in forked children.
-bool InterruptIgnored = false;
+// The signals that stop the program cleanly, and the one that ends it at once.
+const int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int QuitSignal = SIGQUIT;
+// Signals ignored when the process started stay ignored, here and in forked children: a shell
+// starts its background jobs with SIGINT and SIGQUIT ignored, for the terminal's keys to leave
+// them running, and nohup starts its program with SIGHUP ignored. SIGTERM is always handled.
+// Set before the handlers go in, read only after.
+bool InheritedIgnored[NSIG] = {};
+
+bool handled(int signal)
+{
+	return signal == SIGTERM || !InheritedIgnored[signal];
+}
 
 //! The signal's default action, now: the handler returns into the pending signal.
 void endAsByDefault(int signal)
@@ -69,6 +81,17 @@ void onStopSignal(int signal)
 		kill(child, SIGTERM);
 }
 
+void onQuitSignal(int signal)
+{
+	if (getpid() == MainProcess)
+	{
+		const pid_t child = Shared->child.load();
+		if (child != 0)
+			kill(child, SIGTERM);
+	}
+	endAsByDefault(signal);
+}
+
 // Runs in every child this process forks. A child that does not start another program (a
 // box) must end on the stop signals instead of raising the parent's flag.
 void onForkChild()
@@ -76,13 +99,19 @@ void onForkChild()
 	struct sigaction standard = {};
 	standard.sa_handler = SIG_DFL;
 	sigemptyset(&standard.sa_mask);
-	if (!InterruptIgnored)
-		sigaction(SIGINT, &standard, nullptr);
-	sigaction(SIGTERM, &standard, nullptr);
+	for (const int signal : StopSignals)
+		if (handled(signal))
+			sigaction(signal, &standard, nullptr);
+	if (handled(QuitSignal))
+		sigaction(QuitSignal, &standard, nullptr);
 	if (!Shared->childForking.load())
 		return;
 	Shared->child.store(getpid());
-	// A stop between the fork and the line above found no child to end.
+	// The box goes with this process however it ends, where no handler of ours runs too.
+	prctl(PR_SET_PDEATHSIG, SIGTERM);
+	if (getppid() != MainProcess)
+		_exit(1); // this process is gone already
+	// A stop between the fork and the lines above found no child to end.
 	if (const int signal = Shared->signal.load())
 		_exit(128 + signal);
 }
@@ -105,14 +134,22 @@ void ryInstallStopSignals()
 	}
 	pthread_atfork(nullptr, nullptr, onForkChild);
 	// No SA_RESTART: a wait for a child or a pipe returns, and its caller sees the stop.
+	for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+	{
+		struct sigaction before = {};
+		InheritedIgnored[signal] = sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
+	}
 	struct sigaction action = {};
 	action.sa_handler = onStopSignal;
 	sigemptyset(&action.sa_mask);
-	struct sigaction interrupt = {};
-	InterruptIgnored = sigaction(SIGINT, nullptr, &interrupt) == 0 && interrupt.sa_handler == SIG_IGN;
-	if (!InterruptIgnored)
-		sigaction(SIGINT, &action, nullptr);
-	sigaction(SIGTERM, &action, nullptr);
+	for (const int signal : StopSignals)
+		if (handled(signal))
+			sigaction(signal, &action, nullptr);
+	if (handled(QuitSignal))
+	{
+		action.sa_handler = onQuitSignal;
+		sigaction(QuitSignal, &action, nullptr);
+	}
 }
 
 int ryStopSignal()

@@ -1,16 +1,18 @@
-// Stopping on SIGINT and SIGTERM: the first signal only raises a flag that the run loops read,
-// so they end as when the window is closed and the program still cleans up, and it wakes every
-// sleep taken through ryWaitForStop. A second signal ends the process at once, as the signal
-// does by default: work that never looks at the flag (a loader that hangs, a script busy in its
-// own loop) cannot keep the program alive. A child process that holds a modal box is ended with
-// the stop, so the box cannot keep the program waiting.
+// Stopping on SIGINT, SIGTERM and SIGHUP (the terminal closed): the first signal only raises a
+// flag that the run loops read, so they end as when the window is closed and the program still
+// cleans up, and it wakes every sleep taken through ryWaitForStop. A second signal ends the
+// process at once, as the signal does by default: work that never looks at the flag (a loader
+// that hangs, a script busy in its own loop) cannot keep the program alive. SIGQUIT ends the
+// process at once, as by default (with its core dump). A child process that holds a modal box is
+// ended with the stop and with SIGQUIT, so the box cannot keep the program waiting nor outlive it.
 #ifndef RY_STOP_SIGNAL_H_INCLUDED
 #define RY_STOP_SIGNAL_H_INCLUDED
 
 #include <sys/types.h>
 
-//! Installs the handlers for SIGINT and SIGTERM (once; later calls do nothing). A SIGINT that
-//! the process was started with ignored stays ignored, as a shell's background job expects.
+//! Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (once; later calls do nothing).
+//! A SIGINT, SIGHUP or SIGQUIT that the process was started with ignored stays ignored, as a
+//! shell's background job and nohup expect.
 void ryInstallStopSignals();
 
 //! The stop signal that arrived first, 0 while none did.
@@ -28,7 +30,7 @@ bool ryWaitForStop(int milliseconds);
 void rySetStopChild(pid_t pid);
 
 //! Between these, the next child forked by this process (a library's box forks one of its own)
-//! is the one a stop ends; the child itself ends on SIGINT and SIGTERM.
+//! is the one a stop ends; the child itself ends on the stop signals, and when this process dies.
 void ryBeginStoppableChild();
 void ryEndStoppableChild();
 

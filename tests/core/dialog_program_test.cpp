@@ -76,10 +76,19 @@ protected:
 	{
 		setenv("PATH", oldPath.c_str(), 1);
 		unsetenv("LC_ALL");
+		unsetenv("GDK_BACKEND");
+		unsetenv("DISPLAY");
+	}
+	std::string given(const char* name)
+	{
+		std::ifstream in(folder.path / name);
+		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 	}
 	void standIn(const std::string& body)
 	{
-		chmod(folder.write("zenity", "#!/bin/sh\nprintf '%s' \"${LC_ALL:-}\" > \"$(dirname \"$0\")/locale\"\n" + body + "\n").c_str(),
+		chmod(folder.write("zenity", "#!/bin/sh\nprintf '%s' \"${LC_ALL:-}\" > \"$(dirname \"$0\")/locale\"\n"
+		                             "printf '%s' \"${GDK_BACKEND:-}\" > \"$(dirname \"$0\")/backend\"\n" +
+		                                 body + "\n").c_str(),
 		      0755);
 	}
 };
@@ -103,6 +112,10 @@ TEST_F(DialogProgramTest, HowTheDialogEndedIsToldFromWhatReallyHappened)
 		{"echo 'This option is not available. Please see --help for all possible usages.' >&2; exit 255",
 		 RY_DIALOG_NOT_SHOWN, "", "zenity refused the dialog: This option is not available. Please see --help for all possible usages."},
 		{"exit 127", RY_DIALOG_NOT_SHOWN, "", "zenity ended with status 127"},
+		// A crash is no answer of a person's: another kind of dialog may still show.
+		{"kill -SEGV $$", RY_DIALOG_NOT_SHOWN, "", "zenity ended with signal SIGSEGV"},
+		{"kill -ABRT $$", RY_DIALOG_NOT_SHOWN, "", "zenity ended with signal SIGABRT"},
+		{"kill -KILL $$", RY_DIALOG_CLOSED, "", ""},
 	};
 	for (const auto& c : cases)
 	{
@@ -141,5 +154,36 @@ TEST_F(DialogProgramTest, RunsInAUtf8LocaleWhateverThePlayersOwn)
 		std::ifstream in(folder.path / "locale");
 		EXPECT_EQ(c.given, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
 			<< c.playerLocale;
+	}
+}
+
+// The dialog shows where the player's window is: on an X display, whatever toolkit backend an
+// inherited environment asks for (a Wayland session's would not find the display).
+TEST_F(DialogProgramTest, ShownOnTheXDisplayWhateverBackendIsInherited)
+{
+	standIn("exit 0");
+	const struct
+	{
+		const char* display;
+		const char* inherited;
+		const char* given;
+	} cases[] = {
+		{":0", "wayland", "x11"},
+		{":0", nullptr, "x11"},
+		{nullptr, "wayland", "wayland"},
+	};
+	for (const auto& c : cases)
+	{
+		if (c.display)
+			setenv("DISPLAY", c.display, 1);
+		else
+			unsetenv("DISPLAY");
+		if (c.inherited)
+			setenv("GDK_BACKEND", c.inherited, 1);
+		else
+			unsetenv("GDK_BACKEND");
+		ryRunDialogProgram({"--info"});
+		EXPECT_EQ(c.given, given("backend")) << (c.display ? c.display : "no display") << ", "
+		                                     << (c.inherited ? c.inherited : "none inherited");
 	}
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 
 // Last: Xlib's macros (None, Status) would otherwise rename what follows.
@@ -24,7 +25,8 @@ namespace
 const auto Patience = std::chrono::seconds(120);
 
 //! The program started in folder in a process group of its own, as a shell starts a job; as a
-//! shell starts a background job, with SIGINT ignored, when asked.
+//! shell starts a background job, with SIGINT ignored, when asked. An empty file starts it with
+//! no argument. It never dumps core (SIGQUIT's default would).
 pid_t startProgram(const STempFolder& folder, const std::string& file, bool headless, const std::string& path = "",
                    bool interruptIgnored = false)
 {
@@ -32,6 +34,8 @@ pid_t startProgram(const STempFolder& folder, const std::string& file, bool head
 	if (pid == 0)
 	{
 		setpgid(0, 0);
+		const struct rlimit noCore = {0, 0};
+		setrlimit(RLIMIT_CORE, &noCore);
 		if (interruptIgnored)
 			std::signal(SIGINT, SIG_IGN);
 		if (chdir(folder.path.c_str()) != 0)
@@ -46,7 +50,10 @@ pid_t startProgram(const STempFolder& folder, const std::string& file, bool head
 			setenv("RYNO_HEADLESS", "0", 1);
 		if (!path.empty())
 			setenv("PATH", path.c_str(), 1);
-		execl(RYNO_PROGRAM, RYNO_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
+		if (file.empty())
+			execl(RYNO_PROGRAM, RYNO_PROGRAM, static_cast<char*>(nullptr));
+		else
+			execl(RYNO_PROGRAM, RYNO_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
 		_exit(127);
 	}
 	if (pid > 0)
@@ -391,7 +398,9 @@ void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
 			}
 			FAIL() << (endedFirst ? "the program ended without a box" : shown ? "another kind of box appeared" : "no box appeared");
 		}
-		EXPECT_EQ(pid, parentOf(box));
+		// SDL's box is the program's own child; the dialog program's parent is the guard the
+		// program started for it.
+		EXPECT_EQ(pid, c.box == EBox::Library ? parentOf(box) : parentOf(parentOf(box)));
 		kill(c.toTheBox ? box : pid, SIGTERM);
 		// Until the program ends; a box that takes the closed one's place fails the case at once.
 		// (Its other child processes are no sign: a sanitizer build starts some of its own.)
@@ -474,10 +483,62 @@ TEST_F(StopSignalBoxTest, CoreFontsOnThePath)
 	});
 }
 
-// A dialog program that is a wrapper script (no exec) holds the box in a process of its own: the
-// stop ends the wrapper and the real dialog with it, and the program with 128 + the signal. The
-// real dialog program when the machine has it, else a stand-in that holds the box's output.
-TEST_F(StopSignalBoxTest, StopEndsAWrappedDialogProgram)
+namespace
+{
+//! The program ended as the signal says it must: a stop signal (the terminal's hang-up among
+//! them) cleanly with 128 + its number; SIGQUIT at its default action, and SIGKILL, by the signal.
+::testing::AssertionResult endedAsTheSignalSays(int status, int signal)
+{
+	const bool clean = signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+	if (clean ? WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal
+	          : WIFSIGNALED(status) && WTERMSIG(status) == signal)
+		return ::testing::AssertionSuccess();
+	return ::testing::AssertionFailure()
+	       << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+	                             : std::string("ended by ") + strsignal(WTERMSIG(status)));
+}
+
+//! The signals that end the program however it is closed: a stop, the terminal going, the
+//! terminal's quit key, and a kill no handler sees.
+const int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGKILL};
+} // namespace
+
+// SDL's own box draws its text in the locale it takes from the environment; under C it would end
+// the text at its first character that is not ASCII. The box is as wide under C as under a
+// UTF-8 locale: the whole text is laid out.
+TEST_F(StopSignalBoxTest, LibraryBoxShowsTheWholeTextInAnyLocale)
+{
+	fontPath->withOwnFont();
+	STempFolder noDialogs;
+	const std::string file = "caf\xc3\xa9 with a name long enough to make the box wider than its button.txt";
+	std::vector<int> widths;
+	for (const char* locale : {"C.UTF-8", "C"})
+	{
+		SCOPED_TRACE(locale);
+		STempFolder folder;
+		folder.write(file, "not for the player\n");
+		setenv("LC_ALL", locale, 1);
+		const pid_t pid = startProgram(folder, file, false, noDialogs.path.string());
+		unsetenv("LC_ALL");
+		ASSERT_GT(pid, 0);
+		Window box = 0;
+		waitFor([&] { return (box = shownDialog(display)) != 0 || waitpid(pid, nullptr, WNOHANG) == pid; });
+		XWindowAttributes attributes = {};
+		if (box && XGetWindowAttributes(display, box, &attributes))
+			widths.push_back(attributes.width);
+		kill(pid, SIGTERM);
+		EXPECT_EQ(128 + SIGTERM, exitStatusOf(pid));
+		ASSERT_NE(0u, box) << "no box came up";
+		EXPECT_TRUE(waitFor([&] { return shownDialog(display) == 0; })) << "the box stayed";
+	}
+	ASSERT_EQ(2u, widths.size());
+	EXPECT_EQ(widths[0], widths[1]) << "under C the box is narrower: its text was cut";
+}
+
+// A dialog program that is a wrapper script (no exec) holds the box in a process of its own:
+// whatever ends the program ends the wrapper and the real dialog with it. The real dialog
+// program when the machine has it, else a stand-in that holds the box's output.
+TEST_F(StopSignalBoxTest, EveryEndOfTheProgramEndsAWrappedDialogProgram)
 {
 	STempFolder dialogs;
 	const bool real = access("/usr/bin/zenity", X_OK) == 0;
@@ -491,32 +552,108 @@ TEST_F(StopSignalBoxTest, StopEndsAWrappedDialogProgram)
 	                        "mv \"$(dirname \"$0\")/wrapper.new\" \"$(dirname \"$0\")/wrapper.pid\"\n" +
 	                            std::string(real ? "/usr/bin/zenity" : "\"$(dirname \"$0\")/box\"") + " \"$@\"\n");
 	chmod(dialogs.file("zenity").c_str(), 0755);
-	STempFolder folder;
-	folder.write("unplayable.txt", "not for the player\n");
-	const pid_t pid = startProgram(folder, "unplayable.txt", false,
-	                               dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
-	ASSERT_GT(pid, 0);
-	pid_t wrapper = 0, box = 0;
-	const bool shown = waitFor([&] {
-		if (waitpid(pid, nullptr, WNOHANG) == pid)
-			return true;
-		if (std::filesystem::exists(dialogs.file("wrapper.pid")))
-			std::ifstream(dialogs.file("wrapper.pid")) >> wrapper;
-		const std::vector<pid_t> children = wrapper > 0 ? childrenOf(wrapper) : std::vector<pid_t>();
-		box = children.empty() ? 0 : children[0];
-		return box > 0;
-	});
-	if (!shown || box <= 0)
+	for (const int signal : EndingSignals)
 	{
-		kill(-pid, SIGKILL);
-		waitpid(pid, nullptr, 0);
-		FAIL() << "no wrapped box came up";
+		SCOPED_TRACE(strsignal(signal));
+		std::filesystem::remove(dialogs.file("wrapper.pid"));
+		STempFolder folder;
+		folder.write("unplayable.txt", "not for the player\n");
+		const pid_t pid = startProgram(folder, "unplayable.txt", false,
+		                               dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
+		ASSERT_GT(pid, 0);
+		pid_t wrapper = 0, box = 0;
+		const bool shown = waitFor([&] {
+			if (waitpid(pid, nullptr, WNOHANG) == pid)
+				return true;
+			if (std::filesystem::exists(dialogs.file("wrapper.pid")))
+				std::ifstream(dialogs.file("wrapper.pid")) >> wrapper;
+			const std::vector<pid_t> children = wrapper > 0 ? childrenOf(wrapper) : std::vector<pid_t>();
+			box = children.empty() ? 0 : children[0];
+			return box > 0;
+		});
+		if (!shown || box <= 0)
+		{
+			kill(-pid, SIGKILL);
+			waitpid(pid, nullptr, 0);
+			FAIL() << "no wrapped box came up";
+		}
+		kill(pid, signal);
+		const int status = waitStatusOf(pid);
+		ASSERT_NE(-1, status) << "the program waited on the wrapped box";
+		EXPECT_TRUE(endedAsTheSignalSays(status, signal));
+		EXPECT_TRUE(waitFor([&] { return !alive(box) && !alive(wrapper); })) << "the dialog outlived the program";
+		for (const pid_t left : {box, wrapper})
+			if (alive(left))
+				kill(left, SIGKILL);
 	}
-	kill(pid, SIGTERM);
-	EXPECT_EQ(128 + SIGTERM, exitStatusOf(pid)) << "the program waited on the wrapped box";
-	EXPECT_TRUE(waitFor([&] { return !alive(box) && !alive(wrapper); })) << "the dialog outlived the program";
-	if (alive(box))
-		kill(box, SIGKILL);
+}
+
+// Each kind of dialog the program shows before its engine starts (the box, the launcher, the
+// file requester, on a stand-in dialog program that stays up until it is ended; SDL's own box
+// where no dialog program is installed) goes with the program, whatever ends it.
+TEST_F(StopSignalBoxTest, EveryEndOfTheProgramEndsEachKindOfDialog)
+{
+	fontPath->withOwnFont(); // for SDL's box
+	STempFolder dialogs;
+	dialogs.write("zenity", "#!/bin/sh\n"
+	                        "echo $$ > \"$(dirname \"$0\")/box.new\"\n"
+	                        "mv \"$(dirname \"$0\")/box.new\" \"$(dirname \"$0\")/box.pid\"\n"
+	                        "exec sleep 600\n");
+	chmod(dialogs.file("zenity").c_str(), 0755);
+	STempFolder noDialogs;
+	const std::string withDialogs =
+		dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+	const struct
+	{
+		const char* what;
+		const char* file; //!< empty: none, the file requester asks
+		bool library;     //!< SDL's box, no dialog program
+	} kinds[] = {
+		{"box", "unplayable.txt", false},
+		// No setup file beside the demo or the program: the launcher asks.
+		{"launcher", "show.demo.ini", false},
+		{"file requester", "", false},
+		{"SDL's box", "unplayable.txt", true},
+	};
+	for (const auto& kind : kinds)
+	{
+		for (const int signal : EndingSignals)
+		{
+			SCOPED_TRACE(std::string(kind.what) + ", " + strsignal(signal));
+			std::filesystem::remove(dialogs.file("box.pid"));
+			STempFolder folder;
+			folder.write("unplayable.txt", "not for the player\n");
+			folder.write("show.demo.ini", "[a part]\ntime=0\n[end part]\ntime=100\n");
+			const pid_t pid = startProgram(folder, kind.file, false, kind.library ? noDialogs.path.string() : withDialogs);
+			ASSERT_GT(pid, 0);
+			pid_t box = 0;
+			const bool shown = waitFor([&] {
+				if (waitpid(pid, nullptr, WNOHANG) == pid)
+					return true;
+				if (kind.library)
+				{
+					const std::vector<pid_t> children = childrenOf(pid);
+					box = children.size() == 1 && shownDialog(display) ? children[0] : 0;
+				}
+				else if (std::filesystem::exists(dialogs.file("box.pid")))
+					std::ifstream(dialogs.file("box.pid")) >> box;
+				return box > 0;
+			});
+			if (!shown || box <= 0)
+			{
+				kill(-pid, SIGKILL);
+				waitpid(pid, nullptr, 0);
+				FAIL() << "no dialog came up";
+			}
+			kill(pid, signal);
+			const int status = waitStatusOf(pid);
+			ASSERT_NE(-1, status) << "the program waited on its dialog";
+			EXPECT_TRUE(endedAsTheSignalSays(status, signal));
+			EXPECT_TRUE(waitFor([&] { return !alive(box); })) << "the dialog outlived the program";
+			if (alive(box))
+				kill(box, SIGKILL);
+		}
+	}
 }
 
 // Scripts that never ask ry.Run(): one that only syncs frames ends at its next frame, a long
