@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace
 {
@@ -67,6 +68,17 @@ irr::s32* integerTarget(SRyCommandLine* out, const char* arg)
 	return nullptr;
 }
 
+//! The path holds the text, letters compared without regard to case, as the player compares
+//! every other file type.
+bool holdsNoCase(const char* path, const char* text)
+{
+	const size_t length = std::strlen(text);
+	for (; *path; ++path)
+		if (strncasecmp(path, text, length) == 0)
+			return true;
+	return false;
+}
+
 bool scansTwo(const char* text, const char* format, int* a, int* b)
 {
 	return std::sscanf(text, format, a, b) == 2;
@@ -91,9 +103,9 @@ E_RY_RUN_MODE ryRunModeFromName(const char* path)
 {
 	if (!path)
 		return RY_RUN_NONE;
-	if (std::strstr(path, ".demo.ini"))
+	if (holdsNoCase(path, ".demo.ini"))
 		return RY_RUN_DEMO;
-	if (std::strstr(path, ".lws.ini"))
+	if (holdsNoCase(path, ".lws.ini"))
 		return RY_RUN_SCENE_VIEWER;
 	const char* dot = std::strrchr(path, '.');
 	if (!dot)

@@ -5,9 +5,13 @@
 #include "RyLog.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -50,10 +54,18 @@ std::string dialogFilter(const SRyFileFilter& filter)
 	return value;
 }
 
-bool isPlainFile(const std::string& path)
+//! Why the file cannot be read as the player reads its files, empty when it can: the person who
+//! chose it from a desktop sees no standard error, so the reason must reach the box.
+std::string whyUnreadable(const std::string& path)
 {
+	// Not blocking: a named pipe is no file to play, and must not hold the player.
+	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	if (fd < 0)
+		return std::strerror(errno);
 	struct stat info;
-	return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+	const bool plain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+	close(fd);
+	return plain ? std::string() : "it is not a plain file";
 }
 } // namespace
 
@@ -89,10 +101,11 @@ const char* ryFileRequester(const char* title, const SRyFileFilter* filters, int
 		ryMessageBox("The file dialog cannot be shown: %s", dialog.reason.c_str());
 		return nullptr;
 	}
-	if (!isPlainFile(dialog.answer))
+	const std::string unreadable = whyUnreadable(dialog.answer);
+	if (!unreadable.empty())
 	{
-		// The dialog answers "(null)" for a name it cannot read as UTF-8.
-		ryMessageBox("The chosen file '%s' cannot be opened", dialog.answer.c_str());
+		// The dialog answers "(null)" for a path it cannot read as UTF-8.
+		ryMessageBox("The chosen file '%s' cannot be opened: %s", dialog.answer.c_str(), unreadable.c_str());
 		return nullptr;
 	}
 	chosen = dialog.answer;

@@ -18,7 +18,7 @@ TEST(ProgramTest, RefusedRunsSayWhyAndWriteNothing)
 	} cases[] = {
 		{"unsupported format", {"foo.txt"}, 255, "File format of 'foo.txt' is not supported"},
 		{"no extension", {"noext"}, 255, "File format of 'noext' is not supported"},
-		{"demo extension in capitals", {"X.DEMO.INI"}, 255, "File format of 'X.DEMO.INI' is not supported"},
+		{"demo extension in capitals", {"X.DEMO.INI"}, 255, "File 'X.DEMO.INI' not found"},
 		{"missing scene", {"missing.rscn"}, 255, "File 'missing.rscn' not found"},
 		{"missing mesh", {"missing.x"}, 255, "File 'missing.x' not found"},
 		{"missing demo", {"missing.demo.ini"}, 255, "File 'missing.demo.ini' not found"},
@@ -95,6 +95,27 @@ TEST(ProgramTest, DialogsGetTextTheyAcceptAndSayWhyTheyCannotShow)
 		EXPECT_NE(run.output.find("The file dialog cannot be shown: cannot open display: :89"), std::string::npos)
 			<< run.output;
 	}
+}
+
+// A file chosen in the file dialog that the player cannot read is said in a box, with the reason:
+// started from a desktop, nobody sees standard error. Run as an unprivileged user, for whom a
+// file without rights is unreadable.
+TEST(ProgramTest, ChosenFileThatCannotBeReadIsSaid)
+{
+	SFakeZenity zenity;
+	STempFolder folder;
+	folder.write("secret.lua", "print('never read')\n");
+	chmod(folder.file("secret.lua").c_str(), 0);
+	// The unprivileged user must reach the folders and the stand-in.
+	chmod(folder.path.c_str(), 0755);
+	chmod(zenity.folder.path.c_str(), 0777);
+	const std::string asUser = geteuid() == 0 ? " setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+	const SProgramRun run = runProgramIn(folder.path, RYNO_PROGRAM, {},
+		"DISPLAY=:ryno-test-no-server RYNO_HEADLESS=0 ZENITY_REPLY='" + folder.file("secret.lua") + "'" + asUser);
+	EXPECT_EQ(run.status, 255) << run.output;
+	EXPECT_EQ("--info\n--title=Ryno\n--no-markup\n--text=The chosen file '" + folder.file("secret.lua") +
+	              "' cannot be opened: Permission denied\n",
+	          zenity.arguments());
 }
 
 // A script's MessageBox is the plain sink: a box where one can be shown, in the script's run too,
