@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
@@ -498,6 +499,32 @@ namespace
 	                             : std::string("ended by ") + strsignal(WTERMSIG(status)));
 }
 
+//! Ends the program with the signal while its dialog is up (the processes that hold it), and
+//! checks that the program ended as the signal says and that the dialog went with it.
+void endWithTheDialogUp(pid_t pid, int signal, bool dialogUp, std::initializer_list<pid_t> dialog)
+{
+	if (!dialogUp)
+	{
+		kill(-pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+		FAIL() << "no dialog came up";
+	}
+	kill(pid, signal);
+	const int status = waitStatusOf(pid);
+	ASSERT_NE(-1, status) << "the program waited on its dialog";
+	EXPECT_TRUE(endedAsTheSignalSays(status, signal));
+	const auto gone = [&] {
+		for (const pid_t process : dialog)
+			if (alive(process))
+				return false;
+		return true;
+	};
+	EXPECT_TRUE(waitFor(gone)) << "the dialog outlived the program";
+	for (const pid_t process : dialog)
+		if (alive(process))
+			kill(process, SIGKILL);
+}
+
 //! The signals that end the program however it is closed: a stop, the terminal going, the
 //! terminal's quit key, and a kill no handler sees.
 const int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGKILL};
@@ -571,20 +598,7 @@ TEST_F(StopSignalBoxTest, EveryEndOfTheProgramEndsAWrappedDialogProgram)
 			box = children.empty() ? 0 : children[0];
 			return box > 0;
 		});
-		if (!shown || box <= 0)
-		{
-			kill(-pid, SIGKILL);
-			waitpid(pid, nullptr, 0);
-			FAIL() << "no wrapped box came up";
-		}
-		kill(pid, signal);
-		const int status = waitStatusOf(pid);
-		ASSERT_NE(-1, status) << "the program waited on the wrapped box";
-		EXPECT_TRUE(endedAsTheSignalSays(status, signal));
-		EXPECT_TRUE(waitFor([&] { return !alive(box) && !alive(wrapper); })) << "the dialog outlived the program";
-		for (const pid_t left : {box, wrapper})
-			if (alive(left))
-				kill(left, SIGKILL);
+		endWithTheDialogUp(pid, signal, shown && box > 0, {box, wrapper});
 	}
 }
 
@@ -639,19 +653,7 @@ TEST_F(StopSignalBoxTest, EveryEndOfTheProgramEndsEachKindOfDialog)
 					std::ifstream(dialogs.file("box.pid")) >> box;
 				return box > 0;
 			});
-			if (!shown || box <= 0)
-			{
-				kill(-pid, SIGKILL);
-				waitpid(pid, nullptr, 0);
-				FAIL() << "no dialog came up";
-			}
-			kill(pid, signal);
-			const int status = waitStatusOf(pid);
-			ASSERT_NE(-1, status) << "the program waited on its dialog";
-			EXPECT_TRUE(endedAsTheSignalSays(status, signal));
-			EXPECT_TRUE(waitFor([&] { return !alive(box); })) << "the dialog outlived the program";
-			if (alive(box))
-				kill(box, SIGKILL);
+			endWithTheDialogUp(pid, signal, shown && box > 0, {box});
 		}
 	}
 }
