@@ -28,15 +28,24 @@ static SDL_Window* engineWindow()
 	return static_cast<SDL_Window*>(ryGetEngineWindow());
 }
 
+// For a hide or a show, which wait on the window: SDL reads the X events waiting first, and when
+// another program destroyed the window the device learns it from them, and has none any more.
+static SDL_Window* liveEngineWindow()
+{
+	if (engineWindow())
+		SDL_PumpEvents();
+	return engineWindow();
+}
+
 void ryHideWindow()
 {
-	if (SDL_Window* window = engineWindow())
+	if (SDL_Window* window = liveEngineWindow())
 		SDL_HideWindow(window);
 }
 
 void ryShowWindow()
 {
-	if (SDL_Window* window = engineWindow())
+	if (SDL_Window* window = liveEngineWindow())
 	{
 		SDL_ShowWindow(window);
 		SDL_RestoreWindow(window);

@@ -1,61 +1,39 @@
-// The engine window under a window manager (openbox, started by each case on the virtual X server
-// the test runs on): a full-screen window at a display mode of its own hidden and shown again,
-// and a top-most window that stays top-most through a hide. Then the X errors the engine's
-// display connection passes over, and those it still reports.
+// The engine window under a window manager (openbox and metacity, started by each case on the
+// virtual X server the test runs on): a full-screen window at a display mode of its own hidden and
+// shown again, a top-most window that stays top-most through a hide, a full-screen window that
+// stays up through the window manager's reframing and goes down when another window takes the
+// focus, and the focus back after a box. Then the X errors the engine's display connection passes
+// over, and those it still reports.
 #include "EngineTestSupport.h"
 #include "RyWindowCommands.h"
 #include "WaitFor.h"
+#include "WindowManagerSupport.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
 // Last: Xlib's macros (None, Status) would otherwise rename what follows.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-extern char** environ;
+#include <X11/Xutil.h>
 
 namespace
 {
 // A window manager answers in milliseconds; far past that it will not.
 const auto Patience = std::chrono::seconds(20);
-
-//! The program started with the arguments (looked up on PATH), its output dropped; 0 when it
-//! could not be started.
-pid_t startProgram(std::vector<std::string> args)
-{
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(&arg[0]);
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-	pid_t pid = 0;
-	const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	return spawned == 0 ? pid : 0;
-}
-
-//! The program's exit status, -1 when it did not end normally or did not start.
-int runProgram(std::vector<std::string> args)
-{
-	const pid_t pid = startProgram(std::move(args));
-	int status = 0;
-	if (pid <= 0 || waitpid(pid, &status, 0) != pid)
-		return -1;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// Well past the engine's grace for a focus loss: a window that has not minimised itself by then
+// does not.
+const auto Settle = std::chrono::seconds(3);
+// A player's start: setting the engine up and loading a scene before the first frame.
+const auto LoadTime = std::chrono::seconds(1);
 
 template <class Condition>
 bool waitFor(Condition condition)
@@ -73,6 +51,36 @@ bool pumpUntil(Condition condition)
 	});
 }
 
+//! One frame drawn and shown, as a playing scene shows them.
+void showFrame()
+{
+	irr::video::IVideoDriver* driver = ryGetEngineContext()->driver;
+	if (driver && driver->beginScene(irr::video::ECBF_COLOR, irr::video::SColor(255, 0, 0, 64)))
+		driver->endScene();
+}
+
+//! As pumpUntil, with a frame shown at each turn.
+template <class Condition>
+bool playUntil(Condition condition)
+{
+	return waitFor([&] {
+		ryRun();
+		showFrame();
+		return condition();
+	});
+}
+
+//! Frames shown and the pump turning for the settling time; false as soon as the condition fails.
+template <class Condition>
+bool playWhile(Condition condition)
+{
+	return !::waitFor([&] {
+		ryRun();
+		showFrame();
+		return !condition();
+	}, Settle, std::chrono::milliseconds(5));
+}
+
 Window xWindowOf(SDL_Window* window)
 {
 	SDL_SysWMinfo info;
@@ -80,65 +88,80 @@ Window xWindowOf(SDL_Window* window)
 	return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
 }
 
-// The engine on a display watched through a connection of the test's own, with openbox managing
-// its windows from the start to the end of the case.
-class WindowManagerTest : public EngineFixture
+//! An environment variable set for a scope, put back after it.
+class SScopedEnvironment
+{
+public:
+	//! value null: unset.
+	SScopedEnvironment(const char* name, const char* value) : name(name)
+	{
+		const char* before = std::getenv(name);
+		had = before != nullptr;
+		saved = before ? before : "";
+		if (value)
+			setenv(name, value, 1);
+		else
+			unsetenv(name);
+	}
+	~SScopedEnvironment()
+	{
+		if (had)
+			setenv(name.c_str(), saved.c_str(), 1);
+		else
+			unsetenv(name.c_str());
+	}
+
+private:
+	std::string name, saved;
+	bool had = false;
+};
+
+// The engine on a display watched through a connection of the test's own, with the window
+// manager named by the parameter managing its windows from the start to the end of the case.
+class WindowManagerTest : public EngineFixture, public ::testing::WithParamInterface<std::string>
 {
 protected:
 	void SetUp() override
 	{
 		if (DeviceManager::isHeadlessEnvironment())
 			GTEST_SKIP() << "needs a display";
+		if (!programFound(GetParam()))
+			GTEST_SKIP() << GetParam() << " is not installed";
 		observer = XOpenDisplay(nullptr);
 		ASSERT_NE(nullptr, observer);
-		// openbox marks the root window once it handles requests (its own mark comes earlier, and
-		// a window mapped in between is never taken on); a mark left by an earlier one must not
-		// pass for the new one's.
-		const char* const mark = "_RYNO_WINDOW_MANAGER_READY";
-		const Atom ready = XInternAtom(observer, mark, False);
-		XDeleteProperty(observer, DefaultRootWindow(observer), ready);
-		XSync(observer, False);
-		windowManager = startProgram({ "openbox", "--sm-disable", "--startup",
-			std::string("xprop -root -f ") + mark + " 32c -set " + mark + " 1" });
-		ASSERT_GT(windowManager, 0) << "openbox";
-		ASSERT_TRUE(waitFor([&] { return rootHas(ready); })) << "openbox did not start managing";
+		windowManager = std::make_unique<CWindowManager>(observer);
+		const std::string failure = windowManager->start(GetParam(), Patience);
+		ASSERT_TRUE(failure.empty()) << failure;
 	}
 	void TearDown() override
 	{
 		EngineFixture::TearDown();
-		if (windowManager > 0)
-		{
-			kill(windowManager, SIGTERM);
-			waitpid(windowManager, nullptr, 0);
-		}
+		windowManager.reset();
 		if (observer)
 			XCloseDisplay(observer);
 	}
 
-	bool rootHas(Atom property)
+	//! The window manager took the engine window on: it gave the window its ICCCM state (normal
+	//! or iconic; withdrawn, the window has none). metacity frames no full-screen window, so a
+	//! frame is no sign.
+	bool managed() { return managed(xWindowOf(window)); }
+	bool managed(Window x)
 	{
-		int count = 0;
-		Atom* atoms = XListProperties(observer, DefaultRootWindow(observer), &count);
+		const Atom wmState = XInternAtom(observer, "WM_STATE", False);
+		Atom type = 0;
+		int format = 0;
+		unsigned long count = 0, after = 0;
+		unsigned char* data = nullptr;
 		bool found = false;
-		for (int i = 0; i < count; ++i)
-			found = found || atoms[i] == property;
-		if (atoms)
-			XFree(atoms);
+		if (XGetWindowProperty(observer, x, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data)
+				== Success && data && format == 32 && count >= 1)
+		{
+			const long state = reinterpret_cast<const long*>(data)[0];
+			found = state == NormalState || state == IconicState;
+		}
+		if (data)
+			XFree(data);
 		return found;
-	}
-
-	//! The engine window has a frame of the window manager round it (the window manager took it
-	//! on; withdrawn, it goes back to the root window).
-	bool framed()
-	{
-		Window root = 0, parent = 0;
-		Window* children = nullptr;
-		unsigned count = 0;
-		if (!XQueryTree(observer, xWindowOf(window), &root, &parent, &children, &count))
-			return false;
-		if (children)
-			XFree(children);
-		return parent != root;
 	}
 
 	//! The window manager's state of the engine window holds the atom named.
@@ -163,59 +186,201 @@ protected:
 		return found;
 	}
 
+	//! The engine window has the keyboard, as the server and as SDL see it.
+	bool focused()
+	{
+		Window focus = 0;
+		int revert = 0;
+		XGetInputFocus(observer, &focus, &revert);
+		return focus == xWindowOf(window) && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
+	}
+
+	bool minimized() { return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) || hasState("_NET_WM_STATE_HIDDEN"); }
+
+	//! The display's current mode is width x height.
+	bool displayModeIs(int width, int height)
+	{
+		SDL_DisplayMode mode;
+		return SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.w == width
+			&& mode.h == height;
+	}
+
 	void start(irr::u32 width, irr::u32 height, bool fullscreen)
 	{
 		startEngine(width, height, -1, -1, fullscreen);
 		window = static_cast<SDL_Window*>(ryGetEngineWindow());
 		ASSERT_NE(nullptr, window);
-		ASSERT_TRUE(pumpUntil([&] { return framed(); })) << "the window manager did not take the window on";
+		ASSERT_TRUE(pumpUntil([&] { return managed(); })) << "the window manager did not take the window on";
+	}
+
+	//! A window of the observer's, shown by the window manager and given the focus as a person
+	//! clicking it would (a pager's request, which no focus-stealing rule refuses).
+	Window showAndActivateOther()
+	{
+		const Window root = DefaultRootWindow(observer);
+		const Window other = XCreateSimpleWindow(observer, root, 0, 0, 200, 100, 0, 0, 0);
+		XMapWindow(observer, other);
+		XSync(observer, False);
+		if (!pumpUntil([&] { return managed(other); }))
+			return other;
+		XEvent activate = {};
+		activate.xclient.type = ClientMessage;
+		activate.xclient.window = other;
+		activate.xclient.message_type = XInternAtom(observer, "_NET_ACTIVE_WINDOW", False);
+		activate.xclient.format = 32;
+		activate.xclient.data.l[0] = 2; // a pager
+		activate.xclient.data.l[1] = CurrentTime;
+		XSendEvent(observer, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+		XSync(observer, False);
+		return other;
 	}
 
 	Display* observer = nullptr;
-	pid_t windowManager = 0;
+	std::unique_ptr<CWindowManager> windowManager;
 	SDL_Window* window = nullptr;
 };
+
+std::string windowManagerName(const ::testing::TestParamInfo<std::string>& info)
+{
+	return info.param;
+}
 } // namespace
 
-// Leaving full screen, the window manager resizes the window and destroys its frame while the
-// engine still pumps the messages about it; asked about that frame, the server answers
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowManagerTest, ::testing::Values("openbox", "metacity"),
+	windowManagerName);
+
+// Leaving full screen, the window manager resizes the window and destroys its frame (openbox's)
+// while the engine still pumps the messages about it; asked about that frame, the server answers
 // BadWindow, which must not end the program. The mode is the display's own, added through
 // RandR: the window switches the display to it.
-TEST_F(WindowManagerTest, FullScreenWindowHiddenAndShownAgain)
+TEST_P(WindowManagerTest, FullScreenWindowHiddenAndShownAgain)
 {
-	// A second run on the same server finds the mode there already.
-	runProgram({ "xrandr", "--newmode", "ryno1280x720", "74.48", "1280", "1336", "1472", "1664", "720", "721",
-		"724", "746", "-hsync", "+vsync" });
-	ASSERT_EQ(0, runProgram({ "xrandr", "--addmode", "screen", "ryno1280x720" }))
-		<< "no RandR output named screen";
+	ASSERT_TRUE(addDisplayMode()) << "no RandR output named screen";
 	start(1280, 720, true);
-	SDL_DisplayMode mode;
-	ASSERT_EQ(0, SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode)) << SDL_GetError();
-	EXPECT_EQ(1280, mode.w);
-	EXPECT_EQ(720, mode.h);
+	EXPECT_TRUE(displayModeIs(1280, 720));
 	ASSERT_TRUE(pumpUntil([&] { return hasState("_NET_WM_STATE_FULLSCREEN"); }));
 	for (int i = 0; i < 6; ++i)
 	{
 		ryHideWindow();
-		ASSERT_TRUE(pumpUntil([&] { return !framed(); })) << "hide " << i;
+		ASSERT_TRUE(pumpUntil([&] { return !managed(); })) << "hide " << i;
 		ryShowWindow();
-		ASSERT_TRUE(pumpUntil([&] { return framed() && hasState("_NET_WM_STATE_FULLSCREEN"); })) << "show " << i;
+		ASSERT_TRUE(pumpUntil([&] { return managed() && hasState("_NET_WM_STATE_FULLSCREEN"); })) << "show " << i;
 	}
 	EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
 }
 
 // A window manager forgets the states of a window that is withdrawn; the engine window is shown
 // again above the others all the same.
-TEST_F(WindowManagerTest, TopMostAgainAfterHideAndShow)
+TEST_P(WindowManagerTest, TopMostAgainAfterHideAndShow)
 {
 	start(64, 48, false);
 	rySetWindowTopMost();
 	ASSERT_TRUE(pumpUntil([&] { return hasState("_NET_WM_STATE_ABOVE"); }));
 	ryHideWindow();
-	ASSERT_TRUE(pumpUntil([&] { return !framed() && !hasState("_NET_WM_STATE_ABOVE"); }));
+	ASSERT_TRUE(pumpUntil([&] { return !managed() && !hasState("_NET_WM_STATE_ABOVE"); }));
 	ryShowWindow();
-	EXPECT_TRUE(pumpUntil([&] { return framed() && hasState("_NET_WM_STATE_ABOVE"); }));
+	EXPECT_TRUE(pumpUntil([&] { return managed() && hasState("_NET_WM_STATE_ABOVE"); }));
 	EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
+}
+
+// Reframing a window for full screen, metacity takes its focus away and gives it back at once; a
+// full-screen window must not take that for a switch to another window and minimise itself. At
+// the desktop's own mode and at one the window switches the display to.
+TEST_P(WindowManagerTest, FullScreenStartStaysShownAndFocused)
+{
+	ASSERT_TRUE(addDisplayMode()) << "no RandR output named screen";
+	const struct
+	{
+		int width, height;
+	} modes[] = { { 1920, 1080 }, { 1280, 720 } };
+	for (const auto& m : modes)
+	{
+		SCOPED_TRACE(std::to_string(m.width) + "x" + std::to_string(m.height));
+		startEngine(irr::u32(m.width), irr::u32(m.height), -1, -1, true);
+		window = static_cast<SDL_Window*>(ryGetEngineWindow());
+		ASSERT_NE(nullptr, window);
+		// A player loads its scene before its loop first turns the pump: by then SDL no longer
+		// holds back focus changes, as it does for a moment after a display mode change.
+		std::this_thread::sleep_for(LoadTime);
+		ASSERT_TRUE(playUntil([&] { return minimized() || (focused() && hasState("_NET_WM_STATE_FULLSCREEN")); }))
+			<< "the full-screen window never had the focus";
+		EXPECT_TRUE(playWhile([&] { return !minimized(); })) << "minimised itself";
+		EXPECT_TRUE(focused());
+		EXPECT_TRUE(displayModeIs(m.width, m.height));
+		stopEngine();
+	}
+}
+
+// A real switch to another window minimises a full-screen window and gives the desktop its mode
+// back, unless the user's own setting in the environment says otherwise.
+TEST_P(WindowManagerTest, SwitchToAnotherWindowMinimisesFullScreen)
+{
+	ASSERT_TRUE(addDisplayMode()) << "no RandR output named screen";
+	const struct
+	{
+		const char* setting; // SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS, null for none
+		bool minimises;
+	} cases[] = { { nullptr, true }, { "0", false }, { "1", true } };
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.setting ? std::string("setting ") + c.setting : std::string("no setting"));
+		SScopedEnvironment setting("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", c.setting);
+		start(1280, 720, true);
+		ASSERT_TRUE(pumpUntil([&] { return focused() && hasState("_NET_WM_STATE_FULLSCREEN"); }));
+		const Window other = showAndActivateOther();
+		ASSERT_TRUE(pumpUntil([&] { return !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS); }))
+			<< "the other window did not take the focus";
+		if (c.minimises)
+		{
+			EXPECT_TRUE(pumpUntil([&] { return minimized(); }));
+			EXPECT_TRUE(pumpUntil([&] { return displayModeIs(1920, 1080); }));
+		}
+		else
+		{
+			EXPECT_TRUE(playWhile([&] { return !minimized(); })) << "minimised against the setting";
+			EXPECT_TRUE(displayModeIs(1280, 720));
+		}
+		XDestroyWindow(observer, other);
+		XSync(observer, False);
+		stopEngine();
+	}
+}
+
+// Around a box the engine hides its window, the box takes the focus and goes, and the window is
+// shown again: it has the keyboard back, windowed and full screen.
+TEST_P(WindowManagerTest, FocusBackAfterABox)
+{
+	const struct
+	{
+		const char* what;
+		irr::u32 width, height;
+		bool fullscreen;
+	} cases[] = { { "windowed", 64, 48, false }, { "full screen", 1920, 1080, true } };
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		start(c.width, c.height, c.fullscreen);
+		ASSERT_TRUE(pumpUntil([&] { return focused(); })) << "the window never had the focus";
+		ryHideWindow();
+		ASSERT_TRUE(pumpUntil([&] { return !managed(); }));
+		const Window box = showAndActivateOther();
+		ASSERT_TRUE(pumpUntil([&] {
+			Window focus = 0;
+			int revert = 0;
+			XGetInputFocus(observer, &focus, &revert);
+			return focus == box;
+		})) << "the box did not take the focus";
+		XDestroyWindow(observer, box);
+		XSync(observer, False);
+		ryShowWindow();
+		// The box came up while loading: the loading goes on before the pump turns again.
+		std::this_thread::sleep_for(LoadTime);
+		ASSERT_TRUE(playUntil([&] { return minimized() || (managed() && focused()); }))
+			<< "the window did not get the focus back";
+		EXPECT_TRUE(playWhile([&] { return !minimized(); })) << "minimised itself";
+		EXPECT_TRUE(focused());
+		stopEngine();
+	}
 }
 
 namespace
@@ -264,13 +429,25 @@ protected:
 			XSetErrorHandler(before);
 	}
 
-	//! Asks the display where the window gone is: a reply awaited, so its error is in when this
+	//! Asks the display where the window is: a reply awaited, so its error is in when this
 	//! returns.
-	void askAboutGone(Display* display)
+	void askAbout(Display* display, Window window)
 	{
 		int x = 0, y = 0;
 		Window child = 0;
-		XTranslateCoordinates(display, gone, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+		XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+	}
+
+	Window engineXWindow() { return xWindowOf(static_cast<SDL_Window*>(ryGetEngineWindow())); }
+
+	//! SDL took failed answers about the engine's window for a window still shown, and would wait
+	//! on it for ever when it destroys it: the engine and SDL's video are left as they are.
+	void abandonEngine()
+	{
+		std::memset(ryGetEngineContext(), 0, sizeof(SRyEngineContext));
+		device = nullptr;
+		rd = nullptr;
+		videoHeld = false;
 	}
 
 	XErrorHandler before = nullptr;
@@ -283,22 +460,37 @@ protected:
 
 TEST_F(XErrorFilterTest, WindowsGoneArePassedOverOtherErrorsReported)
 {
+	enum EAbout
+	{
+		AnotherWindowGone, // a window another client made and destroyed
+		EngineWindowGone,  // the engine's own window, destroyed by another client
+		NoSuchAtom,
+	};
 	const struct
 	{
 		const char* what;
 		Display* display;
-		bool aboutGone; // else about an atom that does not exist
-		int reported;   // the error code the handler before gets, 0 for none
+		EAbout about;
+		int reported; // the error code the handler before gets, 0 for none
 	} cases[] = {
-		{ "window gone, engine's connection", engine, true, 0 },
-		{ "no such atom, engine's connection", engine, false, BadAtom },
-		{ "window gone, another connection", other, true, BadWindow },
+		{ "window gone, engine's connection", engine, AnotherWindowGone, 0 },
+		{ "no such atom, engine's connection", engine, NoSuchAtom, BadAtom },
+		{ "window gone, another connection", other, AnotherWindowGone, BadWindow },
+		// Last: the engine has no window after it.
+		{ "the engine's own window gone, engine's connection", engine, EngineWindowGone, BadWindow },
 	};
 	for (const auto& c : cases)
 	{
 		Reported.clear();
-		if (c.aboutGone)
-			askAboutGone(c.display);
+		if (c.about == AnotherWindowGone)
+			askAbout(c.display, gone);
+		else if (c.about == EngineWindowGone)
+		{
+			const Window own = engineXWindow();
+			XDestroyWindow(other, own);
+			XSync(other, False);
+			askAbout(c.display, own);
+		}
 		else if (char* name = XGetAtomName(c.display, 0x1fffffff))
 			XFree(name);
 		if (c.reported)
@@ -310,11 +502,64 @@ TEST_F(XErrorFilterTest, WindowsGoneArePassedOverOtherErrorsReported)
 		else
 			EXPECT_TRUE(Reported.empty()) << c.what;
 	}
+	// The engine lets its window go before it stops, as it does when another program destroys it.
+	ASSERT_TRUE(pumpUntil([] { return ryGetEngineWindow() == nullptr; }));
 
 	// The filter goes with the engine's window; SDL's connection stays, and reports again.
 	stopEngine();
 	Reported.clear();
-	askAboutGone(engine);
+	askAbout(engine, gone);
 	ASSERT_EQ(1u, Reported.size());
 	EXPECT_EQ(BadWindow, Reported[0].second);
+}
+
+// Another program destroys the engine's window: the engine learns it from the window's end, as
+// SDL's pump passes it on, and ends its run loop as when the window is closed. A hide or a show
+// (around a box) then waits on nothing, and destroying the window in turn reports nothing. A
+// window withdrawn at the time (around a box) is asked nothing at all after its end.
+TEST_F(XErrorFilterTest, WindowDestroyedByAnotherProgramIsLetGo)
+{
+	const struct
+	{
+		const char* what;
+		bool withdrawn;
+	} cases[] = { { "shown", false }, { "withdrawn", true } };
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		if (!device)
+			startEngine(64, 48);
+		SDL_Window* window = static_cast<SDL_Window*>(ryGetEngineWindow());
+		ASSERT_NE(nullptr, window);
+		if (c.withdrawn)
+		{
+			// A state kept on the window, as window managers keep theirs: the server tells of its
+			// deletion with the window's end.
+			const Atom state = XInternAtom(other, "_NET_WM_STATE", False);
+			const Atom above = XInternAtom(other, "_NET_WM_STATE_ABOVE", False);
+			XChangeProperty(other, engineXWindow(), state, XA_ATOM, 32, PropModeReplace,
+				reinterpret_cast<const unsigned char*>(&above), 1);
+			XSync(other, False);
+			ryHideWindow();
+			// The focus that goes with the window is taken before the window's end.
+			ASSERT_TRUE(pumpUntil([&] { return !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS); }));
+		}
+		XDestroyWindow(other, engineXWindow());
+		XSync(other, False);
+		Reported.clear();
+		ASSERT_TRUE(pumpUntil([] { return ryGetEngineWindow() == nullptr; })) << "the window's end went unseen";
+		if (c.withdrawn && !Reported.empty())
+		{
+			abandonEngine();
+			FAIL() << "asked about the window after its end (error " << Reported[0].second << ")";
+		}
+		EXPECT_TRUE(rd->getDeviceManager()->isWindowGone());
+		EXPECT_EQ(0, ryRun());
+		ryHideWindow();
+		ryShowWindow();
+		EXPECT_EQ(nullptr, ryGetEngineWindow());
+		Reported.clear();
+		stopEngine();
+		EXPECT_TRUE(Reported.empty()) << "letting the window go reported error " << Reported[0].second;
+	}
 }

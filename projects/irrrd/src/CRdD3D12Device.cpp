@@ -189,7 +189,11 @@ bool CRdD3D12Device::run()
 		return false;
 	// Frame numbers sent since the last turn join the queue before it is drained.
 	FrameMessages.poll();
-	return Manager->drainMessages();
+	const bool running = Manager->drainMessages();
+	// A window another program destroyed is not warped to nor asked about any more.
+	if (CursorControl && Manager->isWindowGone())
+		CursorControl->forgetWindow();
+	return running;
 }
 
 void CRdD3D12Device::yield()

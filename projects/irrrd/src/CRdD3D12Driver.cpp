@@ -303,6 +303,8 @@ const core::matrix4& CRdD3D12Driver::getTransformInternal(E_TRANSFORMATION_STATE
 
 const SExposedVideoData& CRdD3D12Driver::getExposedVideoData()
 {
+	// Asked each time: the window goes when another program destroys it.
+	ExposedData.OpenGLWin32.HWnd = Manager ? Manager->getWindow() : nullptr;
 	return ExposedData;
 }
 

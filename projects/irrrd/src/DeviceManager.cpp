@@ -20,6 +20,9 @@ namespace
 // Beyond any frame the GPU should take; a fence that stays unsignalled longer means a hung
 // GPU, and the frame is refused instead of waiting for ever.
 const uint64_t FrameFenceTimeoutNs = 20ull * 1000 * 1000 * 1000;
+// A full-screen window that lost the focus and did not get it back within this is minimised,
+// giving the desktop its display mode back; a window manager's reframing gives it back at once.
+const uint64_t FocusLossGraceMs = 500;
 
 bool isInputEvent(Uint32 type)
 {
@@ -107,6 +110,11 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 			return RD_E_FAIL;
 		}
 		m_sdlVideo = true;
+		// SDL minimises a full-screen window the moment it loses the focus. A window manager that
+		// reframes the window for full screen (metacity) takes the focus away and gives it back at
+		// once, and the window would minimise itself as it starts: the engine gives a focus loss a
+		// moment first (drainMessages). A setting of the user's own in the environment stays SDL's.
+		m_minimizeOnFocusLoss = SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0") == SDL_TRUE;
 		Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN;
 		if (settings.maximized && !settings.fullscreen)
 			flags |= SDL_WINDOW_MAXIMIZED;
@@ -120,7 +128,13 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 		}
 		// Before anything can make the window manager reframe the window; SDL's own handler is
 		// in already, so the filter goes in front of it.
-		m_xErrorFilter = rdInstallXErrorFilter(m_window);
+		m_xWindow = rdInstallXErrorFilter(m_window);
+		if (m_xWindow)
+		{
+			// The window's DestroyNotify comes only as an X event of SDL's passing on.
+			m_sysWmEventsBefore = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+			SDL_AddEventWatch(&DeviceManager::watchEvents, this);
+		}
 		if (settings.fullscreen)
 			enterFullscreen(settings.width, settings.height);
 		unsigned count = 0;
@@ -246,7 +260,7 @@ RdResult DeviceManager::teardown()
 	{
 		m_frameOpen = false;
 		dropBackBuffers();
-		if (m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
+		if (getWindow() && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
 			SDL_SetWindowFullscreen(m_window, 0);
 		destroySwapChain();
 		notifyDeviceDestroyed();
@@ -254,16 +268,23 @@ RdResult DeviceManager::teardown()
 		m_device->drop();
 		m_device = nullptr;
 	}
+	if (m_xWindow)
+	{
+		SDL_DelEventWatch(&DeviceManager::watchEvents, this);
+		SDL_EventState(SDL_SYSWMEVENT, m_sysWmEventsBefore);
+	}
 	if (m_window)
 	{
 		SDL_DestroyWindow(m_window);
 		m_window = nullptr;
 	}
-	if (m_xErrorFilter)
+	if (m_xWindow)
 	{
-		rdRemoveXErrorFilter();
-		m_xErrorFilter = false;
+		rdRemoveXErrorFilter(m_xWindow);
+		m_xWindow = 0;
 	}
+	m_windowGone = false;
+	m_focusLostAt = 0;
 	if (m_sdlVideo)
 	{
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -282,7 +303,7 @@ int DeviceManager::queryWindowState() const
 {
 	if (m_minimizedForTesting)
 		return 2;
-	if (!m_window)
+	if (!getWindow())
 		return m_headless && m_device ? 1 : 0;
 	const Uint32 flags = SDL_GetWindowFlags(m_window);
 	if (flags & SDL_WINDOW_FULLSCREEN)
@@ -333,6 +354,42 @@ void DeviceManager::postQuit()
 	m_quitPosted = true;
 }
 
+int DeviceManager::watchEvents(void* user, SDL_Event* event)
+{
+	DeviceManager* self = static_cast<DeviceManager*>(user);
+	if (!self->m_windowGone && rdIsXWindowDestroyed(*event, self->m_xWindow))
+	{
+		// From here on nothing asks SDL about the window (getWindow is null) but to destroy it.
+		self->m_windowGone = true;
+		rdForgetXWindow(self->m_xWindow);
+		ryLog(RY_LOG_INFO, "DeviceManager: another program destroyed the window; ending as when it is closed");
+		self->postQuit();
+	}
+	return 1;
+}
+
+bool DeviceManager::noticeWindowGone()
+{
+	if (m_xWindow && !m_windowGone)
+		SDL_PumpEvents();
+	return m_windowGone;
+}
+
+void DeviceManager::minimizeAfterFocusLoss()
+{
+	if (!m_focusLostAt || SDL_GetTicks64() - m_focusLostAt < FocusLossGraceMs)
+		return;
+	m_focusLostAt = 0;
+	SDL_Window* window = getWindow();
+	if (!window)
+		return;
+	// As SDL would have at once: exclusive full screen only, the desktop's mode back with it.
+	const Uint32 flags = SDL_GetWindowFlags(window);
+	if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN
+		&& !(flags & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+		SDL_MinimizeWindow(window);
+}
+
 long DeviceManager::handleMessage(const SDL_Event& event)
 {
 	if (event.type == SDL_QUIT)
@@ -347,9 +404,15 @@ long DeviceManager::handleMessage(const SDL_Event& event)
 			postQuit();
 			return 0;
 		}
+		// Counted from when the engine takes the loss, not from the event's time: events wait in
+		// the queue while a box is up.
+		if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_minimizeOnFocusLoss)
+			m_focusLostAt = std::max<uint64_t>(SDL_GetTicks64(), 1);
+		else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+			m_focusLostAt = 0;
 		// In full screen the back buffers keep the chosen size.
 		if ((event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
-			&& m_device && m_window && event.window.data1 > 0 && event.window.data2 > 0
+			&& m_device && getWindow() && event.window.data1 > 0 && event.window.data2 > 0
 			&& !(m_settings.fullscreen && queryWindowState() == 4))
 		{
 			// Applied at the next openFrame, between frames.
@@ -386,6 +449,7 @@ bool DeviceManager::drainMessages()
 		while (SDL_PollEvent(&event))
 			handleMessage(event);
 	}
+	minimizeAfterFocusLoss();
 	if (m_quitPosted)
 	{
 		m_quitPosted = false;
@@ -443,7 +507,7 @@ bool DeviceManager::closeFrame(bool present)
 
 	VkSwapchainKHR presentChain = VK_NULL_HANDLE;
 	uint32_t imageIndex = 0;
-	if (present && m_window && queryWindowState() != 2)
+	if (present && getWindow() && queryWindowState() != 2)
 	{
 		if (m_swapChainStale || !m_swapChain)
 			createSwapChain();
@@ -463,6 +527,9 @@ bool DeviceManager::closeFrame(bool present)
 			}
 			else if (result == VK_ERROR_OUT_OF_DATE_KHR)
 				m_swapChainStale = true;
+			// Another program destroyed the window: the quit is posted, nothing to report.
+			else if (result == VK_ERROR_SURFACE_LOST_KHR && noticeWindowGone())
+				;
 			else if (result != VK_TIMEOUT && result != VK_NOT_READY) // no image now: this frame is not shown
 				m_device->checkResult(result, "vkAcquireNextImageKHR");
 		}
@@ -480,7 +547,7 @@ bool DeviceManager::closeFrame(bool present)
 		const VkResult result = vkQueuePresentKHR(VkQueue(m_device->getNativeObject(rdkit::NativeObject::Queue)), &info);
 		if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR)
 			m_swapChainStale = true;
-		else
+		else if (!(result == VK_ERROR_SURFACE_LOST_KHR && noticeWindowGone()))
 			m_device->checkResult(result, "vkQueuePresentKHR");
 	}
 	// Without presenting, the next frame draws into the same back buffer again.
@@ -546,7 +613,7 @@ RdResult DeviceManager::recreateSwapChain(rdkit::Format format, int sampleCount)
 
 RdResult DeviceManager::setWindowOuterSize(int width, int height)
 {
-	if (!m_window || !m_swapChain)
+	if (!getWindow() || !m_swapChain)
 		return RD_E_FAIL;
 	SDL_RestoreWindow(m_window);
 	int top = 0, left = 0, bottom = 0, right = 0;
@@ -557,7 +624,7 @@ RdResult DeviceManager::setWindowOuterSize(int width, int height)
 
 RdResult DeviceManager::switchFullscreen(bool fullscreen)
 {
-	if (!m_window || !m_swapChain)
+	if (!getWindow() || !m_swapChain)
 		return RD_E_FAIL;
 	if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
 		return RD_E_FAIL;

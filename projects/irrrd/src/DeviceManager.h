@@ -70,7 +70,11 @@ public:
 	int queryWindowState() const;
 
 	rdkit::IDevice* getDevice() const { return m_device; }
-	SDL_Window* getWindow() const { return m_window; }
+	//! Null without a window, and once another program destroyed it: nothing may ask SDL about
+	//! a window that is gone, SDL would wait on it.
+	SDL_Window* getWindow() const { return m_windowGone ? nullptr : m_window; }
+	//! True once another program destroyed the window; a request to quit was posted then.
+	bool isWindowGone() const { return m_windowGone; }
 	bool isHeadless() const { return m_headless; }
 	unsigned getCurrentBackBufferIndex() const { return m_currentIndex; }
 	unsigned getBackBufferCount() const { return unsigned(m_backBuffers.size()); }
@@ -108,6 +112,13 @@ private:
 	void applyPendingSize();
 	void blitToSwapChain(VkCommandBuffer cmd, VkImage image);
 	static void deviceLost(int result, void* user);
+	//! Watches the events as SDL reads them, whoever pumps: the window's destruction by another
+	//! program is taken at once.
+	static int watchEvents(void* user, SDL_Event* event);
+	//! Lets SDL read the X events waiting; true when they told that the window is gone.
+	bool noticeWindowGone();
+	//! Minimises a full-screen window whose focus loss outlasted the grace.
+	void minimizeAfterFocusLoss();
 
 	//! The kit's errors before the driver exists: one log line each.
 	class CLogErrorCallback : public rdkit::IErrorCallback
@@ -122,8 +133,15 @@ private:
 	bool m_headless = true;
 	bool m_sdlVideo = false;
 	SDL_Window* m_window = nullptr;
-	//! The window's X errors about destroyed windows are passed over while it lives.
-	bool m_xErrorFilter = false;
+	//! The window's X ID while the X error filter has it and its end is watched for (0: none).
+	unsigned long m_xWindow = 0;
+	//! The SDL_SYSWMEVENT state before the window enabled them.
+	int m_sysWmEventsBefore = 0;
+	bool m_windowGone = false;
+	//! The engine, not SDL, minimises a full-screen window that lost the focus.
+	bool m_minimizeOnFocusLoss = false;
+	//! When the full-screen window's focus loss was taken (SDL's ticks); 0 for none pending.
+	uint64_t m_focusLostAt = 0;
 	rdkit::IDevice* m_device = nullptr;
 
 	VkSurfaceKHR m_surface = VK_NULL_HANDLE;

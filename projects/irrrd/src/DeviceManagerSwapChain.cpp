@@ -12,7 +12,7 @@
 
 bool DeviceManager::createSwapChain()
 {
-	if (!m_window || !m_device)
+	if (!getWindow() || !m_device)
 		return false;
 	VkInstance instance = VkInstance(m_device->getNativeObject(rdkit::NativeObject::Instance));
 	VkPhysicalDevice physical = VkPhysicalDevice(m_device->getNativeObject(rdkit::NativeObject::PhysicalDevice));

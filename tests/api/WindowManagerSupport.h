@@ -1,0 +1,145 @@
+// A window manager (openbox or metacity) on the virtual X server a test runs on, started by the
+// test and ended with it, and the programs it runs on the way. Include it after the test
+// framework: it brings in Xlib, whose macros would rename what follows.
+#ifndef TESTS_API_WINDOW_MANAGER_SUPPORT_H_INCLUDED
+#define TESTS_API_WINDOW_MANAGER_SUPPORT_H_INCLUDED
+
+#include "WaitFor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// Last: Xlib's macros (None, Status) would otherwise rename what follows.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+//! The program started with the arguments (looked up on PATH), its output dropped; 0 when it
+//! could not be started.
+inline pid_t startProgram(std::vector<std::string> args)
+{
+	std::vector<char*> argv;
+	for (std::string& arg : args)
+		argv.push_back(&arg[0]);
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+	pid_t pid = 0;
+	const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	return spawned == 0 ? pid : 0;
+}
+
+//! The program's exit status, -1 when it did not end normally or did not start.
+inline int runProgram(std::vector<std::string> args)
+{
+	const pid_t pid = startProgram(std::move(args));
+	int status = 0;
+	if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+		return -1;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+//! True when the program is found on PATH.
+inline bool programFound(const std::string& name)
+{
+	const char* path = std::getenv("PATH");
+	std::string folders = path ? path : "/usr/bin:/bin";
+	size_t start = 0;
+	while (start <= folders.size())
+	{
+		const size_t end = std::min(folders.find(':', start), folders.size());
+		if (access((folders.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0)
+			return true;
+		start = end + 1;
+	}
+	return false;
+}
+
+//! A display mode of 1280x720 on the virtual X server's one output, the desktop being larger.
+inline bool addDisplayMode()
+{
+	// A second run on the same server finds the mode there already.
+	runProgram({ "xrandr", "--newmode", "ryno1280x720", "74.48", "1280", "1336", "1472", "1664", "720", "721",
+		"724", "746", "-hsync", "+vsync" });
+	return runProgram({ "xrandr", "--addmode", "screen", "ryno1280x720" }) == 0;
+}
+
+//! The window manager named ("openbox" or "metacity") managing the display's windows from
+//! start() until the object goes.
+class CWindowManager
+{
+public:
+	explicit CWindowManager(Display* display) : display(display) {}
+	~CWindowManager()
+	{
+		if (pid > 0)
+		{
+			kill(pid, SIGTERM);
+			waitpid(pid, nullptr, 0);
+		}
+	}
+
+	//! Empty once it handles requests, else what went wrong. A mark an earlier window manager
+	//! left on the root window must not pass for the new one's: it is deleted first.
+	std::string start(const std::string& name, std::chrono::milliseconds patience)
+	{
+		const Window root = DefaultRootWindow(display);
+		if (name == "openbox")
+		{
+			// openbox's own mark comes before it handles requests (a window mapped in between is
+			// never taken on); the one its start-up command sets comes after.
+			const char* const mark = "_RYNO_WINDOW_MANAGER_READY";
+			ready = XInternAtom(display, mark, False);
+			XDeleteProperty(display, root, ready);
+			XSync(display, False);
+			pid = startProgram({ "openbox", "--sm-disable", "--startup",
+				std::string("xprop -root -f ") + mark + " 32c -set " + mark + " 1" });
+		}
+		else if (name == "metacity")
+		{
+			// metacity takes the redirection of the root window's children before it marks the
+			// root window as managed: a window mapped after the mark is taken on.
+			ready = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+			XDeleteProperty(display, root, ready);
+			XSync(display, False);
+			pid = startProgram({ "metacity", "--replace", "--sm-disable" });
+		}
+		else
+			return "no window manager called " + name;
+		if (pid <= 0)
+			return name + " did not start";
+		if (!::waitFor([&] { return rootHas(ready); }, patience, std::chrono::milliseconds(5)))
+			return name + " did not start managing";
+		return std::string();
+	}
+
+private:
+	bool rootHas(Atom property)
+	{
+		int count = 0;
+		Atom* atoms = XListProperties(display, DefaultRootWindow(display), &count);
+		bool found = false;
+		for (int i = 0; i < count; ++i)
+			found = found || atoms[i] == property;
+		if (atoms)
+			XFree(atoms);
+		return found;
+	}
+
+	Display* display;
+	pid_t pid = 0;
+	Atom ready = 0;
+};
+
+#endif

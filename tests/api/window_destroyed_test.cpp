@@ -1,0 +1,305 @@
+// The built player's window destroyed by another program (as `xdotool windowclose` does) while a
+// script plays, on a virtual X server with no window manager, openbox or metacity: windowed and
+// full screen; shown, minimised, withdrawn, and withdrawn around a box that ends after the window
+// went. The player ends within moments, as when its window is closed or with the X error, and
+// never waits on the window that is gone; the desktop has its display mode back.
+#include <gtest/gtest.h>
+
+#include "WaitFor.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: Xlib's macros (None, Status) would otherwise rename what follows.
+#include "WindowManagerSupport.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace
+{
+// Long enough for a start on a busy machine; a start past it has hung.
+const auto StartPatience = std::chrono::seconds(120);
+// A player that outlives its window by this long waits on it for ever.
+const auto EndPatience = std::chrono::seconds(20);
+// A window manager answers in milliseconds; far past that it will not.
+const auto Patience = std::chrono::seconds(20);
+
+//! A fresh folder removed with everything in it at the end.
+struct STempFolder
+{
+	std::filesystem::path path;
+	STempFolder()
+	{
+		char pattern[] = "/tmp/ryno-window-XXXXXX";
+		path = mkdtemp(pattern);
+	}
+	~STempFolder()
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(path, ignored);
+	}
+	bool has(const std::string& name) const { return std::filesystem::exists(path / name); }
+	std::string read(const std::string& name) const
+	{
+		std::ifstream in(path / name, std::ios::binary);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+};
+
+//! The player on the script in folder, in a process group of its own, its output in the file
+//! output.txt there.
+pid_t startPlayer(const STempFolder& folder, const std::string& script)
+{
+	std::ofstream(folder.path / "script.lua") << script;
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		setpgid(0, 0);
+		if (chdir(folder.path.c_str()) != 0 || !freopen("output.txt", "w", stdout) || dup2(fileno(stdout), 2) < 0)
+			_exit(126);
+		setenv("RYNO_HEADLESS", "0", 1);
+		setenv("SDL_AUDIODRIVER", "dummy", 1);
+		execl(RYNO_PROGRAM, RYNO_PROGRAM, "script.lua", static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	if (pid > 0)
+		setpgid(pid, pid);
+	return pid;
+}
+
+//! How the process ended, as waitpid tells it; -1 when it did not end in time (it is killed then).
+int waitStatusOf(pid_t pid, std::chrono::milliseconds patience)
+{
+	int status = 0;
+	if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, patience))
+	{
+		kill(-pid, SIGKILL);
+		waitpid(pid, &status, 0);
+		return -1;
+	}
+	return status;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+	return 0;
+}
+
+enum class EState
+{
+	Shown,
+	Minimized, //!< iconified by the window manager, as after a switch to another window
+	Withdrawn, //!< hidden by the player itself, its loop going on
+	Boxed,     //!< hidden around a box, destroyed while the box is up, shown again after it
+};
+
+struct SCase
+{
+	const char* windowManager; //!< "" for none
+	bool windowed;
+	EState state;
+};
+
+std::string nameOf(const SCase& c)
+{
+	const char* states[] = { "Shown", "Minimized", "Withdrawn", "Boxed" };
+	return std::string(*c.windowManager ? c.windowManager : "nowm") + (c.windowed ? "Windowed" : "FullScreen")
+		+ states[int(c.state)];
+}
+
+std::string caseName(const ::testing::TestParamInfo<SCase>& info)
+{
+	return nameOf(info.param);
+}
+
+void PrintTo(const SCase& c, std::ostream* out)
+{
+	*out << nameOf(c);
+}
+
+class WindowDestroyedTest : public ::testing::TestWithParam<SCase>
+{
+protected:
+	void SetUp() override
+	{
+		if (!std::getenv("DISPLAY"))
+			GTEST_SKIP() << "needs a display";
+		const std::string manager = GetParam().windowManager;
+		if (!manager.empty() && !programFound(manager))
+			GTEST_SKIP() << manager << " is not installed";
+		observer = XOpenDisplay(nullptr);
+		ASSERT_NE(nullptr, observer);
+		// The player's window goes at any moment; questions about it may fail.
+		XSetErrorHandler(&ignoreXErrors);
+		ASSERT_TRUE(addDisplayMode()) << "no RandR output named screen";
+		ASSERT_TRUE(outputModeIs(1920, 1080)) << "the desktop is not at its own mode";
+		if (!manager.empty())
+		{
+			windowManager = std::make_unique<CWindowManager>(observer);
+			const std::string failure = windowManager->start(manager, Patience);
+			ASSERT_TRUE(failure.empty()) << failure;
+		}
+	}
+	void TearDown() override
+	{
+		if (player > 0)
+		{
+			kill(-player, SIGKILL);
+			waitpid(player, nullptr, 0);
+		}
+		windowManager.reset();
+		if (observer)
+			XCloseDisplay(observer);
+	}
+
+	//! A 32-bit property of the window: its first value, or -1 without one.
+	long property(Window window, const char* name, Atom type)
+	{
+		Atom actual = 0;
+		int format = 0;
+		unsigned long count = 0, after = 0;
+		unsigned char* data = nullptr;
+		long value = -1;
+		if (XGetWindowProperty(observer, window, XInternAtom(observer, name, False), 0, 1, False, type, &actual,
+				&format, &count, &after, &data) == Success && data && format == 32 && count == 1)
+			value = reinterpret_cast<const long*>(data)[0];
+		if (data)
+			XFree(data);
+		return value;
+	}
+
+	//! The window below parent that the process made (SDL names its process on it); 0 for none.
+	Window windowOf(pid_t pid, Window parent)
+	{
+		Window root = 0, up = 0, found = 0;
+		Window* children = nullptr;
+		unsigned count = 0;
+		if (!XQueryTree(observer, parent, &root, &up, &children, &count))
+			return 0;
+		for (unsigned i = 0; i < count && !found; ++i)
+			found = property(children[i], "_NET_WM_PID", XA_CARDINAL) == long(pid) ? children[i]
+																				   : windowOf(pid, children[i]);
+		if (children)
+			XFree(children);
+		return found;
+	}
+
+	bool inState(Window window, EState state)
+	{
+		XWindowAttributes attributes;
+		if (!XGetWindowAttributes(observer, window, &attributes))
+			return false;
+		const Atom wmState = XInternAtom(observer, "WM_STATE", False);
+		const long managed = property(window, "WM_STATE", wmState);
+		const bool manager = *GetParam().windowManager;
+		switch (state)
+		{
+		case EState::Shown:
+			return attributes.map_state == IsViewable && (!manager || managed == NormalState);
+		case EState::Minimized:
+			return managed == IconicState;
+		case EState::Withdrawn:
+		case EState::Boxed:
+			return attributes.map_state == IsUnmapped && (managed == -1 || managed == WithdrawnState);
+		}
+		return false;
+	}
+
+	//! The one output's current mode is width x height.
+	bool outputModeIs(int width, int height)
+	{
+		XRRScreenResources* resources = XRRGetScreenResourcesCurrent(observer, DefaultRootWindow(observer));
+		bool matches = false;
+		if (resources && resources->ncrtc > 0)
+		{
+			if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(observer, resources, resources->crtcs[0]))
+			{
+				matches = int(crtc->width) == width && int(crtc->height) == height;
+				XRRFreeCrtcInfo(crtc);
+			}
+		}
+		if (resources)
+			XRRFreeScreenResources(resources);
+		return matches;
+	}
+
+	Display* observer = nullptr;
+	std::unique_ptr<CWindowManager> windowManager;
+	pid_t player = 0;
+};
+} // namespace
+
+// The script marks when it plays, in the state the case asks for, and when its run loop ended
+// (the window closed, for all it knows). Full screen is at a mode of its own. The box is a wait
+// that turns no pump, as a box's is, until the test has destroyed the window.
+TEST_P(WindowDestroyedTest, PlayerEndsWithoutWaitingOnTheWindow)
+{
+	const SCase& c = GetParam();
+	const char* actions[] = { "", "ry.MinimizeWindow()", "ry.HideWindow()", "ry.HideWindow()" };
+	const char* afterwards[] = { "", "", "",
+		"while not io.open('destroyed') do ry.Sleep(10) end\n"
+		"    ry.ShowWindow()" };
+	STempFolder folder;
+	player = startPlayer(folder, std::string("ry.Setup(1280, 720, 32, ") + (c.windowed ? "true" : "false") + ")\n"
+		"local frames = 0\n"
+		"while ry.Run() do\n"
+		"  ry.Sync()\n"
+		"  frames = frames + 1\n"
+		"  if frames == 10 then\n"
+		"    " + actions[int(c.state)] + "\n"
+		"    assert(io.open('playing', 'w')):close()\n"
+		"    " + afterwards[int(c.state)] + "\n"
+		"  end\n"
+		"end\n"
+		"assert(io.open('ended', 'w')):close()\n");
+	ASSERT_GT(player, 0);
+	Window window = 0;
+	const bool playing = waitFor([&] {
+		if (waitpid(player, nullptr, WNOHANG) == player)
+		{
+			player = 0;
+			return true;
+		}
+		window = folder.has("playing") ? windowOf(player, DefaultRootWindow(observer)) : 0;
+		return window && inState(window, c.state);
+	}, StartPatience);
+	ASSERT_TRUE(playing && player > 0) << "the player did not get to play\n" << folder.read("output.txt");
+
+	XDestroyWindow(observer, window);
+	XSync(observer, False);
+	std::ofstream(folder.path / "destroyed").close();
+	const int status = waitStatusOf(player, EndPatience);
+	player = 0;
+	ASSERT_NE(-1, status) << "the player went on after its window was destroyed\n" << folder.read("output.txt");
+	ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << folder.read("output.txt");
+	// As on a close (the script went on past its run loop), or by the X error about the window:
+	// SDL may ask about the window before it reads the news of its end (a shown window's
+	// unmapping comes first, a focus change it held back is handed out late).
+	const std::string output = folder.read("output.txt");
+	const bool closed = WEXITSTATUS(status) == 0 && folder.has("ended");
+	const bool xError = WEXITSTATUS(status) == 1 && output.find("BadWindow") != std::string::npos;
+	EXPECT_TRUE(closed || xError) << "status " << WEXITSTATUS(status) << "\n" << output;
+	EXPECT_TRUE(waitFor([&] { return outputModeIs(1920, 1080); }, Patience)) << "the desktop's mode did not come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowDestroyedTest,
+	::testing::Values(SCase{ "", true, EState::Shown }, SCase{ "", false, EState::Shown },
+		SCase{ "", false, EState::Withdrawn }, SCase{ "", true, EState::Boxed }, SCase{ "openbox", true, EState::Shown },
+		SCase{ "openbox", false, EState::Shown }, SCase{ "openbox", false, EState::Minimized },
+		SCase{ "openbox", false, EState::Withdrawn }, SCase{ "openbox", false, EState::Boxed },
+		SCase{ "metacity", true, EState::Shown },
+		SCase{ "metacity", false, EState::Shown }, SCase{ "metacity", false, EState::Minimized },
+		SCase{ "metacity", false, EState::Withdrawn }, SCase{ "metacity", false, EState::Boxed }),
+	caseName);
