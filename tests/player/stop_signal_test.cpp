@@ -334,6 +334,26 @@ struct SBoxCase
 	int status;
 };
 
+//! A stand-in "zenity" in the folder: it writes its process ID to box.pid there, then holds its
+//! dialog until it is ended.
+void writeStandInDialog(const STempFolder& dialogs)
+{
+	dialogs.write("zenity", "#!/bin/sh\n"
+	                        "echo $$ > \"$(dirname \"$0\")/box.new\"\n"
+	                        "mv \"$(dirname \"$0\")/box.new\" \"$(dirname \"$0\")/box.pid\"\n"
+	                        "exec sleep 600\n");
+	chmod(dialogs.file("zenity").c_str(), 0755);
+}
+
+//! The process ID the newest stand-in dialog wrote, 0 before one came up.
+pid_t standInDialog(const STempFolder& dialogs)
+{
+	pid_t written = 0;
+	if (std::filesystem::exists(dialogs.file("box.pid")))
+		std::ifstream(dialogs.file("box.pid")) >> written;
+	return written;
+}
+
 //! Runs the cases under the display's current font path. A box comes up in a child process (the
 //! program's or SDL's); a stop signal to the program closes it and stops the program; a stop
 //! signal to the box alone closes it, no other box takes its place, and the program goes on as
@@ -341,21 +361,11 @@ struct SBoxCase
 void runBoxCases(Display* display, const std::vector<SBoxCase>& cases)
 {
 	STempFolder dialogs;
-	dialogs.write("zenity", "#!/bin/sh\n"
-	                        "echo $$ > \"$(dirname \"$0\")/box.new\"\n"
-	                        "mv \"$(dirname \"$0\")/box.new\" \"$(dirname \"$0\")/box.pid\"\n"
-	                        "exec sleep 600\n");
-	chmod(dialogs.file("zenity").c_str(), 0755);
+	writeStandInDialog(dialogs);
 	STempFolder noDialogs; // a PATH on which no dialog program is found, whatever the machine has
 	const std::string withDialogs =
 		dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-	// The process ID the newest stand-in box wrote, 0 before one came up.
-	const auto standInBox = [&] {
-		pid_t written = 0;
-		if (std::filesystem::exists(dialogs.file("box.pid")))
-			std::ifstream(dialogs.file("box.pid")) >> written;
-		return written;
-	};
+	const auto standInBox = [&] { return standInDialog(dialogs); };
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
@@ -609,11 +619,7 @@ TEST_F(StopSignalBoxTest, EveryEndOfTheProgramEndsEachKindOfDialog)
 {
 	fontPath->withOwnFont(); // for SDL's box
 	STempFolder dialogs;
-	dialogs.write("zenity", "#!/bin/sh\n"
-	                        "echo $$ > \"$(dirname \"$0\")/box.new\"\n"
-	                        "mv \"$(dirname \"$0\")/box.new\" \"$(dirname \"$0\")/box.pid\"\n"
-	                        "exec sleep 600\n");
-	chmod(dialogs.file("zenity").c_str(), 0755);
+	writeStandInDialog(dialogs);
 	STempFolder noDialogs;
 	const std::string withDialogs =
 		dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
@@ -649,8 +655,8 @@ TEST_F(StopSignalBoxTest, EveryEndOfTheProgramEndsEachKindOfDialog)
 					const std::vector<pid_t> children = childrenOf(pid);
 					box = children.size() == 1 && shownDialog(display) ? children[0] : 0;
 				}
-				else if (std::filesystem::exists(dialogs.file("box.pid")))
-					std::ifstream(dialogs.file("box.pid")) >> box;
+				else
+					box = standInDialog(dialogs);
 				return box > 0;
 			});
 			endWithTheDialogUp(pid, signal, shown && box > 0, {box});
