@@ -43,9 +43,9 @@ bool isUtf8Locale(const char* name)
 }
 
 //! The settings the dialog program runs with: a UTF-8 locale when the player's is none, and the
-//! X display the player's window and SDL's box use when
-//! there is one, whatever toolkit backend the environment asks for (a GDK backend inherited from a
-//! Wayland session would not find a display where the player's window is).
+//! X display the player's window and SDL's box use when there is one, whatever toolkit backend
+//! the environment asks for (a GDK backend inherited from a Wayland session would not find a
+//! display where the player's window is).
 std::vector<std::string> dialogSettings()
 {
 	std::vector<std::string> settings;

@@ -56,6 +56,14 @@ void endAsByDefault(int signal)
 	raise(signal);
 }
 
+//! Ends the child process (or group) that holds a box, if one does.
+void endStopChild()
+{
+	const pid_t child = Shared->child.load();
+	if (child != 0)
+		kill(child, SIGTERM);
+}
+
 void onStopSignal(int signal)
 {
 	if (getpid() != MainProcess)
@@ -76,19 +84,13 @@ void onStopSignal(int signal)
 		static_cast<void>(written); // a full pipe is readable already
 		errno = saved;
 	}
-	const pid_t child = Shared->child.load();
-	if (child != 0)
-		kill(child, SIGTERM);
+	endStopChild();
 }
 
 void onQuitSignal(int signal)
 {
 	if (getpid() == MainProcess)
-	{
-		const pid_t child = Shared->child.load();
-		if (child != 0)
-			kill(child, SIGTERM);
-	}
+		endStopChild();
 	endAsByDefault(signal);
 }
 

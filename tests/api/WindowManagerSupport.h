@@ -4,9 +4,9 @@
 #ifndef TESTS_API_WINDOW_MANAGER_SUPPORT_H_INCLUDED
 #define TESTS_API_WINDOW_MANAGER_SUPPORT_H_INCLUDED
 
+#include "RyRunProgram.h"
 #include "WaitFor.h"
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -48,22 +48,6 @@ inline int runProgram(std::vector<std::string> args)
 	if (pid <= 0 || waitpid(pid, &status, 0) != pid)
 		return -1;
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-//! True when the program is found on PATH.
-inline bool programFound(const std::string& name)
-{
-	const char* path = std::getenv("PATH");
-	std::string folders = path ? path : "/usr/bin:/bin";
-	size_t start = 0;
-	while (start <= folders.size())
-	{
-		const size_t end = std::min(folders.find(':', start), folders.size());
-		if (access((folders.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0)
-			return true;
-		start = end + 1;
-	}
-	return false;
 }
 
 //! A display mode of 1280x720 on the virtual X server's one output, the desktop being larger.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "WaitFor.h"
+#include "temp_dir.h"
 
 #include <chrono>
 #include <csignal>
@@ -34,35 +35,20 @@ const auto EndPatience = std::chrono::seconds(20);
 // A window manager answers in milliseconds; far past that it will not.
 const auto Patience = std::chrono::seconds(20);
 
-//! A fresh folder removed with everything in it at the end.
-struct STempFolder
+//! The text of a file the player wrote, empty when there is none.
+std::string textOf(const std::filesystem::path& file)
 {
-	std::filesystem::path path;
-	STempFolder()
-	{
-		char pattern[] = "/tmp/ryno-window-XXXXXX";
-		path = mkdtemp(pattern);
-	}
-	~STempFolder()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(path, ignored);
-	}
-	bool has(const std::string& name) const { return std::filesystem::exists(path / name); }
-	std::string read(const std::string& name) const
-	{
-		std::ifstream in(path / name, std::ios::binary);
-		std::stringstream text;
-		text << in.rdbuf();
-		return text.str();
-	}
-};
+	std::ifstream in(file, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
 
 //! The player on the script in folder, in a process group of its own, its output in the file
 //! output.txt there.
-pid_t startPlayer(const STempFolder& folder, const std::string& script)
+pid_t startPlayer(const TempDir& folder, const std::string& script)
 {
-	std::ofstream(folder.path / "script.lua") << script;
+	folder.write("script.lua", script);
 	const pid_t pid = fork();
 	if (pid == 0)
 	{
@@ -137,7 +123,7 @@ protected:
 		if (!std::getenv("DISPLAY"))
 			GTEST_SKIP() << "needs a display";
 		const std::string manager = GetParam().windowManager;
-		if (!manager.empty() && !programFound(manager))
+		if (!manager.empty() && !ryFindProgram(manager.c_str()))
 			GTEST_SKIP() << manager << " is not installed";
 		observer = XOpenDisplay(nullptr);
 		ASSERT_NE(nullptr, observer);
@@ -251,7 +237,7 @@ TEST_P(WindowDestroyedTest, PlayerEndsWithoutWaitingOnTheWindow)
 	const char* afterwards[] = { "", "", "",
 		"while not io.open('destroyed') do ry.Sleep(10) end\n"
 		"    ry.ShowWindow()" };
-	STempFolder folder;
+	TempDir folder;
 	player = startPlayer(folder, std::string("ry.Setup(1280, 720, 32, ") + (c.windowed ? "true" : "false") + ")\n"
 		"local frames = 0\n"
 		"while ry.Run() do\n"
@@ -272,23 +258,23 @@ TEST_P(WindowDestroyedTest, PlayerEndsWithoutWaitingOnTheWindow)
 			player = 0;
 			return true;
 		}
-		window = folder.has("playing") ? windowOf(player, DefaultRootWindow(observer)) : 0;
+		window = std::filesystem::exists(folder.path / "playing") ? windowOf(player, DefaultRootWindow(observer)) : 0;
 		return window && inState(window, c.state);
 	}, StartPatience);
-	ASSERT_TRUE(playing && player > 0) << "the player did not get to play\n" << folder.read("output.txt");
+	ASSERT_TRUE(playing && player > 0) << "the player did not get to play\n" << textOf(folder.path / "output.txt");
 
 	XDestroyWindow(observer, window);
 	XSync(observer, False);
 	std::ofstream(folder.path / "destroyed").close();
 	const int status = waitStatusOf(player, EndPatience);
 	player = 0;
-	ASSERT_NE(-1, status) << "the player went on after its window was destroyed\n" << folder.read("output.txt");
-	ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << folder.read("output.txt");
+	ASSERT_NE(-1, status) << "the player went on after its window was destroyed\n" << textOf(folder.path / "output.txt");
+	ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << textOf(folder.path / "output.txt");
 	// As on a close (the script went on past its run loop), or by the X error about the window:
 	// SDL may ask about the window before it reads the news of its end (a shown window's
 	// unmapping comes first, a focus change it held back is handed out late).
-	const std::string output = folder.read("output.txt");
-	const bool closed = WEXITSTATUS(status) == 0 && folder.has("ended");
+	const std::string output = textOf(folder.path / "output.txt");
+	const bool closed = WEXITSTATUS(status) == 0 && std::filesystem::exists(folder.path / "ended");
 	const bool xError = WEXITSTATUS(status) == 1 && output.find("BadWindow") != std::string::npos;
 	EXPECT_TRUE(closed || xError) << "status " << WEXITSTATUS(status) << "\n" << output;
 	EXPECT_TRUE(waitFor([&] { return outputModeIs(1920, 1080); }, Patience)) << "the desktop's mode did not come back";

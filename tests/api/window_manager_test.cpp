@@ -6,6 +6,7 @@
 // over, and those it still reports.
 #include "EngineTestSupport.h"
 #include "RyWindowCommands.h"
+#include "ScopedSetting.h"
 #include "WaitFor.h"
 #include "WindowManagerSupport.h"
 
@@ -88,34 +89,6 @@ Window xWindowOf(SDL_Window* window)
 	return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
 }
 
-//! An environment variable set for a scope, put back after it.
-class SScopedEnvironment
-{
-public:
-	//! value null: unset.
-	SScopedEnvironment(const char* name, const char* value) : name(name)
-	{
-		const char* before = std::getenv(name);
-		had = before != nullptr;
-		saved = before ? before : "";
-		if (value)
-			setenv(name, value, 1);
-		else
-			unsetenv(name);
-	}
-	~SScopedEnvironment()
-	{
-		if (had)
-			setenv(name.c_str(), saved.c_str(), 1);
-		else
-			unsetenv(name.c_str());
-	}
-
-private:
-	std::string name, saved;
-	bool had = false;
-};
-
 // The engine on a display watched through a connection of the test's own, with the window
 // manager named by the parameter managing its windows from the start to the end of the case.
 class WindowManagerTest : public EngineFixture, public ::testing::WithParamInterface<std::string>
@@ -125,7 +98,7 @@ protected:
 	{
 		if (DeviceManager::isHeadlessEnvironment())
 			GTEST_SKIP() << "needs a display";
-		if (!programFound(GetParam()))
+		if (!ryFindProgram(GetParam().c_str()))
 			GTEST_SKIP() << GetParam() << " is not installed";
 		observer = XOpenDisplay(nullptr);
 		ASSERT_NE(nullptr, observer);
@@ -324,7 +297,7 @@ TEST_P(WindowManagerTest, SwitchToAnotherWindowMinimisesFullScreen)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.setting ? std::string("setting ") + c.setting : std::string("no setting"));
-		SScopedEnvironment setting("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", c.setting);
+		SScopedSetting setting("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", c.setting);
 		start(1280, 720, true);
 		ASSERT_TRUE(pumpUntil([&] { return focused() && hasState("_NET_WM_STATE_FULLSCREEN"); }));
 		const Window other = showAndActivateOther();

@@ -6,6 +6,7 @@
 #include "RyFileRequester.h"
 #include "RyLauncher.h"
 #include "RyLog.h"
+#include "ScopedSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -167,31 +168,6 @@ private:
 	std::atomic<bool> CameUp{false};
 	std::atomic<bool> Killed{false};
 	std::thread Worker; // last: it starts with everything above in place
-};
-
-//! An environment variable set (null: removed) for the scope, then put back.
-struct SScopedSetting
-{
-	std::string name;
-	bool had;
-	std::string old;
-	SScopedSetting(const char* variable, const char* value) : name(variable)
-	{
-		const char* current = std::getenv(variable);
-		had = current != nullptr;
-		old = had ? current : "";
-		if (value)
-			setenv(variable, value, 1);
-		else
-			unsetenv(variable);
-	}
-	~SScopedSetting()
-	{
-		if (had)
-			setenv(name.c_str(), old.c_str(), 1);
-		else
-			unsetenv(name.c_str());
-	}
 };
 
 //! The process in the folder for the scope.
