@@ -1,4 +1,5 @@
 #include "RyLog.h"
+#include "RyChildProcess.h"
 #include "RyDeviceWatch.h"
 #include "RyDialogProgram.h"
 #include "RyDialogText.h"
@@ -13,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pthread.h>
 #include <string>
+#include <vector>
 
 irr::ILogger* ryEngineLogger = 0;
 
@@ -64,31 +65,21 @@ SRyDialogRun showDialogProgramBox(const std::string& utf8Text)
 	return ryRunDialogProgram({"--info", "--title=Ryno", "--no-markup", "--text=" + utf8Text});
 }
 
-// The locale SDL's box child takes, while one is shown; null otherwise.
-const char* LibraryBoxLocale = nullptr;
-
-// Runs in every child this process forks. SDL's box child sets its locale from the environment
-// and draws only as much of a UTF-8 text as that locale reads: under C, up to its first
-// character that is not ASCII. Its environment gets a UTF-8 locale (the child is the only
-// thread of its process, and the player's own environment stays as it is).
-void giveLibraryBoxLocale()
-{
-	if (LibraryBoxLocale)
-		setenv("LC_ALL", LibraryBoxLocale, 1);
-}
-
 //! SDL's own box, drawn in a child process of SDL's making with the X server's core fonts; it
 //! fails where the server has none that fit.
 bool showLibraryBox(const std::string& utf8Text)
 {
-	static const bool localeHook = pthread_atfork(nullptr, nullptr, giveLibraryBoxLocale) == 0;
-	LibraryBoxLocale = localeHook ? ryDialogUtf8Locale() : nullptr;
+	// The child sets its locale from the environment and draws only as much of a UTF-8 text as
+	// that locale reads: under C, up to its first character that is not ASCII. It takes an
+	// environment with a UTF-8 locale; the player's own stays as it is.
+	const char* locale = ryDialogUtf8Locale();
+	SRyChildEnvironment environment(locale ? std::vector<std::string>{std::string("LC_ALL=") + locale}
+	                                       : std::vector<std::string>{});
 	// MB_TOPMOST has no counterpart here; a box without a parent window is the closest.
 	// The box runs in a child process of SDL's making: a stop signal must end it too.
-	ryBeginStoppableChild();
+	ryBeginStoppableChild(locale ? environment.entries() : nullptr);
 	const bool shown = SDL_ShowSimpleMessageBox(0, "Ryno", utf8Text.c_str(), 0) == 0;
 	ryEndStoppableChild();
-	LibraryBoxLocale = nullptr;
 	return shown;
 }
 

@@ -1,55 +1,27 @@
 #include "RyRunProgram.h"
 
+#include "RyChildProcess.h"
 #include "RyStopSignal.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <initializer_list>
-#include <pthread.h>
-#include <spawn.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace
 {
 // Dialogs answer one short line and warn in a few; more is not theirs to send.
 const size_t KeptOutput = 65536;
-
-//! The player's environment with the settings put over it (a setting replaces its name's entry).
-std::vector<std::string> environmentWith(const std::vector<std::string>& settings)
-{
-	std::vector<std::string> entries;
-	for (char** entry = environ; entry && *entry; ++entry)
-	{
-		const char* equals = std::strchr(*entry, '=');
-		const size_t nameLength = equals ? size_t(equals - *entry) + 1 : std::strlen(*entry);
-		bool replaced = false;
-		for (const std::string& setting : settings)
-			replaced = replaced || setting.compare(0, nameLength, *entry, nameLength) == 0;
-		if (!replaced)
-			entries.push_back(*entry);
-	}
-	entries.insert(entries.end(), settings.begin(), settings.end());
-	return entries;
-}
-
-std::vector<char*> pointersTo(const std::vector<std::string>& texts)
-{
-	std::vector<char*> pointers;
-	for (const std::string& text : texts)
-		pointers.push_back(const_cast<char*>(text.c_str()));
-	pointers.push_back(nullptr);
-	return pointers;
-}
 
 //! What the guard tells the player once the program ended, or why it could not start it.
 struct SGuardReport
@@ -58,19 +30,18 @@ struct SGuardReport
 	int waitStatus;
 };
 
-//! Everything the guard needs, made before the fork: in a copy of a process that had other
-//! threads only calls that take no lock may run, so nothing is allocated there.
+//! Everything the guard and the program's process need, made before the fork: in a copy of a
+//! process that had other threads only calls that take no lock may run, so nothing is
+//! allocated there.
 struct SGuardPlan
 {
 	pid_t player;
 	const char* path;
 	char* const* argv;
 	char* const* envp;
-	const posix_spawn_file_actions_t* actions;
-	const posix_spawnattr_t* attributes;
 	int outputWrite;
 	int report;
-	int errorFile;
+	int errorFile; //!< -1: the program writes to the player's standard error
 };
 
 //! Closes every file above standard error but those kept (-1 for none). The guard is a copy of a
@@ -79,12 +50,18 @@ struct SGuardPlan
 //! for its reader.
 void closeOthers(std::initializer_list<int> kept)
 {
+	// In order, by insertion: a few at most.
 	int sorted[8];
 	int count = 0;
 	for (const int fd : kept)
-		if (fd > STDERR_FILENO && count < 8)
-			sorted[count++] = fd;
-	std::sort(sorted, sorted + count);
+	{
+		if (fd <= STDERR_FILENO || count == 8)
+			continue;
+		int at = count++;
+		for (; at > 0 && sorted[at - 1] > fd; --at)
+			sorted[at] = sorted[at - 1];
+		sorted[at] = fd;
+	}
 	unsigned first = STDERR_FILENO + 1;
 	for (int i = 0; i <= count; ++i)
 	{
@@ -101,51 +78,132 @@ void closeOthers(std::initializer_list<int> kept)
 	}
 }
 
-//! The program's parent and the leader of its process group. It starts the program, waits for
-//! its end and reports how it ended. When the player dies first, whatever ended it (SIGKILL
-//! included), the kernel sends the guard its parent-death signal, and the guard ends the whole
-//! group: the program, and whatever a wrapper script started, never outlive the player.
+//! The program's own process: started as a shell starts a program, and ended when the guard
+//! ends, so that it goes with the player even when the player and the guard are killed at once
+//! (both copies of the player, they share its name and command line).
+[[noreturn]] void runProgram(const SGuardPlan& plan, pid_t guard, int execError)
+{
+	ryResetChildSignals();
+	if (!ryDieWithParent(guard, SIGKILL))
+		_exit(127);
+	if (dup2(plan.outputWrite, STDOUT_FILENO) < 0 || (plan.errorFile >= 0 && dup2(plan.errorFile, STDERR_FILENO) < 0))
+		_exit(127);
+	execve(plan.path, plan.argv, plan.envp);
+	const int error = errno;
+	const ssize_t written = write(execError, &error, sizeof(error));
+	static_cast<void>(written);
+	_exit(127);
+}
+
+int64_t nowMs()
+{
+	struct timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+//! The program's parent and the leader of its process group, and the parent of whatever the
+//! program leaves behind (a child subreaper). It starts the program, reports how it ended as
+//! soon as it ended, then ends the rest of the group, so that nothing the program started holds
+//! its output or outlives it. A stop (SIGTERM to the group), or the player's death, whatever
+//! ended it (the guard's parent-death signal is SIGTERM too), ends the group: SIGTERM first,
+//! SIGKILL for what is left after a grace.
 [[noreturn]] void runGuard(const SGuardPlan& plan)
 {
-	// SIGTERM is both the parent-death signal and what a stop sends the group: either way the
-	// guard passes it on to the group and waits for the program to end.
+	ryNameProcess("ryno-dialog");
 	sigset_t waited;
 	sigemptyset(&waited);
 	sigaddset(&waited, SIGCHLD);
 	sigaddset(&waited, SIGTERM);
 	sigprocmask(SIG_BLOCK, &waited, nullptr);
+	// An ignored SIGCHLD, inherited, would have the kernel reap the program unseen.
+	struct sigaction standard = {};
+	standard.sa_handler = SIG_DFL;
+	sigemptyset(&standard.sa_mask);
+	sigaction(SIGCHLD, &standard, nullptr);
 	setpgid(0, 0);
 	// The player may have died before the death signal was asked for.
-	if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != plan.player)
+	if (!ryDieWithParent(plan.player, SIGTERM))
 		_exit(1);
+	prctl(PR_SET_CHILD_SUBREAPER, 1);
 	closeOthers({plan.outputWrite, plan.report, plan.errorFile});
 	SGuardReport report = {0, 0};
-	pid_t program = 0;
-	report.spawnError = posix_spawn(&program, plan.path, plan.actions, plan.attributes, plan.argv, plan.envp);
+	int execError[2] = {-1, -1};
+	pid_t program = -1;
+	if (pipe2(execError, O_CLOEXEC) != 0)
+		report.spawnError = errno;
+	else
+	{
+		const pid_t guard = getpid();
+		program = fork();
+		if (program == 0)
+		{
+			close(execError[0]);
+			runProgram(plan, guard, execError[1]);
+		}
+		close(execError[1]);
+		// Nothing comes when the program started: the pipe closes with the exec.
+		int error = 0;
+		if (program < 0)
+			report.spawnError = errno;
+		else if (read(execError[0], &error, sizeof(error)) == ssize_t(sizeof(error)))
+			report.spawnError = error;
+		close(execError[0]);
+	}
 	close(plan.outputWrite);
-	bool groupEnded = false;
-	while (report.spawnError == 0)
+	const auto sendReport = [&] {
+		const ssize_t written = write(plan.report, &report, sizeof(report));
+		static_cast<void>(written); // a player that is gone reads nothing
+	};
+	if (report.spawnError != 0)
+	{
+		sendReport();
+		if (program > 0)
+			waitpid(program, nullptr, 0);
+		_exit(0);
+	}
+	int64_t killAt = -1; // while the group is ending: when what is left of it is killed
+	const auto endGroup = [&] {
+		if (killAt >= 0)
+			return;
+		// The guard gets its own SIGTERM back, and takes it here as already done.
+		kill(0, RY_CHILD_STOP_SIGNAL);
+		killAt = nowMs() + RY_CHILD_STOP_GRACE_MS;
+	};
+	for (;;)
 	{
 		int signal = 0;
-		if (sigwait(&waited, &signal) != 0)
-			continue;
-		// Once: the guard is in the group too, and gets its own SIGTERM back.
+		if (killAt < 0)
+			signal = sigwaitinfo(&waited, nullptr);
+		else
+		{
+			const int64_t left = killAt - nowMs();
+			// The guard is in the group too: it ends here, its report (if any) sent.
+			if (left <= 0)
+				kill(0, SIGKILL);
+			const struct timespec timeout = {time_t(left / 1000), long(left % 1000) * 1000000};
+			signal = sigtimedwait(&waited, nullptr, &timeout);
+		}
 		if (signal == SIGTERM)
 		{
-			if (!groupEnded)
-				kill(0, SIGTERM);
-			groupEnded = true;
+			endGroup();
 			continue;
 		}
+		// A child ended, or the time is up: take every child that ended.
+		pid_t ended = 0;
 		int status = 0;
-		if (waitpid(program, &status, WNOHANG) == program)
+		while ((ended = waitpid(-1, &status, WNOHANG)) > 0)
 		{
+			if (ended != program)
+				continue;
+			// At once: the player goes on with the answer while the rest of the group ends.
 			report.waitStatus = status;
-			break;
+			sendReport();
+			endGroup();
 		}
+		if (ended < 0 && errno == ECHILD)
+			break;
 	}
-	const ssize_t written = write(plan.report, &report, sizeof(report));
-	static_cast<void>(written); // a player that is gone reads nothing
 	_exit(0);
 }
 
@@ -172,6 +230,46 @@ void readAll(int fd, std::string& into)
 			continue;
 		break;
 	}
+}
+
+//! The program's output until the guard reports the program's end (or ends without a report:
+//! false). A child the program left behind may hold the output open for longer; what the program
+//! itself wrote is in the pipe by then.
+bool readUntilReport(int output, int report, std::string& into, SGuardReport& guardReport)
+{
+	struct pollfd watched[2] = {{output, POLLIN, 0}, {report, POLLIN, 0}};
+	bool reported = false;
+	for (;;)
+	{
+		if (poll(watched, 2, -1) < 0)
+		{
+			if (errno == EINTR)
+				continue; // a stop: the guard ends the group, and reports or ends
+			break;
+		}
+		if (watched[0].revents)
+		{
+			char buffer[1024];
+			const ssize_t got = read(output, buffer, sizeof(buffer));
+			if (got > 0 && into.size() < KeptOutput)
+				into.append(buffer, size_t(got));
+			else if (got == 0 || (got < 0 && errno != EINTR))
+				watched[0].fd = -1; // ended: poll passes it over from here on
+		}
+		if (watched[1].revents)
+		{
+			ssize_t got = 0;
+			while ((got = read(report, &guardReport, sizeof(guardReport))) < 0 && errno == EINTR)
+			{
+			}
+			reported = got == ssize_t(sizeof(guardReport));
+			break;
+		}
+	}
+	fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
+	if (watched[0].fd >= 0)
+		readAll(output, into);
+	return reported;
 }
 } // namespace
 
@@ -223,23 +321,14 @@ SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vect
 	// Standard error goes to a file in memory: read after the end, it can never fill up and hold
 	// the program while the player waits on its output.
 	const int errorFile = memfd_create("ryno-program-errors", MFD_CLOEXEC);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-	if (errorFile >= 0)
-		posix_spawn_file_actions_adddup2(&actions, errorFile, STDERR_FILENO);
-	// The program gets the caller's signal mask, not the guard's.
-	sigset_t mask;
-	pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-	posix_spawnattr_t attributes;
-	posix_spawnattr_init(&attributes);
-	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-	posix_spawnattr_setsigmask(&attributes, &mask);
-	const std::vector<std::string> environment = environmentWith(settings);
-	std::vector<char*> argv = pointersTo(args);
-	std::vector<char*> envp = pointersTo(environment);
-	const SGuardPlan plan = {getpid(), path.c_str(), argv.data(), envp.data(), &actions, &attributes, output[1], report[1],
-		errorFile};
+	// A player started with SIGCHLD ignored would never learn how its guard ended.
+	ryTakeParentSignals();
+	SRyChildEnvironment environment(settings);
+	std::vector<char*> argv;
+	for (const std::string& arg : args)
+		argv.push_back(const_cast<char*>(arg.c_str()));
+	argv.push_back(nullptr);
+	const SGuardPlan plan = {getpid(), path.c_str(), argv.data(), environment.entries(), output[1], report[1], errorFile};
 	const pid_t guard = fork();
 	if (guard == 0)
 	{
@@ -250,18 +339,17 @@ SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vect
 	// The group is made on both sides, so that it is there for a stop from here on.
 	if (guard > 0)
 		setpgid(guard, guard);
-	posix_spawnattr_destroy(&attributes);
-	posix_spawn_file_actions_destroy(&actions);
 	closeAll({output[1], report[1]});
 	if (guard < 0)
 	{
 		closeAll({output[0], report[0], errorFile});
 		return run;
 	}
-	// A dialog waits for a person; a stop ends its whole group (the output then ends too).
+	// A dialog waits for a person; a stop ends its whole group.
 	rySetStopChild(-guard);
-	readAll(output[0], run.output);
-	close(output[0]);
+	SGuardReport guardReport = {0, 0};
+	const bool reported = readUntilReport(output[0], report[0], run.output, guardReport);
+	closeAll({output[0], report[0]});
 	// Waited for without reaping: until the stop forgets the group, its ID cannot be reused.
 	siginfo_t info;
 	bool ended = true;
@@ -277,9 +365,6 @@ SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vect
 	while (ended && waitpid(guard, nullptr, 0) < 0 && errno == EINTR)
 	{
 	}
-	SGuardReport guardReport = {0, 0};
-	const bool reported = read(report[0], &guardReport, sizeof(guardReport)) == ssize_t(sizeof(guardReport));
-	close(report[0]);
 	if (errorFile >= 0)
 	{
 		lseek(errorFile, 0, SEEK_SET);

@@ -1,5 +1,7 @@
 #include "RyStopSignal.h"
 
+#include "RyChildProcess.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -10,9 +12,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -35,15 +38,16 @@ int WakeRead = -1, WakeWrite = -1;
 // The signals that stop the program cleanly, and the one that ends it at once.
 const int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 const int QuitSignal = SIGQUIT;
-// Signals ignored when the process started stay ignored, here and in forked children: a shell
-// starts its background jobs with SIGINT and SIGQUIT ignored, for the terminal's keys to leave
-// them running, and nohup starts its program with SIGHUP ignored. SIGTERM is always handled.
-// Set before the handlers go in, read only after.
-bool InheritedIgnored[NSIG] = {};
+// The environment the next stoppable child takes (one that never execs: SDL's box), or null
+// for the player's own. Made before the fork; the child only points at it.
+char** StoppableChildEnvironment = nullptr;
 
+// Signals ignored when the process started stay ignored: a shell starts its background jobs
+// with SIGINT and SIGQUIT ignored, for the terminal's keys to leave them running, and nohup
+// starts its program with SIGHUP ignored. SIGTERM is always handled.
 bool handled(int signal)
 {
-	return signal == SIGTERM || !InheritedIgnored[signal];
+	return signal == SIGTERM || !ryInheritedIgnored(signal);
 }
 
 //! The signal's default action, now: the handler returns into the pending signal.
@@ -56,41 +60,43 @@ void endAsByDefault(int signal)
 	raise(signal);
 }
 
-//! Ends the child process (or group) that holds a box, if one does.
-void endStopChild()
+//! Sends the signal to the child process (or group) that holds a box, if one does.
+void endStopChild(int signal)
 {
 	const pid_t child = Shared->child.load();
 	if (child != 0)
-		kill(child, SIGTERM);
+		kill(child, signal);
 }
 
 void onStopSignal(int signal)
 {
 	if (getpid() != MainProcess)
 		_exit(128 + signal); // a forked child (a box) that has not reset its handlers yet
+	const int saved = errno;
 	int none = 0;
 	if (!Shared->signal.compare_exchange_strong(none, signal))
 	{
 		// The clean stop asked for before has not ended the program: whatever holds it up
-		// does not look at the flag.
+		// does not look at the flag. A box that did not go on the first stop goes now.
+		endStopChild(SIGKILL);
 		endAsByDefault(signal);
+		errno = saved;
 		return;
 	}
 	if (WakeWrite >= 0)
 	{
-		const int saved = errno;
 		const char byte = 1;
 		const ssize_t written = write(WakeWrite, &byte, 1);
 		static_cast<void>(written); // a full pipe is readable already
-		errno = saved;
 	}
-	endStopChild();
+	endStopChild(RY_CHILD_STOP_SIGNAL);
+	errno = saved;
 }
 
 void onQuitSignal(int signal)
 {
 	if (getpid() == MainProcess)
-		endStopChild();
+		endStopChild(SIGKILL);
 	endAsByDefault(signal);
 }
 
@@ -109,9 +115,10 @@ void onForkChild()
 	if (!Shared->childForking.load())
 		return;
 	Shared->child.store(getpid());
+	if (StoppableChildEnvironment)
+		environ = StoppableChildEnvironment;
 	// The box goes with this process however it ends, where no handler of ours runs too.
-	prctl(PR_SET_PDEATHSIG, SIGTERM);
-	if (getppid() != MainProcess)
+	if (!ryDieWithParent(MainProcess, SIGTERM))
 		_exit(1); // this process is gone already
 	// A stop between the fork and the lines above found no child to end.
 	if (const int signal = Shared->signal.load())
@@ -135,12 +142,9 @@ void ryInstallStopSignals()
 		WakeWrite = wake[1];
 	}
 	pthread_atfork(nullptr, nullptr, onForkChild);
+	ryReadInheritedSignals();
+	ryTakeParentSignals();
 	// No SA_RESTART: a wait for a child or a pipe returns, and its caller sees the stop.
-	for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-	{
-		struct sigaction before = {};
-		InheritedIgnored[signal] = sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
-	}
 	struct sigaction action = {};
 	action.sa_handler = onStopSignal;
 	sigemptyset(&action.sa_mask);
@@ -196,10 +200,11 @@ void rySetStopChild(pid_t pid)
 		kill(pid, SIGTERM);
 }
 
-void ryBeginStoppableChild()
+void ryBeginStoppableChild(char** environment)
 {
 	if (!Shared)
 		return;
+	StoppableChildEnvironment = environment;
 	Shared->child.store(0);
 	Shared->childForking.store(1);
 }
@@ -210,4 +215,5 @@ void ryEndStoppableChild()
 		return;
 	Shared->childForking.store(0);
 	Shared->child.store(0);
+	StoppableChildEnvironment = nullptr;
 }

@@ -4,7 +4,8 @@
 // process at once, as the signal does by default: work that never looks at the flag (a loader
 // that hangs, a script busy in its own loop) cannot keep the program alive. SIGQUIT ends the
 // process at once, as by default (with its core dump). A child process that holds a modal box is
-// ended with the stop and with SIGQUIT, so the box cannot keep the program waiting nor outlive it.
+// ended with the stop (SIGTERM) and with a second stop or SIGQUIT (SIGKILL), so the box cannot
+// keep the program waiting nor outlive it. The rules for children are in RyChildProcess.h.
 #ifndef RY_STOP_SIGNAL_H_INCLUDED
 #define RY_STOP_SIGNAL_H_INCLUDED
 
@@ -12,7 +13,8 @@
 
 //! Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (once; later calls do nothing).
 //! A SIGINT, SIGHUP or SIGQUIT that the process was started with ignored stays ignored, as a
-//! shell's background job and nohup expect.
+//! shell's background job and nohup expect; the four are unblocked on the calling thread, and
+//! SIGCHLD is put back at its default, whatever the process was started with.
 void ryInstallStopSignals();
 
 //! The stop signal that arrived first, 0 while none did.
@@ -31,7 +33,9 @@ void rySetStopChild(pid_t pid);
 
 //! Between these, the next child forked by this process (a library's box forks one of its own)
 //! is the one a stop ends; the child itself ends on the stop signals, and when this process dies.
-void ryBeginStoppableChild();
+//! The child takes the environment given (kept alive by the caller until the end), or this
+//! process's own for null.
+void ryBeginStoppableChild(char** environment = nullptr);
 void ryEndStoppableChild();
 
 #endif

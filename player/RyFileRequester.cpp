@@ -16,6 +16,9 @@
 
 namespace
 {
+// zenity's answer for a chosen path it cannot hand back (one that is not UTF-8 text).
+const char* const NoPathAnswer = "(null)";
+
 //! The pattern as the dialog's filter reads it so that it matches as the player does, without
 //! regard to case ("*.x" also shows "MODEL.X"); "*.*", every file on Windows, is every file
 //! here too, names without a dot among them.
@@ -101,10 +104,16 @@ const char* ryFileRequester(const char* title, const SRyFileFilter* filters, int
 		ryMessageBox("The file dialog cannot be shown: %s", dialog.reason.c_str());
 		return nullptr;
 	}
+	// The dialog answers "(null)" for a path it cannot hand back as UTF-8 text; any path it does
+	// hand back is a full one, so a file of that name in the current folder is never meant.
+	if (dialog.answer == NoPathAnswer)
+	{
+		ryMessageBox("The chosen file cannot be opened: zenity cannot hand back its path, which is not UTF-8 text");
+		return nullptr;
+	}
 	const std::string unreadable = whyUnreadable(dialog.answer);
 	if (!unreadable.empty())
 	{
-		// The dialog answers "(null)" for a path it cannot read as UTF-8.
 		ryMessageBox("The chosen file '%s' cannot be opened: %s", dialog.answer.c_str(), unreadable.c_str());
 		return nullptr;
 	}

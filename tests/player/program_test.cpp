@@ -118,6 +118,22 @@ TEST(ProgramTest, ChosenFileThatCannotBeReadIsSaid)
 	          zenity.arguments());
 }
 
+// The dialog answers "(null)" for a chosen path it cannot hand back (not UTF-8 text): the box says
+// so, and a file of that very name in the current folder is not played in its place.
+TEST(ProgramTest, ChosenPathTheDialogCannotHandBackIsSaid)
+{
+	SFakeZenity zenity;
+	STempFolder folder;
+	folder.write("(null)", "assert(io.open('played', 'w')):close()\n");
+	const SProgramRun run = runProgramIn(folder.path, RYNO_PROGRAM, {},
+		"DISPLAY=:ryno-test-no-server RYNO_HEADLESS=0 ZENITY_REPLY='(null)'");
+	EXPECT_EQ(run.status, 255) << run.output;
+	EXPECT_EQ("--info\n--title=Ryno\n--no-markup\n--text=The chosen file cannot be opened: zenity cannot hand back "
+	          "its path, which is not UTF-8 text\n",
+	          zenity.arguments());
+	EXPECT_FALSE(std::filesystem::exists(folder.path / "played"));
+}
+
 // A script's MessageBox is the plain sink: a box where one can be shown, in the script's run too,
 // and otherwise its text on standard error, the script's report channel.
 TEST(ProgramTest, ScriptMessageBoxShowsItsTextOrReportsIt)

@@ -25,11 +25,11 @@ namespace
 // Long enough for a start on a busy machine under the sanitizers; a run past it has hung.
 const auto Patience = std::chrono::seconds(120);
 
-//! The program started in folder in a process group of its own, as a shell starts a job; as a
-//! shell starts a background job, with SIGINT ignored, when asked. An empty file starts it with
-//! no argument. It never dumps core (SIGQUIT's default would).
+//! The program started in folder in a process group of its own, as a shell starts a job, with
+//! the signal state prepare gives it (a shell's background job starts with SIGINT ignored). An
+//! empty file starts it with no argument. It never dumps core (SIGQUIT's default would).
 pid_t startProgram(const STempFolder& folder, const std::string& file, bool headless, const std::string& path = "",
-                   bool interruptIgnored = false)
+                   void (*prepare)() = nullptr)
 {
 	const pid_t pid = fork();
 	if (pid == 0)
@@ -37,8 +37,8 @@ pid_t startProgram(const STempFolder& folder, const std::string& file, bool head
 		setpgid(0, 0);
 		const struct rlimit noCore = {0, 0};
 		setrlimit(RLIMIT_CORE, &noCore);
-		if (interruptIgnored)
-			std::signal(SIGINT, SIG_IGN);
+		if (prepare)
+			prepare();
 		if (chdir(folder.path.c_str()) != 0)
 			_exit(126);
 		if (headless)
@@ -179,7 +179,7 @@ TEST(StopSignalTest, IgnoredInterruptStaysIgnored)
 	                         "  ry.Sync()\n"
 	                         "end\n"
 	                         "assert(io.open('ended', 'w')):close()\n");
-	const pid_t pid = startProgram(folder, "loop.lua", true, "", true);
+	const pid_t pid = startProgram(folder, "loop.lua", true, "", [] { std::signal(SIGINT, SIG_IGN); });
 	ASSERT_GT(pid, 0);
 	const bool started = waitFor([&] {
 		return std::filesystem::exists(folder.path / "started") || waitpid(pid, nullptr, WNOHANG) == pid;
@@ -496,6 +496,13 @@ TEST_F(StopSignalBoxTest, CoreFontsOnThePath)
 
 namespace
 {
+//! The status as a text: an exit status, or the signal that ended the process.
+std::string statusText(int status)
+{
+	return WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+	                         : std::string("ended by ") + strsignal(WTERMSIG(status));
+}
+
 //! The program ended as the signal says it must: a stop signal (the terminal's hang-up among
 //! them) cleanly with 128 + its number; SIGQUIT at its default action, and SIGKILL, by the signal.
 ::testing::AssertionResult endedAsTheSignalSays(int status, int signal)
@@ -504,9 +511,7 @@ namespace
 	if (clean ? WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal
 	          : WIFSIGNALED(status) && WTERMSIG(status) == signal)
 		return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure()
-	       << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-	                             : std::string("ended by ") + strsignal(WTERMSIG(status)));
+	return ::testing::AssertionFailure() << statusText(status);
 }
 
 //! Ends the program with the signal while its dialog is up (the processes that hold it), and
@@ -661,6 +666,116 @@ TEST_F(StopSignalBoxTest, EveryEndOfTheProgramEndsEachKindOfDialog)
 			});
 			endWithTheDialogUp(pid, signal, shown && box > 0, {box});
 		}
+	}
+}
+
+namespace
+{
+//! What the test does once the dialog is up.
+enum class EDialogEnd
+{
+	KillPlayerAndGuard, //!< SIGKILL to the player and its dialog guard at once, as killall -9 does
+	Answer,             //!< the dialog answers and ends (its own process, not what it left behind)
+	StopPlayer,         //!< SIGTERM to the player
+};
+} // namespace
+
+// A dialog program goes whatever state the player was started with and whatever the program does:
+// each row names the start, the dialog (a stand-in that writes its process ID, and that of what it
+// left running, to dialog.pids), what ends it, and the status the player must end with. No
+// process of the dialog's is left afterwards.
+TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
+{
+	// Runs before, writes the process IDs given, then holds its dialog as hold does.
+	const auto standIn = [](const std::string& before, const std::string& pids, const std::string& hold) {
+		return "#!/bin/sh\n" + before + "echo " + pids + " > \"$(dirname \"$0\")/dialog.new\"\n"
+		       "mv \"$(dirname \"$0\")/dialog.new\" \"$(dirname \"$0\")/dialog.pids\"\n" + hold;
+	};
+	const struct
+	{
+		const char* what;
+		void (*prepare)();
+		std::string dialog;
+		EDialogEnd end;
+		int status; //!< exit status, or -signal
+	} rows[] = {
+		{"player and guard killed at once", nullptr, standIn("", "$$", "exec sleep 600\n"), EDialogEnd::KillPlayerAndGuard,
+		 -SIGKILL},
+		{"started with SIGCHLD ignored, the box answered", [] { std::signal(SIGCHLD, SIG_IGN); },
+		 standIn("", "$$", "while [ ! -e \"$(dirname \"$0\")/answer\" ]; do sleep 0.05; done\n"), EDialogEnd::Answer, 255},
+		{"started with SIGTERM blocked, stopped",
+		 [] {
+			 sigset_t terminate;
+			 sigemptyset(&terminate);
+			 sigaddset(&terminate, SIGTERM);
+			 sigprocmask(SIG_BLOCK, &terminate, nullptr);
+		 },
+		 standIn("", "$$", "exec sleep 600\n"), EDialogEnd::StopPlayer, 128 + SIGTERM},
+		{"a wrapper whose child holds the output, the box answered", nullptr,
+		 standIn("sleep 600 &\n", "$$ $!", "while [ ! -e \"$(dirname \"$0\")/answer\" ]; do sleep 0.05; done\n"),
+		 EDialogEnd::Answer, 255},
+		{"a wrapper that ignores SIGTERM, stopped", nullptr, standIn("trap '' TERM\n", "$$", "sleep 600\n"),
+		 EDialogEnd::StopPlayer, 128 + SIGTERM},
+	};
+	STempFolder dialogs;
+	const std::string withDialogs =
+		dialogs.path.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+	for (const auto& row : rows)
+	{
+		SCOPED_TRACE(row.what);
+		std::filesystem::remove(dialogs.file("dialog.pids"));
+		std::filesystem::remove(dialogs.file("answer"));
+		dialogs.write("zenity", row.dialog);
+		chmod(dialogs.file("zenity").c_str(), 0755);
+		STempFolder folder;
+		folder.write("unplayable.txt", "not for the player\n");
+		const pid_t pid = startProgram(folder, "unplayable.txt", false, withDialogs, row.prepare);
+		ASSERT_GT(pid, 0);
+		std::vector<pid_t> dialog;
+		const bool shown = waitFor([&] {
+			if (waitpid(pid, nullptr, WNOHANG) == pid)
+				return true;
+			std::ifstream pids(dialogs.file("dialog.pids"));
+			for (pid_t read = 0; pids >> read;)
+				dialog.push_back(read);
+			return !dialog.empty();
+		});
+		if (!shown || dialog.empty())
+		{
+			kill(-pid, SIGKILL);
+			waitpid(pid, nullptr, 0);
+			FAIL() << "no dialog came up";
+		}
+		const pid_t guard = parentOf(dialog[0]);
+		EXPECT_EQ(pid, parentOf(guard)) << "the dialog's parent is not the player's guard";
+		switch (row.end)
+		{
+		case EDialogEnd::KillPlayerAndGuard:
+			kill(pid, SIGKILL);
+			kill(guard, SIGKILL);
+			break;
+		case EDialogEnd::Answer:
+			dialogs.write("answer", "");
+			break;
+		case EDialogEnd::StopPlayer:
+			kill(pid, SIGTERM);
+			break;
+		}
+		const int status = waitStatusOf(pid);
+		ASSERT_NE(-1, status) << "the program did not end";
+		EXPECT_TRUE(row.status < 0 ? WIFSIGNALED(status) && WTERMSIG(status) == -row.status
+		                           : WIFEXITED(status) && WEXITSTATUS(status) == row.status)
+			<< statusText(status);
+		const auto gone = [&] {
+			for (const pid_t process : dialog)
+				if (alive(process))
+					return false;
+			return true;
+		};
+		EXPECT_TRUE(waitFor(gone)) << "a process of the dialog outlived the program";
+		for (const pid_t process : dialog)
+			if (alive(process))
+				kill(process, SIGKILL);
 	}
 }
 

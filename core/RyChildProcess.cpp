@@ -1,0 +1,96 @@
+#include "RyChildProcess.h"
+
+#include <csignal>
+#include <cstring>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+static_assert(RY_CHILD_STOP_SIGNAL == SIGTERM, "a stop ends a child's group as a terminal's kill does");
+
+extern char** environ;
+
+namespace
+{
+// The signals a shell leaves ignored for the programs it starts when they came to it ignored.
+const int KeptIgnored[] = {SIGINT, SIGQUIT, SIGHUP};
+bool InheritedRead = false;
+// Written once before any handler goes in, read after: children read their copy.
+bool InheritedIgnored[NSIG] = {};
+} // namespace
+
+void ryReadInheritedSignals()
+{
+	if (InheritedRead)
+		return;
+	InheritedRead = true;
+	for (const int signal : KeptIgnored)
+	{
+		struct sigaction before = {};
+		InheritedIgnored[signal] = sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
+	}
+}
+
+bool ryInheritedIgnored(int signal)
+{
+	return signal > 0 && signal < NSIG && InheritedIgnored[signal];
+}
+
+void ryTakeParentSignals()
+{
+	struct sigaction child = {};
+	if (sigaction(SIGCHLD, nullptr, &child) == 0 && (child.sa_handler == SIG_IGN || (child.sa_flags & SA_NOCLDWAIT)))
+	{
+		struct sigaction standard = {};
+		standard.sa_handler = SIG_DFL;
+		sigemptyset(&standard.sa_mask);
+		sigaction(SIGCHLD, &standard, nullptr);
+	}
+	sigset_t stops;
+	sigemptyset(&stops);
+	for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+		sigaddset(&stops, signal);
+	pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+void ryResetChildSignals()
+{
+	struct sigaction standard = {};
+	standard.sa_handler = SIG_DFL;
+	sigemptyset(&standard.sa_mask);
+	// SIGKILL and SIGSTOP refuse, as do the C library's own real-time signals: harmless.
+	for (int signal = 1; signal < NSIG; ++signal)
+		if (!ryInheritedIgnored(signal))
+			sigaction(signal, &standard, nullptr);
+	sigset_t none;
+	sigemptyset(&none);
+	sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+bool ryDieWithParent(pid_t parent, int signal)
+{
+	return prctl(PR_SET_PDEATHSIG, signal) == 0 && getppid() == parent;
+}
+
+void ryNameProcess(const char* name)
+{
+	prctl(PR_SET_NAME, name);
+}
+
+SRyChildEnvironment::SRyChildEnvironment(const std::vector<std::string>& settings)
+{
+	for (char** entry = environ; entry && *entry; ++entry)
+	{
+		const char* equals = std::strchr(*entry, '=');
+		const size_t nameLength = equals ? size_t(equals - *entry) + 1 : std::strlen(*entry);
+		bool replaced = false;
+		for (const std::string& setting : settings)
+			replaced = replaced || setting.compare(0, nameLength, *entry, nameLength) == 0;
+		if (!replaced)
+			texts.push_back(*entry);
+	}
+	texts.insert(texts.end(), settings.begin(), settings.end());
+	for (std::string& text : texts)
+		pointers.push_back(&text[0]);
+	pointers.push_back(nullptr);
+}
