@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -73,6 +74,9 @@ protected:
 		}
 		waitFor(&noChildLeft, ModePatience);
 		prctl(PR_SET_CHILD_SUBREAPER, 0);
+		// A case that failed leaves the next one the desktop at its own mode.
+		if (observer && !outputModeIs(observer, 1920, 1080))
+			runProgram({ "xrandr", "--output", "screen", "--mode", "1920x1080" });
 		if (observer)
 			XCloseDisplay(observer);
 	}
@@ -118,6 +122,11 @@ struct SEndCase
 	const char* name;
 	EEnd end;
 };
+
+void PrintTo(const SEndCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 class PlayerEndTest : public DisplayModeTest, public ::testing::WithParamInterface<SEndCase>
 {

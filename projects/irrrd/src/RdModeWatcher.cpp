@@ -108,7 +108,7 @@ int restore(Display* display, const SScreenState& desktop, unsigned playerWidth,
 	if (!resources)
 		return -1;
 	XSetErrorHandler(&noteXError);
-	// As the player set it: each CRTC off, the screen back at its size (which must hold every
+	// As SDL changes a mode: each CRTC off, the screen back at its size (which must hold every
 	// CRTC on it), then each CRTC at its mode; nobody draws on the half-made screen in between.
 	XGrabServer(display);
 	bool refused = false;
