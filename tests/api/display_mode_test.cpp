@@ -1,7 +1,8 @@
 // The built player full screen at a mode of its own (1280x720 on the virtual server's 1920x1080
 // desktop), with no window manager: the desktop gets its mode back however the player ends (a
 // clean end, SIGKILL, its X connection killed), the watcher that gives it back never outlives
-// that, and the full-screen window covers the screen from its corner.
+// that, and the full-screen window covers the screen from its corner, also where a window manager
+// that died left its mark behind.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -87,8 +88,9 @@ protected:
 	{
 		player = startPlayer(folder, FullScreenScript);
 		Window window = 0;
+		int status = -1;
 		const bool playing = player > 0 && waitFor([&] {
-			if (waitpid(player, nullptr, WNOHANG) == player)
+			if (waitpid(player, &status, WNOHANG) == player)
 			{
 				player = 0;
 				return true;
@@ -99,7 +101,8 @@ protected:
 		}, StartPatience);
 		if (!playing || player <= 0)
 		{
-			ADD_FAILURE() << "the player did not get to play\n" << textOf(folder.path / "output.txt");
+			ADD_FAILURE() << "the player did not get to play (wait status " << status << ")\n"
+						  << textOf(folder.path / "output.txt");
 			return 0;
 		}
 		return window;
@@ -172,10 +175,57 @@ INSTANTIATE_TEST_SUITE_P(Ends, PlayerEndTest,
 		SEndCase{ "ConnectionKilled", EEnd::ConnectionKilled }),
 	[](const ::testing::TestParamInfo<SEndCase>& info) { return std::string(info.param.name); });
 
+namespace
+{
+//! Whether a window manager ran before and died, leaving its mark on the root window (its
+//! _NET_SUPPORTING_WM_CHECK) naming a window that went with it.
+struct SPlacementCase
+{
+	const char* name;
+	bool staleMark;
+};
+
+void PrintTo(const SPlacementCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+class PlacementTest : public DisplayModeTest, public ::testing::WithParamInterface<SPlacementCase>
+{
+protected:
+	void TearDown() override
+	{
+		if (observer)
+			XDeleteProperty(observer, DefaultRootWindow(observer), checkAtom());
+		DisplayModeTest::TearDown();
+	}
+
+	Atom checkAtom() { return XInternAtom(observer, "_NET_SUPPORTING_WM_CHECK", False); }
+
+	//! The root window's mark names a window that names itself, and is gone.
+	void leaveStaleMark()
+	{
+		const Window root = DefaultRootWindow(observer);
+		Window gone = XCreateSimpleWindow(observer, root, 0, 0, 1, 1, 0, 0, 0);
+		const auto mark = [&](Window on) {
+			XChangeProperty(observer, on, checkAtom(), XA_WINDOW, 32, PropModeReplace,
+				reinterpret_cast<const unsigned char*>(&gone), 1);
+		};
+		mark(root);
+		mark(gone);
+		XDestroyWindow(observer, gone);
+		XSync(observer, False);
+	}
+};
+} // namespace
+
 // With no window manager nothing acts on SDL's request for full screen: the window must still
 // cover the screen at the new mode, not stay centred where it was made.
-TEST_F(DisplayModeTest, FullScreenCoversTheScreenWithoutWindowManager)
+TEST_P(PlacementTest, FullScreenCoversTheScreenWithoutWindowManager)
 {
+	XDeleteProperty(observer, DefaultRootWindow(observer), checkAtom());
+	if (GetParam().staleMark)
+		leaveStaleMark();
 	const Window window = startFullScreen();
 	ASSERT_NE(0u, window);
 	int x = -1, y = -1;
@@ -193,3 +243,7 @@ TEST_F(DisplayModeTest, FullScreenCoversTheScreenWithoutWindowManager)
 	EXPECT_NE(-1, waitStatusOf(player, EndPatience));
 	player = 0;
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PlacementTest,
+	::testing::Values(SPlacementCase{ "NeverOne", false }, SPlacementCase{ "OneThatDied", true }),
+	[](const ::testing::TestParamInfo<SPlacementCase>& info) { return std::string(info.param.name); });
