@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git rsync dpkg-dev quilt zip unzip
   libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers vulkan-tools
   libshaderc-dev glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev spirv-tools
-  libsdl2-dev libx11-dev libmpg123-dev lame liblua5.3-dev libiniparser-dev liblodepng-dev libmuparser-dev
+  libsdl2-dev libx11-dev libxrandr-dev libmpg123-dev lame liblua5.3-dev libiniparser-dev liblodepng-dev libmuparser-dev
   libzip-dev zipcmp zipmerge ziptool
   libpng-dev libjpeg-dev zlib1g-dev libbz2-dev
   libgtest-dev libgmock-dev xvfb xauth clang libclang-rt-14-dev

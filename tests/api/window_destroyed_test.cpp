@@ -5,26 +5,20 @@
 // never waits on the window that is gone; the desktop has its display mode back.
 #include <gtest/gtest.h>
 
-#include "WaitFor.h"
-#include "temp_dir.h"
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 // Last: Xlib's macros (None, Status) would otherwise rename what follows.
+#include "PlayerOnDisplay.h"
 #include "WindowManagerSupport.h"
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 
 namespace
 {
@@ -34,54 +28,6 @@ const auto StartPatience = std::chrono::seconds(120);
 const auto EndPatience = std::chrono::seconds(20);
 // A window manager answers in milliseconds; far past that it will not.
 const auto Patience = std::chrono::seconds(20);
-
-//! The text of a file the player wrote, empty when there is none.
-std::string textOf(const std::filesystem::path& file)
-{
-	std::ifstream in(file, std::ios::binary);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-//! The player on the script in folder, in a process group of its own, its output in the file
-//! output.txt there.
-pid_t startPlayer(const TempDir& folder, const std::string& script)
-{
-	folder.write("script.lua", script);
-	const pid_t pid = fork();
-	if (pid == 0)
-	{
-		setpgid(0, 0);
-		if (chdir(folder.path.c_str()) != 0 || !freopen("output.txt", "w", stdout) || dup2(fileno(stdout), 2) < 0)
-			_exit(126);
-		setenv("RYNO_HEADLESS", "0", 1);
-		setenv("SDL_AUDIODRIVER", "dummy", 1);
-		execl(RYNO_PROGRAM, RYNO_PROGRAM, "script.lua", static_cast<char*>(nullptr));
-		_exit(127);
-	}
-	if (pid > 0)
-		setpgid(pid, pid);
-	return pid;
-}
-
-//! How the process ended, as waitpid tells it; -1 when it did not end in time (it is killed then).
-int waitStatusOf(pid_t pid, std::chrono::milliseconds patience)
-{
-	int status = 0;
-	if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, patience))
-	{
-		kill(-pid, SIGKILL);
-		waitpid(pid, &status, 0);
-		return -1;
-	}
-	return status;
-}
-
-int ignoreXErrors(Display*, XErrorEvent*)
-{
-	return 0;
-}
 
 enum class EState
 {
@@ -130,7 +76,7 @@ protected:
 		// The player's window goes at any moment; questions about it may fail.
 		XSetErrorHandler(&ignoreXErrors);
 		ASSERT_TRUE(addDisplayMode()) << "no RandR output named screen";
-		ASSERT_TRUE(outputModeIs(1920, 1080)) << "the desktop is not at its own mode";
+		ASSERT_TRUE(outputModeIs(observer, 1920, 1080)) << "the desktop is not at its own mode";
 		if (!manager.empty())
 		{
 			windowManager = std::make_unique<CWindowManager>(observer);
@@ -150,45 +96,13 @@ protected:
 			XCloseDisplay(observer);
 	}
 
-	//! A 32-bit property of the window: its first value, or -1 without one.
-	long property(Window window, const char* name, Atom type)
-	{
-		Atom actual = 0;
-		int format = 0;
-		unsigned long count = 0, after = 0;
-		unsigned char* data = nullptr;
-		long value = -1;
-		if (XGetWindowProperty(observer, window, XInternAtom(observer, name, False), 0, 1, False, type, &actual,
-				&format, &count, &after, &data) == Success && data && format == 32 && count == 1)
-			value = reinterpret_cast<const long*>(data)[0];
-		if (data)
-			XFree(data);
-		return value;
-	}
-
-	//! The window below parent that the process made (SDL names its process on it); 0 for none.
-	Window windowOf(pid_t pid, Window parent)
-	{
-		Window root = 0, up = 0, found = 0;
-		Window* children = nullptr;
-		unsigned count = 0;
-		if (!XQueryTree(observer, parent, &root, &up, &children, &count))
-			return 0;
-		for (unsigned i = 0; i < count && !found; ++i)
-			found = property(children[i], "_NET_WM_PID", XA_CARDINAL) == long(pid) ? children[i]
-																				   : windowOf(pid, children[i]);
-		if (children)
-			XFree(children);
-		return found;
-	}
-
 	bool inState(Window window, EState state)
 	{
 		XWindowAttributes attributes;
 		if (!XGetWindowAttributes(observer, window, &attributes))
 			return false;
 		const Atom wmState = XInternAtom(observer, "WM_STATE", False);
-		const long managed = property(window, "WM_STATE", wmState);
+		const long managed = windowProperty(observer, window, "WM_STATE", wmState);
 		const bool manager = *GetParam().windowManager;
 		switch (state)
 		{
@@ -201,24 +115,6 @@ protected:
 			return attributes.map_state == IsUnmapped && (managed == -1 || managed == WithdrawnState);
 		}
 		return false;
-	}
-
-	//! The one output's current mode is width x height.
-	bool outputModeIs(int width, int height)
-	{
-		XRRScreenResources* resources = XRRGetScreenResourcesCurrent(observer, DefaultRootWindow(observer));
-		bool matches = false;
-		if (resources && resources->ncrtc > 0)
-		{
-			if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(observer, resources, resources->crtcs[0]))
-			{
-				matches = int(crtc->width) == width && int(crtc->height) == height;
-				XRRFreeCrtcInfo(crtc);
-			}
-		}
-		if (resources)
-			XRRFreeScreenResources(resources);
-		return matches;
 	}
 
 	Display* observer = nullptr;
@@ -258,7 +154,7 @@ TEST_P(WindowDestroyedTest, PlayerEndsWithoutWaitingOnTheWindow)
 			player = 0;
 			return true;
 		}
-		window = std::filesystem::exists(folder.path / "playing") ? windowOf(player, DefaultRootWindow(observer)) : 0;
+		window = std::filesystem::exists(folder.path / "playing") ? windowOf(observer, player, DefaultRootWindow(observer)) : 0;
 		return window && inState(window, c.state);
 	}, StartPatience);
 	ASSERT_TRUE(playing && player > 0) << "the player did not get to play\n" << textOf(folder.path / "output.txt");
@@ -277,7 +173,7 @@ TEST_P(WindowDestroyedTest, PlayerEndsWithoutWaitingOnTheWindow)
 	const bool closed = WEXITSTATUS(status) == 0 && std::filesystem::exists(folder.path / "ended");
 	const bool xError = WEXITSTATUS(status) == 1 && output.find("BadWindow") != std::string::npos;
 	EXPECT_TRUE(closed || xError) << "status " << WEXITSTATUS(status) << "\n" << output;
-	EXPECT_TRUE(waitFor([&] { return outputModeIs(1920, 1080); }, Patience)) << "the desktop's mode did not come back";
+	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, Patience)) << "the desktop's mode did not come back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowDestroyedTest,

@@ -2,7 +2,9 @@
 // DeviceManagerSwapChain.cpp.
 #include "DeviceManager.h"
 
+#include "RdFullscreenPlacement.h"
 #include "RdGpuHeap.h"
+#include "RdModeWatch.h"
 #include "RdXErrorFilter.h"
 #include "RyLog.h"
 
@@ -191,12 +193,22 @@ void DeviceManager::enterFullscreen(int width, int height)
 	wanted.w = width;
 	wanted.h = height;
 	SDL_DisplayMode closest;
-	if (SDL_GetClosestDisplayMode(display, &wanted, &closest) && SDL_SetWindowDisplayMode(m_window, &closest) == 0
-		&& SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0)
-		return;
+	if (SDL_GetClosestDisplayMode(display, &wanted, &closest))
+	{
+		// Before the mode changes: however the player ends from here on, the desktop gets its
+		// mode back.
+		rdStartModeWatch(m_modeWatch, unsigned(closest.w), unsigned(closest.h));
+		if (SDL_SetWindowDisplayMode(m_window, &closest) == 0
+			&& SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0)
+		{
+			rdCoverDisplayWithoutWindowManager(m_window);
+			return;
+		}
+	}
 	ryLog(RY_LOG_WARN, "DeviceManager: no display mode for %dx%d, full screen at the desktop's size", width, height);
 	if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
 		ryLog(RY_LOG_ERROR, "DeviceManager: cannot go full screen: %s", SDL_GetError());
+	rdEndModeWatch(m_modeWatch);
 }
 
 bool DeviceManager::createBackBuffers(unsigned width, unsigned height)
@@ -290,6 +302,8 @@ RdResult DeviceManager::teardown()
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		m_sdlVideo = false;
 	}
+	// SDL has put the desktop's mode back by now (when it still could).
+	rdEndModeWatch(m_modeWatch);
 	return RD_S_OK;
 }
 
@@ -628,6 +642,8 @@ RdResult DeviceManager::switchFullscreen(bool fullscreen)
 		return RD_E_FAIL;
 	if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
 		return RD_E_FAIL;
+	// Either way the desktop's mode is back.
+	rdEndModeWatch(m_modeWatch);
 	int w = 0, h = 0;
 	SDL_Vulkan_GetDrawableSize(m_window, &w, &h);
 	if (w > 0 && h > 0)

@@ -6,6 +6,7 @@
 
 #include "IVisualController.h"
 #include "RdKit.h"
+#include "RdModeWatch.h"
 
 #include <vulkan/vulkan.h>
 
@@ -142,6 +143,8 @@ private:
 	bool m_minimizeOnFocusLoss = false;
 	//! When the full-screen window's focus loss was taken (SDL's ticks); 0 for none pending.
 	uint64_t m_focusLostAt = 0;
+	//! Gives the desktop its mode back should the player end at its full-screen mode.
+	SRdModeWatch m_modeWatch;
 	rdkit::IDevice* m_device = nullptr;
 
 	VkSurfaceKHR m_surface = VK_NULL_HANDLE;

@@ -1,0 +1,249 @@
+// The built player full screen at a mode of its own (1280x720 on the virtual server's 1920x1080
+// desktop), with no window manager: the desktop gets its mode back however the player ends (a
+// clean end, SIGKILL, its X connection killed), the watcher that gives it back never outlives
+// that, and the full-screen window covers the screen from its corner, also where a window manager
+// that died left its mark behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: Xlib's macros (None, Status) would otherwise rename what follows.
+#include "PlayerOnDisplay.h"
+#include "WindowManagerSupport.h"
+
+namespace
+{
+// Long enough for a start on a busy machine; a start past it has hung.
+const auto StartPatience = std::chrono::seconds(120);
+const auto EndPatience = std::chrono::seconds(20);
+// The mode comes back within moments of the player's end, or not at all.
+const auto ModePatience = std::chrono::seconds(5);
+
+// Plays until the file "stop" appears, marking when it plays.
+const char* const FullScreenScript = "ry.Setup(1280, 720, 32, false)\n"
+									 "local frames = 0\n"
+									 "while ry.Run() do\n"
+									 "  ry.Sync()\n"
+									 "  frames = frames + 1\n"
+									 "  if frames == 10 then assert(io.open('playing', 'w')):close() end\n"
+									 "  if io.open('stop') then break end\n"
+									 "end\n";
+
+//! Reaps the test's children that ended; true when none is left, running or not.
+bool noChildLeft()
+{
+	for (;;)
+	{
+		const pid_t reaped = waitpid(-1, nullptr, WNOHANG);
+		if (reaped > 0)
+			continue;
+		return reaped < 0 && errno == ECHILD;
+	}
+}
+
+class DisplayModeTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!std::getenv("DISPLAY"))
+			GTEST_SKIP() << "needs a display";
+		observer = XOpenDisplay(nullptr);
+		ASSERT_NE(nullptr, observer);
+		XSetErrorHandler(&ignoreXErrors);
+		ASSERT_TRUE(addDisplayMode()) << "no RandR output named screen";
+		ASSERT_TRUE(outputModeIs(observer, 1920, 1080)) << "the desktop is not at its own mode";
+		// What the player leaves running when it dies comes to the test, which can see it end.
+		ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1));
+	}
+	void TearDown() override
+	{
+		if (player > 0)
+		{
+			kill(-player, SIGKILL);
+			waitpid(player, nullptr, 0);
+		}
+		waitFor(&noChildLeft, ModePatience);
+		prctl(PR_SET_CHILD_SUBREAPER, 0);
+		// A case that failed leaves the next one the desktop at its own mode.
+		if (observer && !outputModeIs(observer, 1920, 1080))
+			runProgram({ "xrandr", "--output", "screen", "--mode", "1920x1080" });
+		if (observer)
+			XCloseDisplay(observer);
+	}
+
+	//! Starts the player full screen; its window once it plays, 0 (and the player's output in
+	//! failure) when it does not get to play.
+	Window startFullScreen()
+	{
+		player = startPlayer(folder, FullScreenScript);
+		Window window = 0;
+		int status = -1;
+		const bool playing = player > 0 && waitFor([&] {
+			if (waitpid(player, &status, WNOHANG) == player)
+			{
+				player = 0;
+				return true;
+			}
+			if (std::filesystem::exists(folder.path / "playing"))
+				window = windowOf(observer, player, DefaultRootWindow(observer));
+			return window != 0;
+		}, StartPatience);
+		if (!playing || player <= 0)
+		{
+			ADD_FAILURE() << "the player did not get to play (wait status " << status << ")\n"
+						  << textOf(folder.path / "output.txt");
+			return 0;
+		}
+		return window;
+	}
+
+	Display* observer = nullptr;
+	TempDir folder;
+	pid_t player = 0;
+};
+
+enum class EEnd
+{
+	Clean,             //!< its script ends
+	Killed,            //!< SIGKILL, where no handler runs
+	ConnectionKilled,  //!< its X connection ended by another client (as xkill does)
+};
+
+struct SEndCase
+{
+	const char* name;
+	EEnd end;
+};
+
+void PrintTo(const SEndCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+class PlayerEndTest : public DisplayModeTest, public ::testing::WithParamInterface<SEndCase>
+{
+};
+} // namespace
+
+TEST_P(PlayerEndTest, DesktopGetsItsModeBack)
+{
+	const Window window = startFullScreen();
+	ASSERT_NE(0u, window);
+	ASSERT_TRUE(outputModeIs(observer, 1280, 720)) << "the player is not at its own mode";
+	switch (GetParam().end)
+	{
+	case EEnd::Clean:
+		std::ofstream(folder.path / "stop").close();
+		break;
+	case EEnd::Killed:
+		kill(player, SIGKILL);
+		break;
+	case EEnd::ConnectionKilled:
+		XKillClient(observer, window);
+		XSync(observer, False);
+		break;
+	}
+	const int status = waitStatusOf(player, EndPatience);
+	player = 0;
+	ASSERT_NE(-1, status) << "the player did not end\n" << textOf(folder.path / "output.txt");
+	if (GetParam().end == EEnd::Clean)
+	{
+		// The player gives the mode back itself, and its watcher is gone with it.
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << textOf(folder.path / "output.txt");
+		EXPECT_TRUE(outputModeIs(observer, 1920, 1080)) << "the player ended at its own mode";
+		EXPECT_TRUE(noChildLeft()) << "the player left a process running";
+		return;
+	}
+	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, ModePatience))
+		<< "the desktop's mode did not come back\n" << textOf(folder.path / "output.txt");
+	EXPECT_TRUE(waitFor(&noChildLeft, ModePatience)) << "what gave the mode back went on running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlayerEndTest,
+	::testing::Values(SEndCase{ "Clean", EEnd::Clean }, SEndCase{ "Killed", EEnd::Killed },
+		SEndCase{ "ConnectionKilled", EEnd::ConnectionKilled }),
+	[](const ::testing::TestParamInfo<SEndCase>& info) { return std::string(info.param.name); });
+
+namespace
+{
+//! Whether a window manager ran before and died, leaving its mark on the root window (its
+//! _NET_SUPPORTING_WM_CHECK) naming a window that went with it.
+struct SPlacementCase
+{
+	const char* name;
+	bool staleMark;
+};
+
+void PrintTo(const SPlacementCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+class PlacementTest : public DisplayModeTest, public ::testing::WithParamInterface<SPlacementCase>
+{
+protected:
+	void TearDown() override
+	{
+		if (observer)
+			XDeleteProperty(observer, DefaultRootWindow(observer), checkAtom());
+		DisplayModeTest::TearDown();
+	}
+
+	Atom checkAtom() { return XInternAtom(observer, "_NET_SUPPORTING_WM_CHECK", False); }
+
+	//! The root window's mark names a window that names itself, and is gone.
+	void leaveStaleMark()
+	{
+		const Window root = DefaultRootWindow(observer);
+		Window gone = XCreateSimpleWindow(observer, root, 0, 0, 1, 1, 0, 0, 0);
+		const auto mark = [&](Window on) {
+			XChangeProperty(observer, on, checkAtom(), XA_WINDOW, 32, PropModeReplace,
+				reinterpret_cast<const unsigned char*>(&gone), 1);
+		};
+		mark(root);
+		mark(gone);
+		XDestroyWindow(observer, gone);
+		XSync(observer, False);
+	}
+};
+} // namespace
+
+// With no window manager nothing acts on SDL's request for full screen: the window must still
+// cover the screen at the new mode, not stay centred where it was made.
+TEST_P(PlacementTest, FullScreenCoversTheScreenWithoutWindowManager)
+{
+	XDeleteProperty(observer, DefaultRootWindow(observer), checkAtom());
+	if (GetParam().staleMark)
+		leaveStaleMark();
+	const Window window = startFullScreen();
+	ASSERT_NE(0u, window);
+	int x = -1, y = -1;
+	XWindowAttributes attributes = {};
+	const auto placed = [&] {
+		Window child = 0;
+		return XGetWindowAttributes(observer, window, &attributes)
+			&& XTranslateCoordinates(observer, window, DefaultRootWindow(observer), 0, 0, &x, &y, &child) && x == 0
+			&& y == 0 && attributes.width == 1280 && attributes.height == 720;
+	};
+	EXPECT_TRUE(waitFor(placed, ModePatience))
+		<< "the window is " << attributes.width << "x" << attributes.height << "+" << x << "+" << y;
+	EXPECT_TRUE(outputModeIs(observer, 1280, 720));
+	std::ofstream(folder.path / "stop").close();
+	EXPECT_NE(-1, waitStatusOf(player, EndPatience));
+	player = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PlacementTest,
+	::testing::Values(SPlacementCase{ "NeverOne", false }, SPlacementCase{ "OneThatDied", true }),
+	[](const ::testing::TestParamInfo<SPlacementCase>& info) { return std::string(info.param.name); });
