@@ -142,6 +142,9 @@ private:
 	bool m_minimizeOnFocusLoss = false;
 	//! When the full-screen window's focus loss was taken (SDL's ticks); 0 for none pending.
 	uint64_t m_focusLostAt = 0;
+	//! The window is hidden as the window events taken so far tell (SDL's flags already tell of
+	//! the events still queued).
+	bool m_hiddenByEvents = false;
 	rdkit::IDevice* m_device = nullptr;
 
 	VkSurfaceKHR m_surface = VK_NULL_HANDLE;
