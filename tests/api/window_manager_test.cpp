@@ -344,7 +344,9 @@ TEST_P(WindowManagerTest, FullScreenStartStaysShownAndFocused)
 }
 
 // A real switch to another window minimises a full-screen window and gives the desktop its mode
-// back, unless the user's own setting in the environment says otherwise.
+// back, unless the user's own setting in the environment says otherwise. A setting of 1 is SDL's
+// own rule, which minimises the window at any focus loss: under metacity, the reframing as the
+// window starts may minimise it, and the user brings it back first.
 TEST_P(WindowManagerTest, SwitchToAnotherWindowMinimisesFullScreen)
 {
 	ASSERT_TRUE(addDisplayMode()) << "no RandR output named screen";
@@ -357,8 +359,15 @@ TEST_P(WindowManagerTest, SwitchToAnotherWindowMinimisesFullScreen)
 	{
 		SCOPED_TRACE(c.setting ? std::string("setting ") + c.setting : std::string("no setting"));
 		SScopedSetting setting("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", c.setting);
+		const bool sdlRule = c.setting && std::strcmp(c.setting, "1") == 0;
 		start(1280, 720, true);
-		ASSERT_TRUE(pumpUntil([&] { return focused() && hasState("_NET_WM_STATE_FULLSCREEN"); }));
+		const auto shownFullScreen = [&] { return focused() && !minimized() && hasState("_NET_WM_STATE_FULLSCREEN"); };
+		ASSERT_TRUE(pumpUntil([&] { return shownFullScreen() || (sdlRule && minimized()); }));
+		if (!shownFullScreen())
+		{
+			activate(xWindowOf(window));
+			ASSERT_TRUE(pumpUntil(shownFullScreen)) << "not brought back after SDL's rule minimised it at the start";
+		}
 		const Window other = showAndActivateOther();
 		ASSERT_TRUE(pumpUntil([&] { return !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS); }))
 			<< "the other window did not take the focus";
