@@ -2,6 +2,7 @@
 #include "RyEngineContext.h"
 #include "RyLog.h"
 #include "RyStopSignal.h"
+#include "RyWindowUserTime.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
@@ -47,6 +48,10 @@ void ryShowWindow()
 {
 	if (SDL_Window* window = liveEngineWindow())
 	{
+		// Hidden around a box the user answered just now: mapped with the user time of its last
+		// key press, the window would be refused the focus (metacity).
+		if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN)
+			rySetWindowUserTimeNow(window);
 		SDL_ShowWindow(window);
 		SDL_RestoreWindow(window);
 		// A window manager forgets a withdrawn window's states, top-most among them, while SDL

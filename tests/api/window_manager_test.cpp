@@ -25,6 +25,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace
 {
@@ -35,6 +36,8 @@ const auto Patience = std::chrono::seconds(20);
 const auto Settle = std::chrono::seconds(3);
 // A player's start: setting the engine up and loading a scene before the first frame.
 const auto LoadTime = std::chrono::seconds(1);
+// The shortest time a person takes to read and answer a box.
+const auto ReadTime = std::chrono::seconds(1);
 
 template <class Condition>
 bool waitFor(Condition condition)
@@ -187,25 +190,81 @@ protected:
 	}
 
 	//! A window of the observer's, shown by the window manager and given the focus as a person
-	//! clicking it would (a pager's request, which no focus-stealing rule refuses).
+	//! clicking it would. The engine's pump does not turn meanwhile: a box comes up while the
+	//! engine waits for it.
 	Window showAndActivateOther()
 	{
-		const Window root = DefaultRootWindow(observer);
-		const Window other = XCreateSimpleWindow(observer, root, 0, 0, 200, 100, 0, 0, 0);
+		const Window other = XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 200, 100, 0, 0, 0);
 		XMapWindow(observer, other);
 		XSync(observer, False);
-		if (!pumpUntil([&] { return managed(other); }))
-			return other;
+		if (waitFor([&] { return managed(other); }))
+			activate(other);
+		return other;
+	}
+
+	//! The window manager asked to give the window the focus, as a pager asks for a person's
+	//! click (a request no focus-stealing rule refuses). The request carries the server's time
+	//! now: one without a time is given the time the window manager takes it, which may come
+	//! after a later request's.
+	void activate(Window x)
+	{
 		XEvent activate = {};
 		activate.xclient.type = ClientMessage;
-		activate.xclient.window = other;
+		activate.xclient.window = x;
 		activate.xclient.message_type = XInternAtom(observer, "_NET_ACTIVE_WINDOW", False);
 		activate.xclient.format = 32;
 		activate.xclient.data.l[0] = 2; // a pager
-		activate.xclient.data.l[1] = CurrentTime;
-		XSendEvent(observer, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+		activate.xclient.data.l[1] = long(serverTime());
+		XSendEvent(observer, DefaultRootWindow(observer), False, SubstructureRedirectMask | SubstructureNotifyMask,
+			&activate);
 		XSync(observer, False);
-		return other;
+	}
+
+	//! The X server's time now, from a property change of a window of the observer's.
+	Time serverTime()
+	{
+		const Window x = XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1, 1, 0, 0, 0);
+		XSelectInput(observer, x, PropertyChangeMask);
+		XChangeProperty(observer, x, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+		XEvent event = {};
+		XWindowEvent(observer, x, PropertyChangeMask, &event);
+		XDestroyWindow(observer, x);
+		return event.xproperty.time;
+	}
+
+	//! A key pressed in the engine window now, as the person playing it presses one: SDL makes
+	//! the time of it the window's user time.
+	void pressKey()
+	{
+		XEvent key = {};
+		key.xkey.type = KeyPress;
+		key.xkey.display = observer;
+		key.xkey.window = xWindowOf(window);
+		key.xkey.root = DefaultRootWindow(observer);
+		key.xkey.time = serverTime();
+		key.xkey.keycode = XKeysymToKeycode(observer, XK_Shift_L);
+		key.xkey.same_screen = True;
+		XSendEvent(observer, key.xkey.window, False, KeyPressMask, &key);
+		key.xkey.type = KeyRelease;
+		XSendEvent(observer, key.xkey.window, False, KeyReleaseMask, &key);
+		XSync(observer, False);
+	}
+
+	//! The window's _NET_WM_USER_TIME; 0 when it has none.
+	unsigned long userTime()
+	{
+		const Atom userTimeAtom = XInternAtom(observer, "_NET_WM_USER_TIME", False);
+		Atom type = 0;
+		int format = 0;
+		unsigned long count = 0, after = 0;
+		unsigned char* data = nullptr;
+		unsigned long time = 0;
+		if (XGetWindowProperty(observer, xWindowOf(window), userTimeAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+				&count, &after, &data) == Success && data && format == 32 && count == 1)
+			time = reinterpret_cast<const unsigned long*>(data)[0];
+		if (data)
+			XFree(data);
+		return time;
 	}
 
 	Display* observer = nullptr;
@@ -285,7 +344,9 @@ TEST_P(WindowManagerTest, FullScreenStartStaysShownAndFocused)
 }
 
 // A real switch to another window minimises a full-screen window and gives the desktop its mode
-// back, unless the user's own setting in the environment says otherwise.
+// back, unless the user's own setting in the environment says otherwise. A setting of 1 is SDL's
+// own rule, which minimises the window at any focus loss: under metacity, the reframing as the
+// window starts may minimise it, and the user brings it back first.
 TEST_P(WindowManagerTest, SwitchToAnotherWindowMinimisesFullScreen)
 {
 	ASSERT_TRUE(addDisplayMode()) << "no RandR output named screen";
@@ -298,8 +359,15 @@ TEST_P(WindowManagerTest, SwitchToAnotherWindowMinimisesFullScreen)
 	{
 		SCOPED_TRACE(c.setting ? std::string("setting ") + c.setting : std::string("no setting"));
 		SScopedSetting setting("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", c.setting);
+		const bool sdlRule = c.setting && std::strcmp(c.setting, "1") == 0;
 		start(1280, 720, true);
-		ASSERT_TRUE(pumpUntil([&] { return focused() && hasState("_NET_WM_STATE_FULLSCREEN"); }));
+		const auto shownFullScreen = [&] { return focused() && !minimized() && hasState("_NET_WM_STATE_FULLSCREEN"); };
+		ASSERT_TRUE(pumpUntil([&] { return shownFullScreen() || (sdlRule && minimized()); }));
+		if (!shownFullScreen())
+		{
+			activate(xWindowOf(window));
+			ASSERT_TRUE(pumpUntil(shownFullScreen)) << "not brought back after SDL's rule minimised it at the start";
+		}
 		const Window other = showAndActivateOther();
 		ASSERT_TRUE(pumpUntil([&] { return !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS); }))
 			<< "the other window did not take the focus";
@@ -320,39 +388,93 @@ TEST_P(WindowManagerTest, SwitchToAnotherWindowMinimisesFullScreen)
 }
 
 // Around a box the engine hides its window, the box takes the focus and goes, and the window is
-// shown again: it has the keyboard back, windowed and full screen.
+// shown again: it has the keyboard back, windowed and full screen. Also once the player was in
+// use (a key pressed in it), switched away from and back to through the window manager: its user
+// time then dates from before the switch, older than the user's last doings, and metacity gives
+// the focus to no window mapped with such a time. A full-screen window the window manager gives
+// no focus when it is shown again (it takes none from the window manager) stays shown: it lost
+// the focus while hidden, which is no switch to another window.
 TEST_P(WindowManagerTest, FocusBackAfterABox)
 {
+	enum EBefore
+	{
+		Started,
+		SwitchedAwayAndBack,
+		FocusRefused, // the window takes no focus from the window manager while hidden
+	};
 	const struct
 	{
 		const char* what;
 		irr::u32 width, height;
 		bool fullscreen;
-	} cases[] = { { "windowed", 64, 48, false }, { "full screen", 1920, 1080, true } };
+		EBefore before;
+	} cases[] = {
+		{ "windowed", 64, 48, false, Started },
+		{ "full screen", 1920, 1080, true, Started },
+		{ "windowed, after a switch away and back", 64, 48, false, SwitchedAwayAndBack },
+		{ "full screen, after a switch away and back", 1920, 1080, true, SwitchedAwayAndBack },
+		{ "full screen, no focus given back", 1920, 1080, true, FocusRefused },
+	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		start(c.width, c.height, c.fullscreen);
 		ASSERT_TRUE(pumpUntil([&] { return focused(); })) << "the window never had the focus";
+		Window other = 0;
+		if (c.before == SwitchedAwayAndBack)
+		{
+			pressKey();
+			ASSERT_TRUE(pumpUntil([&] { return userTime() != 0; })) << "the key press gave the window no user time";
+			other = showAndActivateOther();
+			ASSERT_TRUE(pumpUntil([&] {
+				return !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) && (!c.fullscreen || minimized());
+			})) << "the switch away did not take";
+			activate(xWindowOf(window));
+			ASSERT_TRUE(playUntil([&] { return focused() && !minimized(); })) << "the switch back did not take";
+		}
+		// As around a real box, the engine's pump does not turn until the window is shown again.
 		ryHideWindow();
-		ASSERT_TRUE(pumpUntil([&] { return !managed(); }));
+		ASSERT_TRUE(waitFor([&] { return !managed(); }));
+		if (c.before == FocusRefused)
+		{
+			XWMHints hints = {};
+			hints.flags = InputHint;
+			hints.input = False;
+			XSetWMHints(observer, xWindowOf(window), &hints);
+		}
 		const Window box = showAndActivateOther();
-		ASSERT_TRUE(pumpUntil([&] {
+		ASSERT_TRUE(waitFor([&] {
 			Window focus = 0;
 			int revert = 0;
 			XGetInputFocus(observer, &focus, &revert);
 			return focus == box;
 		})) << "the box did not take the focus";
+		// A person reads the box before answering it. SDL holds back a focus change for a moment
+		// after a display mode change (the hide gives the desktop its mode back); by the time a box
+		// is answered, it tells of it at once.
+		std::this_thread::sleep_for(ReadTime);
 		XDestroyWindow(observer, box);
 		XSync(observer, False);
 		ryShowWindow();
 		// The box came up while loading: the loading goes on before the pump turns again.
 		std::this_thread::sleep_for(LoadTime);
-		ASSERT_TRUE(playUntil([&] { return minimized() || (managed() && focused()); }))
-			<< "the window did not get the focus back";
-		EXPECT_TRUE(playWhile([&] { return !minimized(); })) << "minimised itself";
-		EXPECT_TRUE(focused());
+		if (c.before == FocusRefused)
+		{
+			ASSERT_TRUE(playUntil([&] { return minimized() || managed(); })) << "the window was not shown again";
+			EXPECT_TRUE(playWhile([&] { return !minimized(); })) << "minimised itself";
+			EXPECT_FALSE(focused()) << "the window manager gave the focus all the same";
+		}
+		else
+		{
+			ASSERT_TRUE(playUntil([&] { return minimized() || (managed() && focused()); }))
+				<< "the window did not get the focus back";
+			EXPECT_TRUE(playWhile([&] { return !minimized(); })) << "minimised itself";
+			EXPECT_TRUE(focused());
+		}
 		stopEngine();
+		if (other)
+			XDestroyWindow(observer, other);
+		XSync(observer, False);
 	}
 }
 

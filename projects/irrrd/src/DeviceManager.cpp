@@ -297,6 +297,7 @@ RdResult DeviceManager::teardown()
 	}
 	m_windowGone = false;
 	m_focusLostAt = 0;
+	m_hiddenByEvents = false;
 	if (m_sdlVideo)
 	{
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -419,8 +420,16 @@ long DeviceManager::handleMessage(const SDL_Event& event)
 			return 0;
 		}
 		// Counted from when the engine takes the loss, not from the event's time: events wait in
-		// the queue while a box is up.
-		if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_minimizeOnFocusLoss)
+		// the queue while a box is up. A loss taken while the window was hidden (the events in
+		// their order: around a box) is the hide's, not a switch to another window.
+		if (event.window.event == SDL_WINDOWEVENT_HIDDEN)
+		{
+			m_hiddenByEvents = true;
+			m_focusLostAt = 0;
+		}
+		else if (event.window.event == SDL_WINDOWEVENT_SHOWN)
+			m_hiddenByEvents = false;
+		else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_minimizeOnFocusLoss && !m_hiddenByEvents)
 			m_focusLostAt = std::max<uint64_t>(SDL_GetTicks64(), 1);
 		else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
 			m_focusLostAt = 0;

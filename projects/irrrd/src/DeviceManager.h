@@ -143,6 +143,9 @@ private:
 	bool m_minimizeOnFocusLoss = false;
 	//! When the full-screen window's focus loss was taken (SDL's ticks); 0 for none pending.
 	uint64_t m_focusLostAt = 0;
+	//! The window is hidden as the window events taken so far tell (SDL's flags already tell of
+	//! the events still queued).
+	bool m_hiddenByEvents = false;
 	//! Gives the desktop its mode back should the player end at its full-screen mode.
 	SRdModeWatch m_modeWatch;
 	rdkit::IDevice* m_device = nullptr;
