@@ -150,6 +150,9 @@ protected:
 			kill(-player, SIGKILL);
 			waitpid(player, nullptr, 0);
 		}
+		// A player that failed may leave its mode behind; the next case starts from the desktop's.
+		if (observer && !outputModeIs(1920, 1080))
+			runProgram({ "xrandr", "--output", "screen", "--mode", "1920x1080" });
 		windowManager.reset();
 		if (observer)
 			XCloseDisplay(observer);
