@@ -19,8 +19,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 // Last: Xlib's macros (None, Status) would otherwise rename what follows.
 #include "WindowManagerSupport.h"
