@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 // Last: Xlib's macros (None, Status) would otherwise rename what follows.
+#include "WindowManagerSupport.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -122,6 +123,14 @@ inline bool outputModeIs(Display* display, int width, int height)
 	if (resources)
 		XRRFreeScreenResources(resources);
 	return matches;
+}
+
+//! Puts the virtual screen back at the desktop's own mode, 1920x1080, where a player that failed
+//! left its own: the next case starts from the desktop's.
+inline void putDesktopModeBack(Display* display)
+{
+	if (display && !outputModeIs(display, 1920, 1080))
+		runProgram({ "xrandr", "--output", "screen", "--mode", "1920x1080" });
 }
 
 #endif

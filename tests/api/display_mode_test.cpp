@@ -75,9 +75,7 @@ protected:
 		}
 		waitFor(&noChildLeft, ModePatience);
 		prctl(PR_SET_CHILD_SUBREAPER, 0);
-		// A case that failed leaves the next one the desktop at its own mode.
-		if (observer && !outputModeIs(observer, 1920, 1080))
-			runProgram({ "xrandr", "--output", "screen", "--mode", "1920x1080" });
+		putDesktopModeBack(observer);
 		if (observer)
 			XCloseDisplay(observer);
 	}

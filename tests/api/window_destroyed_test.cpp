@@ -1,8 +1,9 @@
 // The built player's window destroyed by another program (as `xdotool windowclose` does) while a
 // script plays, on a virtual X server with no window manager, openbox or metacity: windowed and
 // full screen; shown, minimised, withdrawn, and withdrawn around a box that ends after the window
-// went. The player ends within moments, as when its window is closed or with the X error, and
-// never waits on the window that is gone; the desktop has its display mode back.
+// went; and a full-screen window moments after it appears, while the player still starts. The
+// player ends within moments as when its window is closed, never waiting on the window that is
+// gone, and the desktop has its display mode back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +14,9 @@
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Last: Xlib's macros (None, Status) would otherwise rename what follows.
 #include "PlayerOnDisplay.h"
@@ -35,6 +38,7 @@ enum class EState
 	Minimized, //!< iconified by the window manager, as after a switch to another window
 	Withdrawn, //!< hidden by the player itself, its loop going on
 	Boxed,     //!< hidden around a box, destroyed while the box is up, shown again after it
+	Appearing, //!< destroyed a moment after it first maps, the player still starting
 };
 
 struct SCase
@@ -42,13 +46,14 @@ struct SCase
 	const char* windowManager; //!< "" for none
 	bool windowed;
 	EState state;
+	int delayMs = 0; //!< Appearing: from the window's mapping to its destruction
 };
 
 std::string nameOf(const SCase& c)
 {
-	const char* states[] = { "Shown", "Minimized", "Withdrawn", "Boxed" };
+	const char* states[] = { "Shown", "Minimized", "Withdrawn", "Boxed", "Appearing" };
 	return std::string(*c.windowManager ? c.windowManager : "nowm") + (c.windowed ? "Windowed" : "FullScreen")
-		+ states[int(c.state)];
+		+ states[int(c.state)] + (c.state == EState::Appearing ? std::to_string(c.delayMs) + "ms" : "");
 }
 
 std::string caseName(const ::testing::TestParamInfo<SCase>& info)
@@ -91,6 +96,7 @@ protected:
 			kill(-player, SIGKILL);
 			waitpid(player, nullptr, 0);
 		}
+		putDesktopModeBack(observer);
 		windowManager.reset();
 		if (observer)
 			XCloseDisplay(observer);
@@ -107,6 +113,7 @@ protected:
 		switch (state)
 		{
 		case EState::Shown:
+		case EState::Appearing:
 			return attributes.map_state == IsViewable && (!manager || managed == NormalState);
 		case EState::Minimized:
 			return managed == IconicState;
@@ -125,14 +132,17 @@ protected:
 
 // The script marks when it plays, in the state the case asks for, and when its run loop ended
 // (the window closed, for all it knows). Full screen is at a mode of its own. The box is a wait
-// that turns no pump, as a box's is, until the test has destroyed the window.
+// that turns no pump, as a box's is, until the test has destroyed the window. A window that is
+// appearing is destroyed at its delay after it maps, whether or not the script plays yet.
 TEST_P(WindowDestroyedTest, PlayerEndsWithoutWaitingOnTheWindow)
 {
 	const SCase& c = GetParam();
-	const char* actions[] = { "", "ry.MinimizeWindow()", "ry.HideWindow()", "ry.HideWindow()" };
+	const char* actions[] = { "", "ry.MinimizeWindow()", "ry.HideWindow()", "ry.HideWindow()", "" };
 	const char* afterwards[] = { "", "", "",
 		"while not io.open('destroyed') do ry.Sleep(10) end\n"
-		"    ry.ShowWindow()" };
+		"    ry.ShowWindow()",
+		"" };
+	const bool appearing = c.state == EState::Appearing;
 	TempDir folder;
 	player = startPlayer(folder, std::string("ry.Setup(1280, 720, 32, ") + (c.windowed ? "true" : "false") + ")\n"
 		"local frames = 0\n"
@@ -154,11 +164,13 @@ TEST_P(WindowDestroyedTest, PlayerEndsWithoutWaitingOnTheWindow)
 			player = 0;
 			return true;
 		}
-		window = std::filesystem::exists(folder.path / "playing") ? windowOf(observer, player, DefaultRootWindow(observer)) : 0;
+		window = appearing || std::filesystem::exists(folder.path / "playing")
+			? windowOf(observer, player, DefaultRootWindow(observer)) : 0;
 		return window && inState(window, c.state);
-	}, StartPatience);
+	}, StartPatience, std::chrono::milliseconds(appearing ? 2 : 20));
 	ASSERT_TRUE(playing && player > 0) << "the player did not get to play\n" << textOf(folder.path / "output.txt");
 
+	std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
 	XDestroyWindow(observer, window);
 	XSync(observer, False);
 	std::ofstream(folder.path / "destroyed").close();
@@ -166,13 +178,10 @@ TEST_P(WindowDestroyedTest, PlayerEndsWithoutWaitingOnTheWindow)
 	player = 0;
 	ASSERT_NE(-1, status) << "the player went on after its window was destroyed\n" << textOf(folder.path / "output.txt");
 	ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << textOf(folder.path / "output.txt");
-	// As on a close (the script went on past its run loop), or by the X error about the window:
-	// SDL may ask about the window before it reads the news of its end (a shown window's
-	// unmapping comes first, a focus change it held back is handed out late).
-	const std::string output = textOf(folder.path / "output.txt");
-	const bool closed = WEXITSTATUS(status) == 0 && std::filesystem::exists(folder.path / "ended");
-	const bool xError = WEXITSTATUS(status) == 1 && output.find("BadWindow") != std::string::npos;
-	EXPECT_TRUE(closed || xError) << "status " << WEXITSTATUS(status) << "\n" << output;
+	// As on a close: the script went on past its run loop.
+	EXPECT_EQ(0, WEXITSTATUS(status)) << textOf(folder.path / "output.txt");
+	EXPECT_TRUE(std::filesystem::exists(folder.path / "ended")) << "the script did not go past its run loop\n"
+		<< textOf(folder.path / "output.txt");
 	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, Patience)) << "the desktop's mode did not come back";
 }
 
@@ -185,3 +194,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowDestroyedTest,
 		SCase{ "metacity", false, EState::Shown }, SCase{ "metacity", false, EState::Minimized },
 		SCase{ "metacity", false, EState::Withdrawn }, SCase{ "metacity", false, EState::Boxed }),
 	caseName);
+
+// From the window's mapping to the moments the player takes full screen at its own mode and
+// makes its device.
+static std::vector<SCase> appearingCases()
+{
+	std::vector<SCase> cases;
+	for (const char* windowManager : { "", "openbox" })
+		for (int delayMs : { 0, 20, 100, 250, 500 })
+			cases.push_back({ windowManager, false, EState::Appearing, delayMs });
+	return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Early, WindowDestroyedTest, ::testing::ValuesIn(appearingCases()), caseName);

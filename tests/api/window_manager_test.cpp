@@ -489,6 +489,15 @@ int reportError(Display* display, XErrorEvent* error)
 	return 0;
 }
 
+//! The event is a MapNotify or UnmapNotify, as wanted, about the window wanted names.
+Bool isMappingWord(Display*, XEvent* event, XPointer wanted)
+{
+	const XEvent& like = *reinterpret_cast<const XEvent*>(wanted);
+	if (event->type != like.type)
+		return False;
+	return (event->type == MapNotify ? event->xmap.window : event->xunmap.window) == like.xmap.window;
+}
+
 class XErrorFilterTest : public EngineFixture
 {
 protected:
@@ -571,8 +580,9 @@ TEST_F(XErrorFilterTest, WindowsGoneArePassedOverOtherErrorsReported)
 		{ "window gone, engine's connection", engine, AnotherWindowGone, 0 },
 		{ "no such atom, engine's connection", engine, NoSuchAtom, BadAtom },
 		{ "window gone, another connection", other, AnotherWindowGone, BadWindow },
-		// Last: the engine has no window after it.
-		{ "the engine's own window gone, engine's connection", engine, EngineWindowGone, BadWindow },
+		// Last: the engine has no window after it. The error is its news that the window is gone;
+		// the handler before (SDL's) would restore the display mode from inside it.
+		{ "the engine's own window gone, engine's connection", engine, EngineWindowGone, 0 },
 	};
 	for (const auto& c : cases)
 	{
@@ -599,6 +609,7 @@ TEST_F(XErrorFilterTest, WindowsGoneArePassedOverOtherErrorsReported)
 	}
 	// The engine lets its window go before it stops, as it does when another program destroys it.
 	ASSERT_TRUE(pumpUntil([] { return ryGetEngineWindow() == nullptr; }));
+	EXPECT_TRUE(rd->getDeviceManager()->isWindowGone());
 
 	// The filter goes with the engine's window; SDL's connection stays, and reports again.
 	stopEngine();
@@ -606,6 +617,33 @@ TEST_F(XErrorFilterTest, WindowsGoneArePassedOverOtherErrorsReported)
 	askAbout(engine, gone);
 	ASSERT_EQ(1u, Reported.size());
 	EXPECT_EQ(BadWindow, Reported[0].second);
+}
+
+// SDL waits without end for the server's word that a window it maps or unmaps is so. Once another
+// program destroyed the engine's window (withdrawn: its end brings no word of an unmapping), a
+// failed request about it brings word of both, naming the window, for such a wait to end on.
+TEST_F(XErrorFilterTest, WaitsOnTheWindowGoneEnd)
+{
+	SDL_Window* window = static_cast<SDL_Window*>(ryGetEngineWindow());
+	ryHideWindow();
+	ASSERT_TRUE(pumpUntil([&] { return !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS); }));
+	const Window own = engineXWindow();
+	XDestroyWindow(other, own);
+	XSync(other, False);
+	askAbout(engine, own);
+	for (const int type : { MapNotify, UnmapNotify })
+	{
+		SCOPED_TRACE(type == MapNotify ? "MapNotify" : "UnmapNotify");
+		XEvent wanted = {};
+		wanted.type = type;
+		wanted.xmap.window = own;
+		XEvent event;
+		EXPECT_TRUE(waitFor([&] {
+			return XCheckIfEvent(engine, &event, &isMappingWord, reinterpret_cast<XPointer>(&wanted)) == True;
+		}));
+	}
+	EXPECT_TRUE(Reported.empty()) << "error " << Reported[0].second << " went on to the handler before";
+	ASSERT_TRUE(pumpUntil([] { return ryGetEngineWindow() == nullptr; }));
 }
 
 // Another program destroys the engine's window: the engine learns it from the window's end, as

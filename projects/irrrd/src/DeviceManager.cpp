@@ -117,7 +117,9 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 		// once, and the window would minimise itself as it starts: the engine gives a focus loss a
 		// moment first (drainMessages). A setting of the user's own in the environment stays SDL's.
 		m_minimizeOnFocusLoss = SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0") == SDL_TRUE;
-		Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN;
+		// Shown only once the error filter has it: another program may destroy it the moment it
+		// appears.
+		Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_HIDDEN;
 		if (settings.maximized && !settings.fullscreen)
 			flags |= SDL_WINDOW_MAXIMIZED;
 		m_window = SDL_CreateWindow(m_caption.c_str(), settings.windowX, settings.windowY, settings.width,
@@ -137,7 +139,8 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 			m_sysWmEventsBefore = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 			SDL_AddEventWatch(&DeviceManager::watchEvents, this);
 		}
-		if (settings.fullscreen)
+		SDL_ShowWindow(m_window);
+		if (settings.fullscreen && getWindow())
 			enterFullscreen(settings.width, settings.height);
 		unsigned count = 0;
 		SDL_Vulkan_GetInstanceExtensions(m_window, &count, nullptr);
@@ -178,7 +181,8 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 	m_heapKeptForGpu = rdKeepHeapForDevice(properties.deviceType);
 	if (!createBackBuffers(m_pendingWidth, m_pendingHeight))
 		return RD_E_FAIL;
-	if (m_window && !createSwapChain())
+	// A window already gone is no failure: the device is there, and the loop ends as on a close.
+	if (m_window && !createSwapChain() && !noticeWindowGone())
 		return RD_E_FAIL;
 	notifyDeviceCreated();
 	notifyBackBuffersResized();
@@ -373,21 +377,31 @@ int DeviceManager::watchEvents(void* user, SDL_Event* event)
 {
 	DeviceManager* self = static_cast<DeviceManager*>(user);
 	if (!self->m_windowGone && rdIsXWindowDestroyed(*event, self->m_xWindow))
-	{
-		// From here on nothing asks SDL about the window (getWindow is null) but to destroy it.
-		self->m_windowGone = true;
-		rdForgetXWindow(self->m_xWindow);
-		ryLog(RY_LOG_INFO, "DeviceManager: another program destroyed the window; ending as when it is closed");
-		self->postQuit();
-	}
+		self->takeWindowGone();
 	return 1;
+}
+
+bool DeviceManager::isWindowGone() const
+{
+	return m_windowGone || (m_xWindow && rdIsXWindowGone(m_xWindow));
+}
+
+void DeviceManager::takeWindowGone()
+{
+	if (m_windowGone)
+		return;
+	// From here on nothing asks SDL about the window (getWindow is null) but to destroy it.
+	m_windowGone = true;
+	rdForgetXWindow(m_xWindow);
+	ryLog(RY_LOG_INFO, "DeviceManager: another program destroyed the window; ending as when it is closed");
+	postQuit();
 }
 
 bool DeviceManager::noticeWindowGone()
 {
-	if (m_xWindow && !m_windowGone)
+	if (m_xWindow && !isWindowGone())
 		SDL_PumpEvents();
-	return m_windowGone;
+	return isWindowGone();
 }
 
 void DeviceManager::minimizeAfterFocusLoss()
@@ -472,6 +486,9 @@ bool DeviceManager::drainMessages()
 		while (SDL_PollEvent(&event))
 			handleMessage(event);
 	}
+	// An X error may have told first, from inside any call on the window.
+	if (isWindowGone())
+		takeWindowGone();
 	minimizeAfterFocusLoss();
 	if (m_quitPosted)
 	{

@@ -71,11 +71,12 @@ public:
 	int queryWindowState() const;
 
 	rdkit::IDevice* getDevice() const { return m_device; }
-	//! Null without a window, and once another program destroyed it: nothing may ask SDL about
-	//! a window that is gone, SDL would wait on it.
-	SDL_Window* getWindow() const { return m_windowGone ? nullptr : m_window; }
-	//! True once another program destroyed the window; a request to quit was posted then.
-	bool isWindowGone() const { return m_windowGone; }
+	//! Null without a window, and once another program destroyed it: nothing asks SDL about a
+	//! window that is gone.
+	SDL_Window* getWindow() const { return isWindowGone() ? nullptr : m_window; }
+	//! True once another program destroyed the window, as soon as any X call learnt it; a request
+	//! to quit is posted by the next drainMessages, if not already.
+	bool isWindowGone() const;
 	bool isHeadless() const { return m_headless; }
 	unsigned getCurrentBackBufferIndex() const { return m_currentIndex; }
 	unsigned getBackBufferCount() const { return unsigned(m_backBuffers.size()); }
@@ -118,6 +119,11 @@ private:
 	static int watchEvents(void* user, SDL_Event* event);
 	//! Lets SDL read the X events waiting; true when they told that the window is gone.
 	bool noticeWindowGone();
+	//! Takes the window's loss as its close, once.
+	void takeWindowGone();
+	//! As the device's checkResult, for a call on the window's surface: no error when it failed
+	//! because another program destroyed the window.
+	bool checkSurfaceResult(VkResult result, const char* what);
 	//! Minimises a full-screen window whose focus loss outlasted the grace.
 	void minimizeAfterFocusLoss();
 
@@ -138,6 +144,7 @@ private:
 	unsigned long m_xWindow = 0;
 	//! The SDL_SYSWMEVENT state before the window enabled them.
 	int m_sysWmEventsBefore = 0;
+	//! The window's loss was taken (logged, quit posted).
 	bool m_windowGone = false;
 	//! The engine, not SDL, minimises a full-screen window that lost the focus.
 	bool m_minimizeOnFocusLoss = false;

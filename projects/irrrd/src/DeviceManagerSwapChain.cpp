@@ -30,13 +30,14 @@ bool DeviceManager::createSwapChain()
 		vkGetPhysicalDeviceSurfaceSupportKHR(physical, family, m_surface, &supported);
 		if (!supported)
 		{
-			ryLog(RY_LOG_ERROR, "DeviceManager: the GPU's queue cannot present to the window");
+			if (!noticeWindowGone())
+				ryLog(RY_LOG_ERROR, "DeviceManager: the GPU's queue cannot present to the window");
 			return false;
 		}
 	}
 
 	VkSurfaceCapabilitiesKHR caps;
-	if (!m_device->checkResult(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physical, m_surface, &caps),
+	if (!checkSurfaceResult(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physical, m_surface, &caps),
 			"vkGetPhysicalDeviceSurfaceCapabilitiesKHR"))
 		return false;
 	VkExtent2D extent = caps.currentExtent;
@@ -108,7 +109,7 @@ bool DeviceManager::createSwapChain()
 	info.clipped = VK_TRUE;
 	info.oldSwapchain = m_swapChain;
 	VkSwapchainKHR swapChain = VK_NULL_HANDLE;
-	if (!m_device->checkResult(vkCreateSwapchainKHR(device, &info, nullptr, &swapChain), "vkCreateSwapchainKHR"))
+	if (!checkSurfaceResult(vkCreateSwapchainKHR(device, &info, nullptr, &swapChain), "vkCreateSwapchainKHR"))
 		return false;
 
 	// The old chain's images are idle now (waited above); its semaphores go with it.
@@ -132,6 +133,13 @@ bool DeviceManager::createSwapChain()
 		m_device->checkResult(vkCreateSemaphore(device, &semaphore, nullptr, &s), "vkCreateSemaphore");
 	m_swapChainStale = false;
 	return true;
+}
+
+bool DeviceManager::checkSurfaceResult(VkResult result, const char* what)
+{
+	if (result < 0 && result != VK_ERROR_DEVICE_LOST && noticeWindowGone())
+		return false;
+	return m_device->checkResult(result, what);
 }
 
 void DeviceManager::destroySwapChain()

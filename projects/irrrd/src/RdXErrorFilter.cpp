@@ -1,5 +1,6 @@
 #include "RdXErrorFilter.h"
 
+#include "RdXWaitRelease.h"
 #include "RyLog.h"
 
 #include <algorithm>
@@ -9,14 +10,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 
 namespace
 {
 struct SOwnWindow
 {
 	unsigned long id;
-	bool forgotten; //!< gone, and no longer used by the engine
+	bool gone; //!< an error said it does not exist, or its DestroyNotify came
 };
 
 XErrorHandler Previous = nullptr;
@@ -24,31 +24,12 @@ Display* EngineDisplay = nullptr;
 std::vector<SOwnWindow> OwnWindows; // one per install
 bool Reported = false;
 
-const SOwnWindow* ownWindow(unsigned long id)
+SOwnWindow* ownWindow(unsigned long id)
 {
-	for (const SOwnWindow& window : OwnWindows)
+	for (SOwnWindow& window : OwnWindows)
 		if (window.id == id)
 			return &window;
 	return nullptr;
-}
-
-// Requests whose answer SDL reads. Failed, they leave it garbage to act on, and each of its waits
-// on a window starts with one (whether the window is mapped): their errors are never passed over
-// for the engine's own window.
-bool isQuestion(int request)
-{
-	switch (request)
-	{
-	case X_GetWindowAttributes:
-	case X_GetGeometry:
-	case X_QueryTree:
-	case X_GetProperty:
-	case X_QueryPointer:
-	case X_TranslateCoords:
-		return true;
-	default:
-		return false;
-	}
 }
 
 Bool isAboutWindow(Display*, XEvent* event, XPointer window)
@@ -56,18 +37,25 @@ Bool isAboutWindow(Display*, XEvent* event, XPointer window)
 	return event->type != GenericEvent && event->xany.window == *reinterpret_cast<const Window*>(window);
 }
 
+// No X call in here: the error may be delivered from inside any Xlib call, which would not return.
 int filterError(Display* display, XErrorEvent* error)
 {
-	if (display == EngineDisplay && error->error_code == BadWindow)
+	if (rdIsXWaitReleaseDisplay(display))
+		return 0;
+	const bool noSuchWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+	if (display == EngineDisplay && noSuchWindow)
 	{
-		const SOwnWindow* own = ownWindow(error->resourceid);
-		// SDL letting go of a window another program destroyed (its grabs, its input context,
-		// the window itself): nothing reads or waits on what such requests answer.
-		if (own && own->forgotten && !isQuestion(error->request_code))
+		// The engine's own window is gone: whatever SDL asked or waits for next about it must not
+		// hang, and the engine takes the mark as the window's close.
+		if (SOwnWindow* own = ownWindow(error->resourceid))
+		{
+			own->gone = true;
+			rdReleaseXWaits(own->id);
 			return 0;
+		}
 		// Another client's window (a frame) can go between two of our requests about it; nothing
 		// the engine needs comes of such a request.
-		if (!own)
+		if (error->error_code == BadWindow)
 		{
 			// Once: a window manager's frames come and go with every hide and show.
 			if (!Reported)
@@ -92,8 +80,10 @@ unsigned long rdInstallXErrorFilter(SDL_Window* window)
 		EngineDisplay = info.info.x11.display;
 		// Xlib answers its own default handler when none was set, never null.
 		Previous = XSetErrorHandler(&filterError);
+		rdStartXWaitRelease(EngineDisplay);
 	}
 	OwnWindows.push_back({ info.info.x11.window, false });
+	rdWatchXWindowEnd(info.info.x11.window);
 	return info.info.x11.window;
 }
 
@@ -107,6 +97,7 @@ void rdRemoveXErrorFilter(unsigned long window)
 	OwnWindows.erase(found);
 	if (!OwnWindows.empty())
 		return;
+	rdStopXWaitRelease();
 	// Only while still in front: a handler installed after ours chains to it, and stays.
 	const XErrorHandler current = XSetErrorHandler(Previous);
 	if (current != &filterError)
@@ -124,16 +115,21 @@ bool rdIsXWindowDestroyed(const SDL_Event& event, unsigned long window)
 
 void rdForgetXWindow(unsigned long window)
 {
-	for (SOwnWindow& own : OwnWindows)
-		if (own.id == window)
-			own.forgotten = true;
-	if (!EngineDisplay || !ownWindow(window))
+	SOwnWindow* own = ownWindow(window);
+	if (!own)
 		return;
+	own->gone = true;
 	// The server deletes a destroyed window's properties after telling of its end, and tells of
-	// each deletion; SDL would ask about the window for each, and the error would end the
-	// process. Nothing can be learnt about a window that is gone: its events still queued go.
+	// each deletion; SDL would ask about the window for each and act on answers that never came.
+	// Nothing can be learnt about a window that is gone: its events still queued go.
 	Window id = window;
 	XEvent dropped;
 	while (XCheckIfEvent(EngineDisplay, &dropped, &isAboutWindow, reinterpret_cast<XPointer>(&id)))
 		;
+}
+
+bool rdIsXWindowGone(unsigned long window)
+{
+	const SOwnWindow* own = ownWindow(window);
+	return own && own->gone;
 }

@@ -1,16 +1,15 @@
 // X errors about windows that are already gone. A window manager destroys the frame it put round
 // the engine's window when the window leaves full screen or is withdrawn, while SDL's event pump
 // may still ask the server about that frame; Xlib's default handler would end the process on the
-// BadWindow that comes back, without any clean-up. Those errors are passed over; every other
-// one goes to the handler that was installed before.
+// BadWindow that comes back, without any clean-up. Those errors are passed over.
 //
-// An error about the engine's own window is not passed over: SDL waits on that window (a hide
-// waits for its unmapping, a show for its mapping), and a wait on a window that is gone would
-// never end. Each such wait starts with a question about the window, so the handler before (SDL's,
-// then Xlib's, which ends the process) takes the error first. Another program may destroy the
-// engine's window: the engine learns it from the window's DestroyNotify and stops using the
-// window. What SDL still does to let go of it (its grabs, its input context, destroying it in
-// turn) may then fail quietly; a question about it is still reported.
+// Another program may destroy the engine's own window at any moment, and SDL learns it from an
+// error before it reads the window's DestroyNotify, if at all. SDL's handler would restore the
+// display mode from inside the error's delivery (X calls there never return) and then end the
+// process. So an error saying the engine's window does not exist is the news that it is gone: the
+// window is marked gone, the waits SDL may start on it are released (RdXWaitRelease.h), and the
+// error goes no further. The engine ends as on a close and restores the display mode on its way
+// out. Every other error goes to the handler that was installed before.
 #ifndef RD_X_ERROR_FILTER_H_INCLUDED
 #define RD_X_ERROR_FILTER_H_INCLUDED
 
@@ -30,8 +29,10 @@ void rdRemoveXErrorFilter(unsigned long window);
 //! True when the event (an SDL_SYSWMEVENT; SDL sends them once enabled) is the X server's word
 //! that the window was destroyed.
 bool rdIsXWindowDestroyed(const SDL_Event& event, unsigned long window);
-//! The engine knows the window is gone and no longer uses it: the errors of letting go of it are
-//! passed over, and its events still queued are dropped.
+//! The engine learnt from the window's DestroyNotify that it is gone: it is marked gone, and its
+//! events still queued are dropped.
 void rdForgetXWindow(unsigned long window);
+//! True once the window is known to be gone, from an error about it or its DestroyNotify.
+bool rdIsXWindowGone(unsigned long window);
 
 #endif
