@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <initializer_list>
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
@@ -514,9 +513,24 @@ std::string statusText(int status)
 	return ::testing::AssertionFailure() << statusText(status);
 }
 
+//! Expects the processes to end within the patience; those left are killed, for the next case.
+void expectGone(const std::vector<pid_t>& processes, const char* failure)
+{
+	const auto gone = [&] {
+		for (const pid_t process : processes)
+			if (alive(process))
+				return false;
+		return true;
+	};
+	EXPECT_TRUE(waitFor(gone)) << failure;
+	for (const pid_t process : processes)
+		if (alive(process))
+			kill(process, SIGKILL);
+}
+
 //! Ends the program with the signal while its dialog is up (the processes that hold it), and
 //! checks that the program ended as the signal says and that the dialog went with it.
-void endWithTheDialogUp(pid_t pid, int signal, bool dialogUp, std::initializer_list<pid_t> dialog)
+void endWithTheDialogUp(pid_t pid, int signal, bool dialogUp, const std::vector<pid_t>& dialog)
 {
 	if (!dialogUp)
 	{
@@ -528,16 +542,7 @@ void endWithTheDialogUp(pid_t pid, int signal, bool dialogUp, std::initializer_l
 	const int status = waitStatusOf(pid);
 	ASSERT_NE(-1, status) << "the program waited on its dialog";
 	EXPECT_TRUE(endedAsTheSignalSays(status, signal));
-	const auto gone = [&] {
-		for (const pid_t process : dialog)
-			if (alive(process))
-				return false;
-		return true;
-	};
-	EXPECT_TRUE(waitFor(gone)) << "the dialog outlived the program";
-	for (const pid_t process : dialog)
-		if (alive(process))
-			kill(process, SIGKILL);
+	expectGone(dialog, "the dialog outlived the program");
 }
 
 //! The signals that end the program however it is closed: a stop, the terminal going, the
@@ -766,16 +771,7 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		EXPECT_TRUE(row.status < 0 ? WIFSIGNALED(status) && WTERMSIG(status) == -row.status
 		                           : WIFEXITED(status) && WEXITSTATUS(status) == row.status)
 			<< statusText(status);
-		const auto gone = [&] {
-			for (const pid_t process : dialog)
-				if (alive(process))
-					return false;
-			return true;
-		};
-		EXPECT_TRUE(waitFor(gone)) << "a process of the dialog outlived the program";
-		for (const pid_t process : dialog)
-			if (alive(process))
-				kill(process, SIGKILL);
+		expectGone(dialog, "a process of the dialog outlived the program");
 	}
 }
 
