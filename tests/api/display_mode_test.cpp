@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -163,6 +164,11 @@ TEST_P(PlayerEndTest, DesktopGetsItsModeBack)
 		EXPECT_TRUE(noChildLeft()) << "the player left a process running";
 		return;
 	}
+	// A lost connection ends the player as Xlib does, with status 1, not with a crash on its way out.
+	if (GetParam().end == EEnd::ConnectionKilled)
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+			<< (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) : "exit status "
+				+ std::to_string(WEXITSTATUS(status))) << "\n" << textOf(folder.path / "output.txt");
 	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, ModePatience))
 		<< "the desktop's mode did not come back\n" << textOf(folder.path / "output.txt");
 	EXPECT_TRUE(waitFor(&noChildLeft, ModePatience)) << "what gave the mode back went on running";

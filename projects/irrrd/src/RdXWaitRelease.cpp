@@ -31,7 +31,9 @@ Display* Own = nullptr;
 Window Relay = 0;
 //! Messages to the thread; closing the write end stops it.
 int Pipe[2] = { -1, -1 };
-std::thread Thread;
+// Never destroyed at exit: Xlib ends the process from its handler of a lost connection while the
+// thread runs, and the destructor of a thread not joined would abort the process on its way out.
+std::thread* Thread = nullptr;
 
 void post(EMessage kind, unsigned long window)
 {
@@ -119,7 +121,7 @@ bool rdStartXWaitRelease(Display* engine)
 	XSync(engine, False);
 	Engine = engine;
 	Own = own;
-	Thread = std::thread(run, own, Relay, Pipe[0]);
+	Thread = new std::thread(run, own, Relay, Pipe[0]);
 	return true;
 }
 
@@ -129,7 +131,9 @@ void rdStopXWaitRelease()
 		return;
 	close(Pipe[1]);
 	Pipe[1] = -1;
-	Thread.join();
+	Thread->join();
+	delete Thread;
+	Thread = nullptr;
 	close(Pipe[0]);
 	Pipe[0] = -1;
 	XCloseDisplay(Own);
