@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -34,6 +36,20 @@ int Pipe[2] = { -1, -1 };
 // Never destroyed at exit: Xlib ends the process from its handler of a lost connection while the
 // thread runs, and the destructor of a thread not joined would abort the process on its way out.
 std::thread* Thread = nullptr;
+
+// Held by the thread while it is inside Xlib, and by a fork from its start to its end: a child
+// forked without exec that uses Xlib (SDL's box) never inherits a lock the thread held.
+std::mutex InXlib;
+
+void holdXlibForFork()
+{
+	InXlib.lock();
+}
+
+void releaseXlibAfterFork()
+{
+	InXlib.unlock();
+}
 
 void post(EMessage kind, unsigned long window)
 {
@@ -65,12 +81,15 @@ void run(Display* own, Window relay, int messages)
 {
 	for (;;)
 	{
-		while (XPending(own) > 0)
 		{
-			XEvent event;
-			XNextEvent(own, &event);
-			if (event.type == DestroyNotify)
-				announce(own, relay, event.xdestroywindow.window);
+			const std::lock_guard<std::mutex> inXlib(InXlib);
+			while (XPending(own) > 0)
+			{
+				XEvent event;
+				XNextEvent(own, &event);
+				if (event.type == DestroyNotify)
+					announce(own, relay, event.xdestroywindow.window);
+			}
 		}
 		pollfd ready[2] = { { messages, POLLIN, 0 }, { ConnectionNumber(own), POLLIN, 0 } };
 		if (poll(ready, 2, -1) < 0)
@@ -87,6 +106,7 @@ void run(Display* own, Window relay, int messages)
 			return;
 		if (got != sizeof(message))
 			continue;
+		const std::lock_guard<std::mutex> inXlib(InXlib);
 		if (message.kind == EMessage::Watch)
 		{
 			XSelectInput(own, message.window, StructureNotifyMask);
@@ -112,6 +132,9 @@ bool rdStartXWaitRelease(Display* engine)
 		return false;
 	}
 	fcntl(Pipe[1], F_SETFL, O_NONBLOCK);
+	static const bool forkGuarded =
+		pthread_atfork(&holdXlibForFork, &releaseXlibAfterFork, &releaseXlibAfterFork) == 0;
+	static_cast<void>(forkGuarded);
 	XSetWindowAttributes attributes = {};
 	attributes.event_mask = StructureNotifyMask;
 	attributes.override_redirect = True;

@@ -10,7 +10,8 @@
 // and by the window's DestroyNotify on its own connection (a window manager that was asked to map
 // the window and never could). The events go through a small unmapped window of the engine's
 // connection: SDL's event pump takes them for that window's and passes over them, while a wait
-// matches them by the window they name.
+// matches them by the window they name. A fork waits until the thread is out of Xlib: SDL's box
+// is a child that uses Xlib without an exec, and must not inherit a lock the thread held.
 #ifndef RD_X_WAIT_RELEASE_H_INCLUDED
 #define RD_X_WAIT_RELEASE_H_INCLUDED
 
