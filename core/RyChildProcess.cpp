@@ -67,6 +67,20 @@ void ryResetChildSignals()
 	sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+void ryChildSpawnSignals(posix_spawnattr_t& attributes, short flags)
+{
+	sigset_t none, defaults;
+	sigemptyset(&none);
+	sigemptyset(&defaults);
+	// The C library's own real-time signals are refused, and left as they are.
+	for (int signal = 1; signal < NSIG; ++signal)
+		if (!ryInheritedIgnored(signal))
+			sigaddset(&defaults, signal);
+	posix_spawnattr_setflags(&attributes, short(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+	posix_spawnattr_setsigmask(&attributes, &none);
+	posix_spawnattr_setsigdefault(&attributes, &defaults);
+}
+
 bool ryDieWithParent(pid_t parent, int signal)
 {
 	return prctl(PR_SET_PDEATHSIG, signal) == 0 && getppid() == parent;

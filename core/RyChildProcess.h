@@ -1,5 +1,6 @@
 // The rules for every process the player starts (the guard that holds a dialog program and the
-// program itself, SDL's box child), and for the player as their parent, in one place:
+// program itself, SDL's box child, the display mode watcher), and for the player as their parent,
+// in one place:
 // - the player sees its children end: SIGCHLD is at its default whatever it was started with (the
 //   kernel reaps the children of a parent that ignores it, and a wait never learns how one ended);
 // - the stop signals reach the player: they are unblocked whatever mask it was started with;
@@ -16,6 +17,7 @@
 #ifndef RY_CHILD_PROCESS_H_INCLUDED
 #define RY_CHILD_PROCESS_H_INCLUDED
 
+#include <spawn.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -38,6 +40,11 @@ void ryTakeParentSignals();
 //! In a child: every signal at its default action (but those the player was started with
 //! ignored) and an empty signal mask, as a program started from a shell has them.
 void ryResetChildSignals();
+
+//! The same start for a program started with posix_spawn: sets the attributes' flags to flags
+//! with the signal ones added, every signal at its default (but those the player was started
+//! with ignored) and an empty mask.
+void ryChildSpawnSignals(posix_spawnattr_t& attributes, short flags);
 
 //! In a child: the signal comes when parent ends. False when parent ended already (before the
 //! signal was asked for); the child should end then.

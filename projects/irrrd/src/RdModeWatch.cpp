@@ -1,6 +1,7 @@
 #include "RdModeWatch.h"
 
 #include "RdModeWatcher.h"
+#include "RyChildProcess.h"
 #include "RyLog.h"
 
 #include <cerrno>
@@ -107,19 +108,12 @@ pid_t spawnWatcher(int control, int ready, unsigned width, unsigned height)
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_adddup2(&actions, control, STDIN_FILENO);
 	posix_spawn_file_actions_adddup2(&actions, ready, RD_MODE_WATCHER_READY_FD);
-	// Its own group, no blocked signals, and the stop signals at their defaults even where the
-	// player was started with them ignored: killall ends it as any program.
+	// Started as the player's other children are, in a group of its own: a stop sent to the
+	// player's group (Ctrl+C) must leave it to see the player end.
 	posix_spawnattr_t attributes;
 	posix_spawnattr_init(&attributes);
-	sigset_t none, defaults;
-	sigemptyset(&none);
-	sigemptyset(&defaults);
-	for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-		sigaddset(&defaults, signal);
-	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+	ryChildSpawnSignals(attributes, POSIX_SPAWN_SETPGROUP);
 	posix_spawnattr_setpgroup(&attributes, 0);
-	posix_spawnattr_setsigmask(&attributes, &none);
-	posix_spawnattr_setsigdefault(&attributes, &defaults);
 	pid_t pid = 0;
 	const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, environ);
 	posix_spawnattr_destroy(&attributes);
