@@ -22,7 +22,6 @@
 #include "WindowManagerSupport.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 
 //! The text of a file the player wrote, empty when there is none.
 inline std::string textOf(const std::filesystem::path& file)
@@ -105,24 +104,6 @@ inline Window windowOf(Display* display, pid_t pid, Window parent)
 	if (children)
 		XFree(children);
 	return found;
-}
-
-//! The one output's current mode is width x height.
-inline bool outputModeIs(Display* display, int width, int height)
-{
-	XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-	bool matches = false;
-	if (resources && resources->ncrtc > 0)
-	{
-		if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[0]))
-		{
-			matches = int(crtc->width) == width && int(crtc->height) == height;
-			XRRFreeCrtcInfo(crtc);
-		}
-	}
-	if (resources)
-		XRRFreeScreenResources(resources);
-	return matches;
 }
 
 //! Puts the virtual screen back at the desktop's own mode, 1920x1080, where a player that failed

@@ -19,6 +19,7 @@
 
 // Last: Xlib's macros (None, Status) would otherwise rename what follows.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 extern char** environ;
 
@@ -57,6 +58,24 @@ inline bool addDisplayMode()
 	runProgram({ "xrandr", "--newmode", "ryno1280x720", "74.48", "1280", "1336", "1472", "1664", "720", "721",
 		"724", "746", "-hsync", "+vsync" });
 	return runProgram({ "xrandr", "--addmode", "screen", "ryno1280x720" }) == 0;
+}
+
+//! The one output's current mode is width x height.
+inline bool outputModeIs(Display* display, int width, int height)
+{
+	XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+	bool matches = false;
+	if (resources && resources->ncrtc > 0)
+	{
+		if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[0]))
+		{
+			matches = int(crtc->width) == width && int(crtc->height) == height;
+			XRRFreeCrtcInfo(crtc);
+		}
+	}
+	if (resources)
+		XRRFreeScreenResources(resources);
+	return matches;
 }
 
 //! The window manager named ("openbox" or "metacity") managing the display's windows from

@@ -2,8 +2,12 @@
 // desktop), with no window manager: the desktop gets its mode back however the player ends (a
 // clean end, SIGKILL, its X connection killed), the watcher that gives it back never outlives
 // that, and the full-screen window covers the screen from its corner, also where a window manager
-// that died left its mark behind.
+// that died left its mark behind. Two such players at once, with no window manager and openbox:
+// the one in front plays at its mode, and the desktop's comes back once both ended, in either
+// order.
 #include <gtest/gtest.h>
+
+#include "RyRunProgram.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
+#include <thread>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -83,25 +89,28 @@ protected:
 
 	//! Starts the player full screen; its window once it plays, 0 (and the player's output in
 	//! failure) when it does not get to play.
-	Window startFullScreen()
+	Window startFullScreen() { return startFullScreen(folder, player); }
+
+	//! As startFullScreen, for a player of its own in the folder.
+	Window startFullScreen(const TempDir& in, pid_t& started)
 	{
-		player = startPlayer(folder, FullScreenScript);
+		started = startPlayer(in, FullScreenScript);
 		Window window = 0;
 		int status = -1;
-		const bool playing = player > 0 && waitFor([&] {
-			if (waitpid(player, &status, WNOHANG) == player)
+		const bool playing = started > 0 && waitFor([&] {
+			if (waitpid(started, &status, WNOHANG) == started)
 			{
-				player = 0;
+				started = 0;
 				return true;
 			}
-			if (std::filesystem::exists(folder.path / "playing"))
-				window = windowOf(observer, player, DefaultRootWindow(observer));
+			if (std::filesystem::exists(in.path / "playing"))
+				window = windowOf(observer, started, DefaultRootWindow(observer));
 			return window != 0;
 		}, StartPatience);
-		if (!playing || player <= 0)
+		if (!playing || started <= 0)
 		{
 			ADD_FAILURE() << "the player did not get to play (wait status " << status << ")\n"
-						  << textOf(folder.path / "output.txt");
+						  << textOf(in.path / "output.txt");
 			return 0;
 		}
 		return window;
@@ -251,3 +260,118 @@ TEST_P(PlacementTest, FullScreenCoversTheScreenWithoutWindowManager)
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PlacementTest,
 	::testing::Values(SPlacementCase{ "NeverOne", false }, SPlacementCase{ "OneThatDied", true }),
 	[](const ::testing::TestParamInfo<SPlacementCase>& info) { return std::string(info.param.name); });
+
+namespace
+{
+// Well past the grace after which a full-screen player that lost the focus minimises itself.
+const auto FocusLossSettle = std::chrono::seconds(2);
+
+enum class ETwoEnd
+{
+	FirstClosedFirst,
+	SecondClosedFirst,
+	FirstKilled, //!< SIGKILL while the second plays, then the second closed
+};
+
+struct STwoPlayersCase
+{
+	const char* name;
+	const char* windowManager; //!< "" for none
+	ETwoEnd end;
+};
+
+void PrintTo(const STwoPlayersCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+class TwoPlayersTest : public DisplayModeTest, public ::testing::WithParamInterface<STwoPlayersCase>
+{
+protected:
+	void SetUp() override
+	{
+		DisplayModeTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		const std::string manager = GetParam().windowManager;
+		if (manager.empty())
+			return;
+		if (!ryFindProgram(manager.c_str()))
+			GTEST_SKIP() << manager << " is not installed";
+		windowManager = std::make_unique<CWindowManager>(observer);
+		const std::string failure = windowManager->start(manager, StartPatience);
+		ASSERT_TRUE(failure.empty()) << failure;
+	}
+	void TearDown() override
+	{
+		if (second > 0)
+		{
+			kill(-second, SIGKILL);
+			waitpid(second, nullptr, 0);
+		}
+		windowManager.reset();
+		DisplayModeTest::TearDown();
+	}
+
+	//! Asks the player in the folder to end, and waits for it.
+	void close(const TempDir& in, pid_t& pid)
+	{
+		std::ofstream(in.path / "stop").close();
+		EXPECT_NE(-1, waitStatusOf(pid, EndPatience)) << "the player did not end\n" << textOf(in.path / "output.txt");
+		pid = 0;
+	}
+
+	std::unique_ptr<CWindowManager> windowManager;
+	TempDir secondFolder;
+	pid_t second = 0;
+};
+} // namespace
+
+// The second player starts while the first plays: the first loses the focus and goes to the
+// background, and the second must keep its mode; the first, ended or killed while the second
+// plays, must not take it either; and the desktop's own mode, not the one the second found at its
+// start, comes back once both ended.
+TEST_P(TwoPlayersTest, OneDesktopModeWhateverTheOrder)
+{
+	ASSERT_NE(0u, startFullScreen());
+	ASSERT_TRUE(outputModeIs(observer, 1280, 720)) << "the first player is not at its own mode";
+	ASSERT_NE(0u, startFullScreen(secondFolder, second));
+	std::this_thread::sleep_for(FocusLossSettle);
+	EXPECT_TRUE(outputModeIs(observer, 1280, 720)) << "the second player does not play at its mode\n"
+												   << textOf(folder.path / "output.txt");
+	switch (GetParam().end)
+	{
+	case ETwoEnd::FirstClosedFirst:
+		close(folder, player);
+		std::this_thread::sleep_for(FocusLossSettle);
+		EXPECT_TRUE(outputModeIs(observer, 1280, 720)) << "the first player's end took the second's mode";
+		close(secondFolder, second);
+		break;
+	case ETwoEnd::SecondClosedFirst:
+		close(secondFolder, second);
+		close(folder, player);
+		break;
+	case ETwoEnd::FirstKilled:
+		kill(player, SIGKILL);
+		EXPECT_NE(-1, waitStatusOf(player, EndPatience));
+		player = 0;
+		std::this_thread::sleep_for(FocusLossSettle);
+		EXPECT_TRUE(outputModeIs(observer, 1280, 720)) << "the first player's death took the second's mode";
+		close(secondFolder, second);
+		break;
+	}
+	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, ModePatience))
+		<< "the desktop's mode did not come back\n" << textOf(secondFolder.path / "output.txt");
+	// The window manager is a child of the test's too.
+	windowManager.reset();
+	EXPECT_TRUE(waitFor(&noChildLeft, ModePatience)) << "a watcher went on running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TwoPlayersTest,
+	::testing::Values(STwoPlayersCase{ "FirstClosedFirst", "", ETwoEnd::FirstClosedFirst },
+		STwoPlayersCase{ "SecondClosedFirst", "", ETwoEnd::SecondClosedFirst },
+		STwoPlayersCase{ "FirstKilled", "", ETwoEnd::FirstKilled },
+		STwoPlayersCase{ "FirstClosedFirstOpenbox", "openbox", ETwoEnd::FirstClosedFirst },
+		STwoPlayersCase{ "SecondClosedFirstOpenbox", "openbox", ETwoEnd::SecondClosedFirst },
+		STwoPlayersCase{ "FirstKilledOpenbox", "openbox", ETwoEnd::FirstKilled }),
+	[](const ::testing::TestParamInfo<STwoPlayersCase>& info) { return std::string(info.param.name); });

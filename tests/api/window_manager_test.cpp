@@ -174,12 +174,8 @@ protected:
 	bool minimized() { return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) || hasState("_NET_WM_STATE_HIDDEN"); }
 
 	//! The display's current mode is width x height.
-	bool displayModeIs(int width, int height)
-	{
-		SDL_DisplayMode mode;
-		return SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.w == width
-			&& mode.h == height;
-	}
+	//! As the X server has it: SDL's idea of the mode stays the desktop's.
+	bool displayModeIs(int width, int height) { return outputModeIs(observer, width, height); }
 
 	void start(irr::u32 width, irr::u32 height, bool fullscreen)
 	{

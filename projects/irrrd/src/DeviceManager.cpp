@@ -25,6 +25,10 @@ const uint64_t FrameFenceTimeoutNs = 20ull * 1000 * 1000 * 1000;
 // A full-screen window that lost the focus and did not get it back within this is minimised,
 // giving the desktop its display mode back; a window manager's reframing gives it back at once.
 const uint64_t FocusLossGraceMs = 500;
+// After the player's mode is set, the window manager reframes the window for the display's new
+// size and may take the focus away for as long: no focus loss counts until then (SDL holds back
+// focus changes as long after a mode change of its own).
+const uint64_t ModeChangeHoldMs = 400;
 
 bool isInputEvent(Uint32 type)
 {
@@ -115,8 +119,16 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 		// SDL minimises a full-screen window the moment it loses the focus. A window manager that
 		// reframes the window for full screen (metacity) takes the focus away and gives it back at
 		// once, and the window would minimise itself as it starts: the engine gives a focus loss a
-		// moment first (drainMessages). A setting of the user's own in the environment stays SDL's.
-		m_minimizeOnFocusLoss = SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0") == SDL_TRUE;
+		// moment first (drainMessages). SDL never learns of the modes the watcher sets, so the rule
+		// is the engine's whatever the user's setting: a setting of 1 minimises at once, 0 never.
+		// Read from the environment: the hint itself holds the engine's own setting from here on.
+		const char* setting = std::getenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS");
+		m_focusLossRule = EFocusLossRule::AfterGrace;
+		if (setting && *setting && SDL_strcasecmp(setting, "auto") != 0)
+			m_focusLossRule = std::strcmp(setting, "0") == 0 || SDL_strcasecmp(setting, "false") == 0
+				? EFocusLossRule::Never
+				: EFocusLossRule::AtOnce;
+		SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_OVERRIDE);
 		// Shown only once the error filter has it: another program may destroy it the moment it
 		// appears.
 		Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_HIDDEN;
@@ -191,27 +203,78 @@ RdResult DeviceManager::openWindowAndDevice(const DeviceManagerSettings& setting
 
 void DeviceManager::enterFullscreen(int width, int height)
 {
-	// The display's own mode closest to the chosen size (at least as large), exclusively.
+	// The display's own mode closest to the chosen size (at least as large). The watcher sets it,
+	// not SDL: SDL's own full screen is at the desktop's size here, which leaves SDL's idea of the
+	// display's mode the one it found at its start, so it never sets one, and never puts one back
+	// over the mode another player set since.
 	const int display = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
 	SDL_DisplayMode wanted = {};
 	wanted.w = width;
 	wanted.h = height;
 	SDL_DisplayMode closest;
-	if (SDL_GetClosestDisplayMode(display, &wanted, &closest))
+	SDL_Rect bounds = {};
+	if (SDL_GetClosestDisplayMode(display, &wanted, &closest) && SDL_GetDisplayBounds(display, &bounds) == 0)
 	{
-		// Before the mode changes: however the player ends from here on, the desktop gets its
-		// mode back.
-		rdStartModeWatch(m_modeWatch, unsigned(closest.w), unsigned(closest.h));
-		if (SDL_SetWindowDisplayMode(m_window, &closest) == 0
-			&& SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0)
+		const SRdWantedMode mode = { unsigned(closest.w), unsigned(closest.h), unsigned(std::max(closest.refresh_rate, 0)),
+			bounds.x, bounds.y };
+		SRdModeAnswer area;
+		// However the player ends from here on, the desktop gets its mode back.
+		if (rdStartModeWatch(m_modeWatch, mode) && rdTakeDisplayMode(m_modeWatch, area))
 		{
-			rdCoverDisplayWithoutWindowManager(m_window);
-			return;
+			m_atOwnMode = true;
+			m_modeSetAt = SDL_GetTicks64();
+			if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+			{
+				const SDL_Rect covered = { area.x, area.y, area.width, area.height };
+				rdCoverDisplayWithoutWindowManager(m_window, covered);
+				return;
+			}
+			leaveOwnMode();
 		}
+		else if (!rdModeWatchRuns(m_modeWatch))
+			ryLog(RY_LOG_WARN, "DeviceManager: no display mode watcher runs to set %dx%d, full screen at the desktop's "
+				"size", closest.w, closest.h);
+		rdEndModeWatch(m_modeWatch);
 	}
 	ryLog(RY_LOG_WARN, "DeviceManager: no display mode for %dx%d, full screen at the desktop's size", width, height);
 	if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
 		ryLog(RY_LOG_ERROR, "DeviceManager: cannot go full screen: %s", SDL_GetError());
+}
+
+void DeviceManager::followWindowEvent(uint8_t windowEvent)
+{
+	if (!m_atOwnMode)
+		return;
+	switch (windowEvent)
+	{
+	case SDL_WINDOWEVENT_HIDDEN:
+	case SDL_WINDOWEVENT_MINIMIZED:
+		rdGiveBackDisplayMode(m_modeWatch);
+		break;
+	case SDL_WINDOWEVENT_SHOWN:
+	case SDL_WINDOWEVENT_RESTORED:
+	case SDL_WINDOWEVENT_FOCUS_GAINED:
+	{
+		// Back in front: the player's mode again, unless the display is at it still.
+		SDL_Window* window = getWindow();
+		const Uint32 flags = window ? SDL_GetWindowFlags(window) : 0;
+		SRdModeAnswer area;
+		if ((flags & SDL_WINDOW_FULLSCREEN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+			&& rdTakeDisplayMode(m_modeWatch, area) && area.changed)
+			m_modeSetAt = SDL_GetTicks64();
+		break;
+	}
+	default:
+		break;
+	}
+}
+
+void DeviceManager::leaveOwnMode()
+{
+	if (!m_atOwnMode)
+		return;
+	m_atOwnMode = false;
+	rdGiveBackDisplayMode(m_modeWatch);
 	rdEndModeWatch(m_modeWatch);
 }
 
@@ -276,6 +339,7 @@ RdResult DeviceManager::teardown()
 	{
 		m_frameOpen = false;
 		dropBackBuffers();
+		leaveOwnMode();
 		if (getWindow() && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
 			SDL_SetWindowFullscreen(m_window, 0);
 		destroySwapChain();
@@ -307,7 +371,8 @@ RdResult DeviceManager::teardown()
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		m_sdlVideo = false;
 	}
-	// SDL has put the desktop's mode back by now (when it still could).
+	// The device may have gone before (a failed start): the desktop's mode back all the same.
+	leaveOwnMode();
 	rdEndModeWatch(m_modeWatch);
 	return RD_S_OK;
 }
@@ -378,6 +443,10 @@ int DeviceManager::watchEvents(void* user, SDL_Event* event)
 	DeviceManager* self = static_cast<DeviceManager*>(user);
 	if (!self->m_windowGone && rdIsXWindowDestroyed(*event, self->m_xWindow))
 		self->takeWindowGone();
+	// As SDL changes the window's state, before anything else learns it: a hide that SDL waits
+	// for gives the desktop its mode back before the call returns, as around a box.
+	if (event->type == SDL_WINDOWEVENT && self->m_window && event->window.windowID == SDL_GetWindowID(self->m_window))
+		self->followWindowEvent(event->window.event);
 	return 1;
 }
 
@@ -393,6 +462,9 @@ void DeviceManager::takeWindowGone()
 	// From here on nothing asks SDL about the window (getWindow is null) but to destroy it.
 	m_windowGone = true;
 	rdForgetXWindow(m_xWindow);
+	// The player goes on to its end from here, a script's code after its loop included.
+	if (m_atOwnMode)
+		rdGiveBackDisplayMode(m_modeWatch);
 	ryLog(RY_LOG_INFO, "DeviceManager: another program destroyed the window; ending as when it is closed");
 	postQuit();
 }
@@ -406,17 +478,24 @@ bool DeviceManager::noticeWindowGone()
 
 void DeviceManager::minimizeAfterFocusLoss()
 {
-	if (!m_focusLostAt || SDL_GetTicks64() - m_focusLostAt < FocusLossGraceMs)
+	const uint64_t now = SDL_GetTicks64();
+	const uint64_t grace = m_focusLossRule == EFocusLossRule::AtOnce ? 0 : FocusLossGraceMs;
+	if (!m_focusLostAt || now - m_focusLostAt < grace || now - m_modeSetAt < ModeChangeHoldMs)
 		return;
 	m_focusLostAt = 0;
 	SDL_Window* window = getWindow();
 	if (!window)
 		return;
-	// As SDL would have at once: exclusive full screen only, the desktop's mode back with it.
+	// Full screen at a mode of its own only, the desktop's mode back with it (also where no
+	// window manager minimises it).
 	const Uint32 flags = SDL_GetWindowFlags(window);
-	if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN
+	const bool ruled = m_atOwnMode || m_focusLossRule == EFocusLossRule::AtOnce;
+	if (ruled && (flags & SDL_WINDOW_FULLSCREEN)
 		&& !(flags & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+	{
+		rdGiveBackDisplayMode(m_modeWatch);
 		SDL_MinimizeWindow(window);
+	}
 }
 
 long DeviceManager::handleMessage(const SDL_Event& event)
@@ -443,7 +522,8 @@ long DeviceManager::handleMessage(const SDL_Event& event)
 		}
 		else if (event.window.event == SDL_WINDOWEVENT_SHOWN)
 			m_hiddenByEvents = false;
-		else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_minimizeOnFocusLoss && !m_hiddenByEvents)
+		else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_focusLossRule != EFocusLossRule::Never
+			&& !m_hiddenByEvents)
 			m_focusLostAt = std::max<uint64_t>(SDL_GetTicks64(), 1);
 		else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
 			m_focusLostAt = 0;
@@ -666,10 +746,10 @@ RdResult DeviceManager::switchFullscreen(bool fullscreen)
 {
 	if (!getWindow() || !m_swapChain)
 		return RD_E_FAIL;
+	// Either way the desktop's mode is back.
+	leaveOwnMode();
 	if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
 		return RD_E_FAIL;
-	// Either way the desktop's mode is back.
-	rdEndModeWatch(m_modeWatch);
 	int w = 0, h = 0;
 	SDL_Vulkan_GetDrawableSize(m_window, &w, &h);
 	if (w > 0 && h > 0)

@@ -104,9 +104,14 @@ public:
 	void setMinimizedForTesting(bool minimized) { m_minimizedForTesting = minimized; }
 
 private:
-	//! Exclusive full screen in the display mode closest to the size; the desktop's size (and a
-	//! log line) when the display has none.
+	//! Full screen in the display mode closest to the size, set by the display mode watcher; the
+	//! desktop's size (and a log line) when the display has none or no watcher runs.
 	void enterFullscreen(int width, int height);
+	//! At a mode of its own, the display follows the window: the player's mode while the window is
+	//! in front, the desktop's back once it is hidden or minimised.
+	void followWindowEvent(uint8_t windowEvent);
+	//! Full screen at a mode of its own ends: the desktop's mode back, the watcher ended.
+	void leaveOwnMode();
 	bool createBackBuffers(unsigned width, unsigned height);
 	void dropBackBuffers();
 	bool createSwapChain();
@@ -146,15 +151,28 @@ private:
 	int m_sysWmEventsBefore = 0;
 	//! The window's loss was taken (logged, quit posted).
 	bool m_windowGone = false;
-	//! The engine, not SDL, minimises a full-screen window that lost the focus.
-	bool m_minimizeOnFocusLoss = false;
+	//! The engine, not SDL, minimises a full-screen window that lost the focus: by default once
+	//! the loss outlasted a grace, and only at a mode of its own; at once, or never, as the user's
+	//! setting of SDL's hint says.
+	enum class EFocusLossRule
+	{
+		AfterGrace,
+		AtOnce,
+		Never
+	};
+	EFocusLossRule m_focusLossRule = EFocusLossRule::AfterGrace;
+	//! When the watcher last changed the display to the player's mode (SDL's ticks).
+	uint64_t m_modeSetAt = 0;
 	//! When the full-screen window's focus loss was taken (SDL's ticks); 0 for none pending.
 	uint64_t m_focusLostAt = 0;
 	//! The window is hidden as the window events taken so far tell (SDL's flags already tell of
 	//! the events still queued).
 	bool m_hiddenByEvents = false;
-	//! Gives the desktop its mode back should the player end at its full-screen mode.
+	//! Sets the window's full-screen mode and gives the desktop its own back, also should the
+	//! player end at its mode however it ends.
 	SRdModeWatch m_modeWatch;
+	//! Full screen at a mode of its own: the watcher sets it while the window is in front.
+	bool m_atOwnMode = false;
 	rdkit::IDevice* m_device = nullptr;
 
 	VkSurfaceKHR m_surface = VK_NULL_HANDLE;

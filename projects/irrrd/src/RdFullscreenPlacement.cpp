@@ -52,19 +52,18 @@ bool windowManagerRuns(Display* display)
 }
 } // namespace
 
-void rdCoverDisplayWithoutWindowManager(SDL_Window* window)
+void rdCoverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& area)
 {
 	SDL_SysWMinfo info;
 	SDL_VERSION(&info.version);
 	if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.window)
 		return;
-	SDL_Rect bounds;
-	if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+	if (area.w <= 0 || area.h <= 0)
 		return;
 	Display* display = info.info.x11.display;
 	if (windowManagerRuns(display))
 		return;
-	XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, unsigned(bounds.w), unsigned(bounds.h));
+	XMoveResizeWindow(display, info.info.x11.window, area.x, area.y, unsigned(area.w), unsigned(area.h));
 	XRaiseWindow(display, info.info.x11.window);
 	XSync(display, False);
 }

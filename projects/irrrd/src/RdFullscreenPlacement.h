@@ -6,10 +6,11 @@
 #define RD_FULLSCREEN_PLACEMENT_H_INCLUDED
 
 struct SDL_Window;
+struct SDL_Rect;
 
-//! Moves and sizes the full-screen window to cover its display (at the display's current mode)
-//! and raises it, when no window manager runs; nothing when one does or the window is not an
-//! X11 one.
-void rdCoverDisplayWithoutWindowManager(SDL_Window* window);
+//! Moves and sizes the full-screen window to cover its display's area (at the display's current
+//! mode, in the screen's pixels) and raises it, when no window manager runs; nothing when one does
+//! or the window is not an X11 one.
+void rdCoverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& area);
 
 #endif

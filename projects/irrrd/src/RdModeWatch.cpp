@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,8 +27,9 @@ using Clock = std::chrono::steady_clock;
 // Starting the program and reading a few RandR answers takes moments; a watcher that has not
 // answered long after that hangs, and full screen goes on without it.
 const auto StartPatience = std::chrono::seconds(10);
-// The watcher's last look is one X connection and a few answers.
+// The watcher's last look, or a mode it sets, is a few answers of the X server.
 const auto EndPatience = std::chrono::seconds(5);
+const auto AnswerPatience = std::chrono::seconds(5);
 
 bool Enabled = false;
 
@@ -36,7 +38,7 @@ bool Enabled = false;
 //! mark in the watcher.
 int aboveWatcherNumbers(int fd)
 {
-	const int lowest = RD_MODE_WATCHER_READY_FD + 1;
+	const int lowest = RD_MODE_WATCHER_ANSWER_FD + 1;
 	if (fd >= lowest)
 		return fd;
 	const int moved = fcntl(fd, F_DUPFD_CLOEXEC, lowest);
@@ -51,29 +53,33 @@ void closeIfOpen(int& fd)
 	fd = -1;
 }
 
-//! True once the watcher's byte came; false when it ended first or did not answer in time.
-bool waitForReady(int fd)
+//! True once the watcher's answer came; false when it ended first or did not answer in time.
+bool readAnswer(int fd, SRdModeAnswer& answer, Clock::duration patience)
 {
-	const Clock::time_point end = Clock::now() + StartPatience;
-	for (;;)
+	const Clock::time_point end = Clock::now() + patience;
+	char* into = reinterpret_cast<char*>(&answer);
+	size_t got = 0;
+	while (got < sizeof(answer))
 	{
 		const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
 		if (left <= 0)
 			return false;
 		struct pollfd ready = {fd, POLLIN, 0};
 		const int polled = poll(&ready, 1, int(left));
-		// A stop signal arrives here too (its handler does not restart calls); the watcher is
-		// wanted all the more.
+		// A stop signal arrives here too (its handler does not restart calls); the answer comes
+		// within moments all the same.
 		if (polled < 0 && errno == EINTR)
 			continue;
 		if (polled <= 0)
 			return false;
-		char byte = 0;
-		const ssize_t got = read(fd, &byte, 1);
-		if (got < 0 && errno == EINTR)
+		const ssize_t read_ = read(fd, into + got, sizeof(answer) - got);
+		if (read_ < 0 && errno == EINTR)
 			continue;
-		return got == 1;
+		if (read_ <= 0)
+			return false;
+		got += size_t(read_);
 	}
+	return true;
 }
 
 //! Waits for the watcher to end; ends it when it has not within the patience.
@@ -96,18 +102,19 @@ void reap(pid_t pid)
 	}
 }
 
-//! The watcher's process, reading control on standard input and answering on ready; 0 when it
-//! could not be started.
-pid_t spawnWatcher(int control, int ready, unsigned width, unsigned height)
+//! The watcher's process, reading commands on standard input and answering on its answer
+//! descriptor, both its end of the socket; 0 when it could not be started.
+pid_t spawnWatcher(int end, const SRdWantedMode& wanted)
 {
-	char mode[32];
-	std::snprintf(mode, sizeof(mode), "%ux%u", width, height);
+	char mode[96];
+	if (!rdFormatWantedMode(wanted, mode, sizeof(mode)))
+		return 0;
 	char* argv[] = {const_cast<char*>(RD_MODE_WATCHER_NAME), const_cast<char*>(RD_MODE_WATCHER_SWITCH), mode,
 		nullptr};
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, control, STDIN_FILENO);
-	posix_spawn_file_actions_adddup2(&actions, ready, RD_MODE_WATCHER_READY_FD);
+	posix_spawn_file_actions_adddup2(&actions, end, STDIN_FILENO);
+	posix_spawn_file_actions_adddup2(&actions, end, RD_MODE_WATCHER_ANSWER_FD);
 	// Started as the player's other children are, in a group of its own: a stop sent to the
 	// player's group (Ctrl+C) must leave it to see the player end.
 	posix_spawnattr_t attributes;
@@ -132,36 +139,32 @@ void rdEnableModeWatch()
 	Enabled = true;
 }
 
-bool rdStartModeWatch(SRdModeWatch& watch, unsigned width, unsigned height)
+bool rdStartModeWatch(SRdModeWatch& watch, const SRdWantedMode& wanted)
 {
 	if (!Enabled)
 		return false;
 	if (watch.pid > 0)
 		return true;
-	int control[2] = {-1, -1}, ready[2] = {-1, -1};
-	if (pipe2(control, O_CLOEXEC) != 0 || pipe2(ready, O_CLOEXEC) != 0)
+	// A socket, not pipes: a command sent to a watcher that is gone must not raise SIGPIPE.
+	int ends[2] = {-1, -1};
+	if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
 	{
-		closeIfOpen(control[0]);
-		closeIfOpen(control[1]);
-		ryLog(RY_LOG_WARN, "DeviceManager: no pipe for the display mode watcher: %s", std::strerror(errno));
+		ryLog(RY_LOG_WARN, "DeviceManager: no socket for the display mode watcher: %s", std::strerror(errno));
 		return false;
 	}
-	for (int* fd : {&control[0], &control[1], &ready[0], &ready[1]})
+	for (int* fd : {&ends[0], &ends[1]})
 		*fd = aboveWatcherNumbers(*fd);
 	pid_t pid = 0;
-	if (control[0] >= 0 && control[1] >= 0 && ready[0] >= 0 && ready[1] >= 0)
-		pid = spawnWatcher(control[0], ready[1], width, height);
-	closeIfOpen(control[0]);
-	closeIfOpen(ready[1]);
-	const bool answered = pid > 0 && waitForReady(ready[0]);
-	closeIfOpen(ready[0]);
-	if (!answered)
+	if (ends[0] >= 0 && ends[1] >= 0)
+		pid = spawnWatcher(ends[1], wanted);
+	closeIfOpen(ends[1]);
+	SRdModeAnswer ready;
+	if (pid <= 0 || !readAnswer(ends[0], ready, StartPatience) || !ready.done)
 	{
-		closeIfOpen(control[1]);
+		closeIfOpen(ends[0]);
 		if (pid > 0)
 		{
-			ryLog(RY_LOG_WARN, "DeviceManager: the display mode watcher did not start; the desktop gets its mode "
-				"back only when the player ends cleanly");
+			ryLog(RY_LOG_WARN, "DeviceManager: the display mode watcher did not start");
 			kill(pid, SIGKILL);
 			while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
 			{
@@ -170,14 +173,55 @@ bool rdStartModeWatch(SRdModeWatch& watch, unsigned width, unsigned height)
 		return false;
 	}
 	watch.pid = pid;
-	watch.control = control[1];
+	watch.control = ends[0];
 	return true;
+}
+
+namespace
+{
+//! Sends the command and reads its answer; false (and one log line) when the watcher is gone or
+//! did not answer: it is ended then, and the desktop's mode is the player's to give back no more.
+bool ask(SRdModeWatch& watch, char command, SRdModeAnswer& answer)
+{
+	if (watch.pid <= 0)
+		return false;
+	ssize_t sent = 0;
+	while ((sent = send(watch.control, &command, 1, MSG_NOSIGNAL)) < 0 && errno == EINTR)
+	{
+	}
+	if (sent == 1 && readAnswer(watch.control, answer, AnswerPatience))
+		return true;
+	ryLog(RY_LOG_WARN, "DeviceManager: the display mode watcher does not answer; ending it");
+	closeIfOpen(watch.control);
+	kill(watch.pid, SIGKILL);
+	while (waitpid(watch.pid, nullptr, 0) < 0 && errno == EINTR)
+	{
+	}
+	watch.pid = 0;
+	return false;
+}
+} // namespace
+
+bool rdTakeDisplayMode(SRdModeWatch& watch, SRdModeAnswer& area)
+{
+	SRdModeAnswer answer;
+	if (!ask(watch, RD_MODE_TAKE, answer) || !answer.done)
+		return false;
+	area = answer;
+	return true;
+}
+
+void rdGiveBackDisplayMode(SRdModeWatch& watch)
+{
+	SRdModeAnswer answer;
+	ask(watch, RD_MODE_GIVE_BACK, answer);
 }
 
 void rdEndModeWatch(SRdModeWatch& watch)
 {
 	if (watch.pid <= 0)
 		return;
+	// Closed before the wait: its end of file is the watcher's word to end.
 	closeIfOpen(watch.control);
 	reap(watch.pid);
 	watch.pid = 0;

@@ -1,5 +1,5 @@
-// The player's side of the watcher that gives the desktop its display mode back when the player
-// ends without doing so itself (RdModeWatcher.h). The watcher is the player's own program run
+// The player's side of its display mode watcher (RdModeWatcher.h), which sets the player's
+// display mode and gives the desktop its own back, also when the player ends without asking. The watcher is the player's own program run
 // again (/proc/self/exe), so only a program whose main hands such a run to rdRunModeWatcher may
 // start one: it says so with rdEnableModeWatch. It is started through posix_spawn, which runs
 // nothing of this process's in the child, in a process group of its own: a Ctrl+C in the terminal
@@ -9,7 +9,10 @@
 
 #include <sys/types.h>
 
-//! A running watcher: its process and the pipe end whose closing tells it the player is done.
+#include "RdModeWatcher.h"
+
+//! A running watcher: its process, and the player's end of the socket the commands go on and the
+//! answers come back on, whose closing tells the watcher the player is done.
 struct SRdModeWatch
 {
 	pid_t pid = 0;
@@ -20,11 +23,21 @@ struct SRdModeWatch
 //! watcher is started.
 void rdEnableModeWatch();
 
-//! Starts the watcher and waits until it knows the desktop's mode: call before changing the mode
-//! to width x height. False (and one log line) when no watcher runs; the mode may still change.
-bool rdStartModeWatch(SRdModeWatch& watch, unsigned width, unsigned height);
-//! The player has given the desktop its mode back (or never changed it): lets the watcher look a
-//! last time and end, and waits for that. Nothing when none runs.
+//! Starts the watcher for the wanted mode and waits until it knows the desktop's mode. False (and
+//! one log line) when no watcher runs: the player then cannot change the display's mode.
+bool rdStartModeWatch(SRdModeWatch& watch, const SRdWantedMode& wanted);
+//! True while a watcher runs.
+inline bool rdModeWatchRuns(const SRdModeWatch& watch)
+{
+	return watch.pid > 0;
+}
+//! The player came to the front: its mode on its display (at once when the display is at it
+//! already). False when it could not be set; area is then left as it was.
+bool rdTakeDisplayMode(SRdModeWatch& watch, SRdModeAnswer& area);
+//! The player left the front: the desktop's mode back, if the display is still at the player's.
+void rdGiveBackDisplayMode(SRdModeWatch& watch);
+//! The player is done with full screen: the watcher gives the desktop its mode back if the display
+//! is still at the player's, and ends; waits for that. Nothing when none runs.
 void rdEndModeWatch(SRdModeWatch& watch);
 
 #endif

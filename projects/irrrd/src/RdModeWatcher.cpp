@@ -1,37 +1,26 @@
 #include "RdModeWatcher.h"
 
+#include "RdDesktopModeRecord.h"
 #include "RyLog.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
 // Last: Xlib's macros (None, Status, Bool) would otherwise rename what follows.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace
 {
-struct SCrtcState
-{
-	RRCrtc crtc = 0;
-	RRMode mode = 0;
-	int x = 0, y = 0;
-	unsigned width = 0, height = 0;
-	Rotation rotation = RR_Rotate_0;
-	std::vector<RROutput> outputs;
-};
-
-struct SScreenState
-{
-	int width = 0, height = 0, widthMm = 0, heightMm = 0;
-	std::vector<SCrtcState> crtcs;
-};
-
 bool XErrorSeen = false;
 
 int noteXError(Display*, XErrorEvent*)
@@ -40,111 +29,525 @@ int noteXError(Display*, XErrorEvent*)
 	return 0;
 }
 
-//! The default screen's RandR state now; false when the server has no RandR.
-bool readState(Display* display, SScreenState& state)
+//! True when a request since the last call failed.
+bool failedSinceLastAsked(Display* display)
 {
-	int eventBase = 0, errorBase = 0;
-	if (!XRRQueryExtension(display, &eventBase, &errorBase))
-		return false;
-	const int screen = DefaultScreen(display);
-	XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
-	if (!resources)
-		return false;
-	// The connection's own figures are the screen's at the time it was opened: each reading
-	// opens one afresh.
-	state.width = DisplayWidth(display, screen);
-	state.height = DisplayHeight(display, screen);
-	state.widthMm = DisplayWidthMM(display, screen);
-	state.heightMm = DisplayHeightMM(display, screen);
-	for (int i = 0; i < resources->ncrtc; ++i)
-	{
-		XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
-		if (!info)
-			continue;
-		SCrtcState crtc;
-		crtc.crtc = resources->crtcs[i];
-		crtc.mode = info->mode;
-		crtc.x = info->x;
-		crtc.y = info->y;
-		crtc.width = info->width;
-		crtc.height = info->height;
-		crtc.rotation = info->rotation;
-		crtc.outputs.assign(info->outputs, info->outputs + info->noutput);
-		state.crtcs.push_back(crtc);
-		XRRFreeCrtcInfo(info);
-	}
-	XRRFreeScreenResources(resources);
-	return true;
+	XSync(display, False);
+	const bool failed = XErrorSeen;
+	XErrorSeen = false;
+	return failed;
 }
 
-const SCrtcState* findCrtc(const SScreenState& state, RRCrtc crtc)
+//! The CRTC's width and height on the screen: its mode's, turned with it.
+void rotatedSize(const XRRModeInfo& mode, Rotation rotation, unsigned long& width, unsigned long& height)
 {
-	for (const SCrtcState& each : state.crtcs)
-		if (each.crtc == crtc)
-			return &each;
+	const bool turned = rotation & (RR_Rotate_90 | RR_Rotate_270);
+	width = turned ? mode.height : mode.width;
+	height = turned ? mode.width : mode.height;
+}
+
+const XRRModeInfo* findModeInfo(const XRRScreenResources* resources, RRMode mode)
+{
+	for (int i = 0; i < resources->nmode; ++i)
+		if (resources->modes[i].id == mode)
+			return &resources->modes[i];
 	return nullptr;
 }
 
-//! Puts back the desktop's mode on each CRTC still at a mode of the player's size; the number
-//! of CRTCs put back, -1 when the server refused.
-int restore(Display* display, const SScreenState& desktop, unsigned playerWidth, unsigned playerHeight)
+unsigned refreshOf(const XRRModeInfo& mode)
 {
-	SScreenState now;
-	if (!readState(display, now))
-		return 0;
-	std::vector<const SCrtcState*> changed;
-	for (const SCrtcState& before : desktop.crtcs)
-	{
-		const SCrtcState* current = findCrtc(now, before.crtc);
-		if (current && current->mode != before.mode && current->mode != 0 && current->width == playerWidth
-			&& current->height == playerHeight)
-			changed.push_back(&before);
-	}
-	if (changed.empty())
-		return 0;
-
-	const Window root = DefaultRootWindow(display);
-	XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-	if (!resources)
-		return -1;
-	XSetErrorHandler(&noteXError);
-	// As SDL changes a mode: each CRTC off, the screen back at its size (which must hold every
-	// CRTC on it), then each CRTC at its mode; nobody draws on the half-made screen in between.
-	XGrabServer(display);
-	bool refused = false;
-	for (const SCrtcState* crtc : changed)
-		refused = XRRSetCrtcConfig(display, resources, crtc->crtc, CurrentTime, 0, 0, 0, crtc->rotation, nullptr, 0)
-				!= RRSetConfigSuccess
-			|| refused;
-	if (now.width != desktop.width || now.height != desktop.height)
-		XRRSetScreenSize(display, root, desktop.width, desktop.height, desktop.widthMm, desktop.heightMm);
-	for (const SCrtcState* crtc : changed)
-	{
-		std::vector<RROutput> outputs = crtc->outputs;
-		refused = XRRSetCrtcConfig(display, resources, crtc->crtc, CurrentTime, crtc->x, crtc->y, crtc->mode,
-					  crtc->rotation, outputs.data(), int(outputs.size()))
-				!= RRSetConfigSuccess
-			|| refused;
-	}
-	XUngrabServer(display);
-	XSync(display, False);
-	XRRFreeScreenResources(resources);
-	return refused || XErrorSeen ? -1 : int(changed.size());
+	const double dots = double(mode.hTotal) * double(mode.vTotal);
+	return dots > 0 ? unsigned(double(mode.dotClock) / dots + 0.5) : 0;
 }
 
-//! Waits until the player's end of standard input is closed.
-void waitForPlayerEnd()
+class CModeWatcher
 {
-	char buffer[64];
+public:
+	CModeWatcher(Display* display, const SRdWantedMode& wanted)
+		: display(display), root(DefaultRootWindow(display)), wanted(wanted)
+	{
+		recordAtom = XInternAtom(display, RD_DESKTOP_MODE_PROPERTY, False);
+		holderAtom = XInternAtom(display, RD_MODE_HOLDER_PROPERTY, False);
+	}
+
+	//! Makes the holder window and enters it in the record, recording the desktop's mode when no
+	//! player holds one; false when the server has no RandR.
+	bool start()
+	{
+		int eventBase = 0, errorBase = 0;
+		if (!XRRQueryExtension(display, &eventBase, &errorBase))
+			return false;
+		XSetWindowAttributes attributes = {};
+		holder = XCreateWindow(display, root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+		const long mark = 1;
+		XChangeProperty(display, holder, holderAtom, XA_CARDINAL, 32, PropModeReplace,
+			reinterpret_cast<const unsigned char*>(&mark), 1);
+		if (failedSinceLastAsked(display))
+			return false;
+		SServerHold hold(display);
+		SRdScreenConfig now;
+		unsigned long time = 0;
+		if (!readConfig(now, time))
+			return false;
+		SRdDesktopModeRecord record;
+		const bool recorded = readRecord(record);
+		if (recorded)
+			keepLiveHolders(record);
+		// A display still at the mode of a player whose watcher is gone keeps the desktop's mode
+		// recorded before it; otherwise what the display shows now is the desktop's own.
+		if (!recorded || (record.holders.empty() && !record.atPlayerConfig(time)))
+			record = freshRecord(now);
+		record.holders.push_back(holder);
+		writeRecord(record);
+		return true;
+	}
+
+	//! Sets the player's mode on its display, unless the display is at the configuration this
+	//! player set already.
+	SRdModeAnswer take()
+	{
+		SServerHold hold(display);
+		SRdScreenConfig now;
+		unsigned long time = 0;
+		if (!readConfig(now, time))
+			return SRdModeAnswer();
+		SRdDesktopModeRecord record;
+		if (!readRecord(record))
+		{
+			// Deleted by another client: what the display shows now is all there is to go by.
+			record = freshRecord(now);
+			record.holders.push_back(holder);
+		}
+		const SRdCrtcConfig* crtc = playerCrtc(now);
+		if (!crtc)
+			return SRdModeAnswer();
+		if (record.setter == holder && record.atPlayerConfig(time))
+			return answerFor(*crtc);
+		SRdScreenConfig target = now;
+		if (!setMode(target, crtc->crtc))
+		{
+			ryLog(RY_LOG_WARN, "%s: the display has no mode of %ux%u", RD_MODE_WATCHER_NAME, wanted.width, wanted.height);
+			return SRdModeAnswer();
+		}
+		if (!apply(now, target))
+		{
+			ryLog(RY_LOG_WARN, "%s: the X server refused the display mode %ux%u", RD_MODE_WATCHER_NAME, wanted.width,
+				wanted.height);
+			// A CRTC may have been left off on the way: the display as it was.
+			SRdScreenConfig half;
+			if (readConfig(half, time))
+				apply(half, now);
+			return SRdModeAnswer();
+		}
+		SRdScreenConfig after;
+		if (!readConfig(after, time))
+			return SRdModeAnswer();
+		record.playerTime = time;
+		record.setter = holder;
+		writeRecord(record);
+		const SRdCrtcConfig* set = after.find(crtc->crtc);
+		SRdModeAnswer answer = set ? answerFor(*set) : SRdModeAnswer();
+		answer.changed = !sameConfig(now, after);
+		return answer;
+	}
+
+	//! Gives the desktop its mode back if the display is still at the configuration this player
+	//! set.
+	SRdModeAnswer giveBack()
+	{
+		SServerHold hold(display);
+		SRdScreenConfig now;
+		unsigned long time = 0;
+		SRdDesktopModeRecord record;
+		if (!readConfig(now, time) || !readRecord(record))
+			return SRdModeAnswer();
+		SRdModeAnswer answer;
+		if (record.setter == holder && record.atPlayerConfig(time))
+		{
+			if (!restore(now, record))
+				return answer;
+			record.playerTime = record.setter = 0;
+			writeRecord(record);
+			answer.changed = 1;
+		}
+		readConfig(now, time);
+		if (const SRdCrtcConfig* crtc = playerCrtc(now))
+		{
+			const int32_t changed = answer.changed;
+			answer = answerFor(*crtc);
+			answer.changed = changed;
+		}
+		answer.done = 1;
+		return answer;
+	}
+
+	//! The player is gone: the desktop gets its mode back when the display is still at the
+	//! configuration the player set, or at that of a player gone before whose watcher went with
+	//! it; the record goes with the last holder. True when the desktop's mode came back here.
+	bool end(bool& refused)
+	{
+		refused = false;
+		SServerHold hold(display);
+		SRdScreenConfig now;
+		unsigned long time = 0;
+		SRdDesktopModeRecord record;
+		if (!readConfig(now, time) || !readRecord(record))
+			return false;
+		record.holders.erase(std::remove(record.holders.begin(), record.holders.end(), holder), record.holders.end());
+		keepLiveHolders(record);
+		const bool setterGone = record.setter == holder
+			|| std::find(record.holders.begin(), record.holders.end(), record.setter) == record.holders.end();
+		bool restored = false;
+		if (record.atPlayerConfig(time) && setterGone)
+		{
+			refused = !restore(now, record);
+			restored = !refused;
+			if (restored)
+				record.playerTime = record.setter = 0;
+		}
+		if (record.holders.empty())
+			XDeleteProperty(display, root, recordAtom);
+		else
+			writeRecord(record);
+		XDestroyWindow(display, holder);
+		holder = 0;
+		return restored;
+	}
+
+	long desktopWidth() const { return lastDesktop.width; }
+	long desktopHeight() const { return lastDesktop.height; }
+
+private:
+	//! Holds the X server from construction to destruction: no other client acts in between.
+	struct SServerHold
+	{
+		explicit SServerHold(Display* display) : display(display) { XGrabServer(display); }
+		~SServerHold()
+		{
+			XUngrabServer(display);
+			XSync(display, False);
+		}
+		Display* display;
+	};
+
+	//! The default screen's configuration now, and RandR's time of its last change.
+	bool readConfig(SRdScreenConfig& config, unsigned long& time)
+	{
+		XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+		if (!resources)
+			return false;
+		const int screen = DefaultScreen(display);
+		config = SRdScreenConfig();
+		// The connection's own figures are the screen's at the time it was opened.
+		int minWidth = 0, minHeight = 0;
+		XRRGetScreenSizeRange(display, root, &minWidth, &minHeight, &maxWidth, &maxHeight);
+		Window rootBack = 0;
+		int x = 0, y = 0;
+		unsigned width = 0, height = 0, border = 0, depth = 0;
+		XGetGeometry(display, root, &rootBack, &x, &y, &width, &height, &border, &depth);
+		config.width = long(width);
+		config.height = long(height);
+		// Millimetres as the connection knew them, scaled to the size now: RandR gives no reading.
+		const long openedWidth = DisplayWidth(display, screen), openedHeight = DisplayHeight(display, screen);
+		config.widthMm = openedWidth > 0 ? DisplayWidthMM(display, screen) * config.width / openedWidth : 0;
+		config.heightMm = openedHeight > 0 ? DisplayHeightMM(display, screen) * config.height / openedHeight : 0;
+		for (int i = 0; i < resources->ncrtc; ++i)
+		{
+			XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+			if (!info)
+				continue;
+			SRdCrtcConfig crtc;
+			crtc.crtc = resources->crtcs[i];
+			crtc.mode = info->mode;
+			crtc.x = info->x;
+			crtc.y = info->y;
+			crtc.width = info->width;
+			crtc.height = info->height;
+			crtc.rotation = info->rotation;
+			crtc.outputs.assign(info->outputs, info->outputs + info->noutput);
+			config.crtcs.push_back(crtc);
+			XRRFreeCrtcInfo(info);
+		}
+		time = resources->timestamp;
+		XRRFreeScreenResources(resources);
+		return !failedSinceLastAsked(display);
+	}
+
+	bool readRecord(SRdDesktopModeRecord& record)
+	{
+		Atom type = 0;
+		int format = 0;
+		unsigned long count = 0, after = 0;
+		unsigned char* data = nullptr;
+		bool read = false;
+		if (XGetWindowProperty(display, root, recordAtom, 0, 65536, False, XA_CARDINAL, &type, &format, &count,
+				&after, &data) == Success
+			&& data && type == XA_CARDINAL && format == 32 && after == 0)
+			read = rdDecodeDesktopModeRecord(reinterpret_cast<const long*>(data), count, record);
+		if (data)
+			XFree(data);
+		if (read)
+			lastDesktop = record.desktop;
+		return read;
+	}
+
+	void writeRecord(const SRdDesktopModeRecord& record)
+	{
+		const std::vector<long> items = rdEncodeDesktopModeRecord(record);
+		XChangeProperty(display, root, recordAtom, XA_CARDINAL, 32, PropModeReplace,
+			reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+		lastDesktop = record.desktop;
+	}
+
+	SRdDesktopModeRecord freshRecord(const SRdScreenConfig& now)
+	{
+		SRdDesktopModeRecord record;
+		record.desktop = now;
+		return record;
+	}
+
+	//! Leaves only the holders whose window is still there with its mark: a holder's window goes
+	//! with its watcher's connection.
+	void keepLiveHolders(SRdDesktopModeRecord& record)
+	{
+		std::vector<unsigned long> live;
+		for (const unsigned long each : record.holders)
+			if (each == holder || isLiveHolder(each))
+				live.push_back(each);
+		record.holders = live;
+	}
+
+	bool isLiveHolder(unsigned long window)
+	{
+		Atom type = 0;
+		int format = 0;
+		unsigned long count = 0, after = 0;
+		unsigned char* data = nullptr;
+		failedSinceLastAsked(display);
+		const int got = XGetWindowProperty(display, Window(window), holderAtom, 0, 1, False, AnyPropertyType, &type,
+			&format, &count, &after, &data);
+		if (data)
+			XFree(data);
+		return !failedSinceLastAsked(display) && got == Success && type != 0;
+	}
+
+	//! The active CRTC at the player's display's corner, else the first active one.
+	const SRdCrtcConfig* playerCrtc(const SRdScreenConfig& config) const
+	{
+		const SRdCrtcConfig* first = nullptr;
+		for (const SRdCrtcConfig& crtc : config.crtcs)
+		{
+			if (crtc.mode == 0 || crtc.outputs.empty())
+				continue;
+			if (crtc.x == wanted.x && crtc.y == wanted.y)
+				return &crtc;
+			if (!first)
+				first = &crtc;
+		}
+		return first;
+	}
+
+	static bool sameConfig(const SRdScreenConfig& one, const SRdScreenConfig& other)
+	{
+		if (one.width != other.width || one.height != other.height || one.crtcs.size() != other.crtcs.size())
+			return false;
+		for (const SRdCrtcConfig& crtc : one.crtcs)
+		{
+			const SRdCrtcConfig* same = other.find(crtc.crtc);
+			if (!same || !same->sameSetting(crtc))
+				return false;
+		}
+		return true;
+	}
+
+	SRdModeAnswer answerFor(const SRdCrtcConfig& crtc) const
+	{
+		SRdModeAnswer answer;
+		answer.done = 1;
+		answer.x = int32_t(crtc.x);
+		answer.y = int32_t(crtc.y);
+		answer.width = int32_t(crtc.width);
+		answer.height = int32_t(crtc.height);
+		return answer;
+	}
+
+	//! Puts the wanted mode on the CRTC in config, the screen's size made to hold every CRTC;
+	//! false when the CRTC's output has no such mode.
+	bool setMode(SRdScreenConfig& config, unsigned long crtcId)
+	{
+		SRdCrtcConfig* crtc = nullptr;
+		for (SRdCrtcConfig& each : config.crtcs)
+			if (each.crtc == crtcId)
+				crtc = &each;
+		if (!crtc)
+			return false;
+		XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+		if (!resources)
+			return false;
+		XRROutputInfo* output = XRRGetOutputInfo(display, resources, RROutput(crtc->outputs.front()));
+		const XRRModeInfo* best = nullptr;
+		for (int i = 0; output && i < output->nmode; ++i)
+		{
+			const XRRModeInfo* mode = findModeInfo(resources, output->modes[i]);
+			unsigned long width = 0, height = 0;
+			if (mode)
+				rotatedSize(*mode, Rotation(crtc->rotation), width, height);
+			if (!mode || width != wanted.width || height != wanted.height)
+				continue;
+			const auto distance = [&](const XRRModeInfo* m) { return std::abs(int(refreshOf(*m)) - int(wanted.refresh)); };
+			if (!best || (wanted.refresh && distance(mode) < distance(best)))
+				best = mode;
+		}
+		if (best)
+		{
+			crtc->mode = best->id;
+			rotatedSize(*best, Rotation(crtc->rotation), crtc->width, crtc->height);
+		}
+		if (output)
+			XRRFreeOutputInfo(output);
+		XRRFreeScreenResources(resources);
+		if (!best)
+			return false;
+		long width = 0, height = 0;
+		for (const SRdCrtcConfig& each : config.crtcs)
+			if (each.mode != 0)
+			{
+				width = std::max(width, each.x + long(each.width));
+				height = std::max(height, each.y + long(each.height));
+			}
+		scaleMillimetres(config, width, height);
+		return true;
+	}
+
+	void scaleMillimetres(SRdScreenConfig& config, long width, long height) const
+	{
+		if (config.width > 0 && config.height > 0)
+		{
+			config.widthMm = config.widthMm * width / config.width;
+			config.heightMm = config.heightMm * height / config.height;
+		}
+		config.width = width;
+		config.height = height;
+	}
+
+	//! Gives every CRTC the record's desktop knows its desktop setting back, and the screen its
+	//! size.
+	bool restore(const SRdScreenConfig& now, const SRdDesktopModeRecord& record)
+	{
+		SRdScreenConfig target = now;
+		for (SRdCrtcConfig& crtc : target.crtcs)
+			if (const SRdCrtcConfig* desktop = record.desktop.find(crtc.crtc))
+				crtc = *desktop;
+		long width = record.desktop.width, height = record.desktop.height;
+		for (const SRdCrtcConfig& each : target.crtcs)
+			if (each.mode != 0)
+			{
+				width = std::max(width, each.x + long(each.width));
+				height = std::max(height, each.y + long(each.height));
+			}
+		target.width = width;
+		target.height = height;
+		target.widthMm = record.desktop.widthMm;
+		target.heightMm = record.desktop.heightMm;
+		return apply(now, target);
+	}
+
+	//! Changes the display from now to target: each CRTC that changes off, the screen at its new
+	//! size (which must hold every CRTC on it), then each at its new setting. Called with the
+	//! server held: nobody draws on the half-made screen in between.
+	bool apply(const SRdScreenConfig& now, const SRdScreenConfig& target)
+	{
+		XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+		if (!resources)
+			return false;
+		std::vector<const SRdCrtcConfig*> changed;
+		for (const SRdCrtcConfig& crtc : target.crtcs)
+		{
+			const SRdCrtcConfig* before = now.find(crtc.crtc);
+			if (before && !before->sameSetting(crtc))
+				changed.push_back(&crtc);
+		}
+		bool refused = false;
+		for (const SRdCrtcConfig* crtc : changed)
+			refused = XRRSetCrtcConfig(display, resources, RRCrtc(crtc->crtc), CurrentTime, 0, 0, 0,
+						  Rotation(crtc->rotation), nullptr, 0)
+					!= RRSetConfigSuccess
+				|| refused;
+		if ((target.width != now.width || target.height != now.height) && target.width >= 1 && target.height >= 1
+			&& target.width <= maxWidth && target.height <= maxHeight)
+			XRRSetScreenSize(display, root, int(target.width), int(target.height), int(target.widthMm),
+				int(target.heightMm));
+		for (const SRdCrtcConfig* crtc : changed)
+		{
+			if (crtc->mode == 0)
+				continue;
+			std::vector<RROutput> outputs(crtc->outputs.begin(), crtc->outputs.end());
+			refused = XRRSetCrtcConfig(display, resources, RRCrtc(crtc->crtc), CurrentTime, int(crtc->x),
+						  int(crtc->y), RRMode(crtc->mode), Rotation(crtc->rotation), outputs.data(),
+						  int(outputs.size()))
+					!= RRSetConfigSuccess
+				|| refused;
+		}
+		XRRFreeScreenResources(resources);
+		return !failedSinceLastAsked(display) && !refused;
+	}
+
+	Display* display;
+	Window root;
+	SRdWantedMode wanted;
+	Atom recordAtom = 0, holderAtom = 0;
+	Window holder = 0;
+	int maxWidth = INT_MAX, maxHeight = INT_MAX;
+	SRdScreenConfig lastDesktop;
+};
+
+bool answer(const SRdModeAnswer& answer)
+{
 	for (;;)
 	{
-		const ssize_t got = read(STDIN_FILENO, buffer, sizeof(buffer));
-		if (got > 0 || (got < 0 && errno == EINTR))
+		const ssize_t written = write(RD_MODE_WATCHER_ANSWER_FD, &answer, sizeof(answer));
+		if (written == ssize_t(sizeof(answer)))
+			return true;
+		if (written < 0 && errno == EINTR)
 			continue;
-		return;
+		return false;
+	}
+}
+
+//! The player's next command; 0 once the player is gone (its end of standard input closed).
+char nextCommand()
+{
+	for (;;)
+	{
+		char command = 0;
+		const ssize_t got = read(STDIN_FILENO, &command, 1);
+		if (got == 1)
+			return command;
+		if (got < 0 && errno == EINTR)
+			continue;
+		return 0;
 	}
 }
 } // namespace
+
+bool rdFormatWantedMode(const SRdWantedMode& wanted, char* text, unsigned size)
+{
+	const int written = std::snprintf(text, size, "%ux%u@%u%+d%+d", wanted.width, wanted.height, wanted.refresh,
+		wanted.x, wanted.y);
+	return written > 0 && unsigned(written) < size;
+}
+
+bool rdParseWantedMode(const char* text, SRdWantedMode& wanted)
+{
+	SRdWantedMode read;
+	int end = 0;
+	if (!text || std::sscanf(text, "%ux%u@%u%d%d%n", &read.width, &read.height, &read.refresh, &read.x, &read.y, &end)
+			!= 5
+		|| text[end] != '\0' || read.width == 0 || read.height == 0)
+		return false;
+	wanted = read;
+	return true;
+}
 
 bool rdIsModeWatcherRun(int argc, char** argv)
 {
@@ -156,46 +559,59 @@ int rdRunModeWatcher(int argc, char** argv)
 {
 	// Seen as what it is in ps, top and killall; the program it runs is the player's.
 	prctl(PR_SET_NAME, RD_MODE_WATCHER_NAME);
-	// The player may be gone before it reads the byte; a line to the terminal comes from a
+	// The player may be gone before it reads an answer; a line to the terminal comes from a
 	// process group of its own, which a terminal that stops background writers would stop.
 	signal(SIGPIPE, SIG_IGN);
 	signal(SIGTTOU, SIG_IGN);
 	// Whatever else the player let its children have stays with the player.
-	close_range(RD_MODE_WATCHER_READY_FD + 1, ~0u, 0);
-	unsigned width = 0, height = 0;
-	if (argc != 3 || std::sscanf(argv[2], "%ux%u", &width, &height) != 2)
+	close_range(RD_MODE_WATCHER_ANSWER_FD + 1, ~0u, 0);
+	SRdWantedMode wanted;
+	if (argc != 3 || !rdParseWantedMode(argv[2], wanted))
 		return 2;
 
-	SScreenState desktop;
 	Display* display = XOpenDisplay(nullptr);
-	const bool read = display && readState(display, desktop);
-	if (display)
-		XCloseDisplay(display);
-	if (!read)
+	if (!display)
 	{
-		ryLog(RY_LOG_WARN, "%s: cannot read the display's modes through RandR", RD_MODE_WATCHER_NAME);
+		ryLog(RY_LOG_WARN, "%s: cannot open the display", RD_MODE_WATCHER_NAME);
 		return 1;
 	}
-	const char ready = 1;
-	const bool told = write(RD_MODE_WATCHER_READY_FD, &ready, 1) == 1;
-	close(RD_MODE_WATCHER_READY_FD);
-	if (!told)
+	XSetErrorHandler(&noteXError);
+	CModeWatcher watcher(display, wanted);
+	if (!watcher.start())
+	{
+		ryLog(RY_LOG_WARN, "%s: cannot read the display's modes through RandR", RD_MODE_WATCHER_NAME);
+		XCloseDisplay(display);
 		return 1;
-
-	waitForPlayerEnd();
-	// A display that ended with the player has no mode to give back.
-	display = XOpenDisplay(nullptr);
-	if (!display)
-		return 0;
-	const int restored = restore(display, desktop, width, height);
+	}
+	SRdModeAnswer ready;
+	ready.done = 1;
+	if (!answer(ready))
+	{
+		bool refused = false;
+		watcher.end(refused);
+		XCloseDisplay(display);
+		return 1;
+	}
+	for (char command = nextCommand(); command; command = nextCommand())
+	{
+		if (command == RD_MODE_TAKE)
+			answer(watcher.take());
+		else if (command == RD_MODE_GIVE_BACK)
+			answer(watcher.giveBack());
+		else
+			answer(SRdModeAnswer());
+	}
+	bool refused = false;
+	const bool restored = watcher.end(refused);
+	const long width = watcher.desktopWidth(), height = watcher.desktopHeight();
 	XCloseDisplay(display);
-	if (restored < 0)
+	if (refused)
 	{
 		ryLog(RY_LOG_WARN, "%s: the X server refused the desktop's display mode back", RD_MODE_WATCHER_NAME);
 		return 1;
 	}
-	if (restored > 0)
-		ryLog(RY_LOG_WARN, "%s: the player ended at its full-screen mode; the desktop has its mode back (%dx%d)",
-			RD_MODE_WATCHER_NAME, desktop.width, desktop.height);
+	if (restored)
+		ryLog(RY_LOG_WARN, "%s: the player ended at its full-screen mode; the desktop has its mode back (%ldx%ld)",
+			RD_MODE_WATCHER_NAME, width, height);
 	return 0;
 }
