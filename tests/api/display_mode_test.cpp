@@ -12,16 +12,18 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
-#include <thread>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // Last: Xlib's macros (None, Status) would otherwise rename what follows.
@@ -126,7 +128,31 @@ enum class EEnd
 	Clean,             //!< its script ends
 	Killed,            //!< SIGKILL, where no handler runs
 	ConnectionKilled,  //!< its X connection ended by another client (as xkill does)
+	StoppedByName,     //!< SIGTERM to the player and its watcher at once, as pkill ryno sends it
 };
+
+//! The player's display mode watcher (its child named ryno-display); 0 for none.
+pid_t watcherOf(pid_t player)
+{
+	for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+	{
+		const std::string name = entry.path().filename().string();
+		if (name.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		std::ifstream stat(entry.path() / "stat");
+		std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+		const size_t close = text.rfind(')');
+		const size_t open = text.find('(');
+		if (close == std::string::npos || open == std::string::npos)
+			continue;
+		int parent = 0;
+		char state = 0;
+		if (text.substr(open + 1, close - open - 1) == "ryno-display"
+			&& std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == player)
+			return pid_t(std::atoi(name.c_str()));
+	}
+	return 0;
+}
 
 struct SEndCase
 {
@@ -161,6 +187,14 @@ TEST_P(PlayerEndTest, DesktopGetsItsModeBack)
 		XKillClient(observer, window);
 		XSync(observer, False);
 		break;
+	case EEnd::StoppedByName:
+	{
+		const pid_t watcher = watcherOf(player);
+		ASSERT_GT(watcher, 0) << "no watcher runs";
+		kill(watcher, SIGTERM);
+		kill(player, SIGTERM);
+		break;
+	}
 	}
 	const int status = waitStatusOf(player, EndPatience);
 	player = 0;
@@ -185,8 +219,38 @@ TEST_P(PlayerEndTest, DesktopGetsItsModeBack)
 
 INSTANTIATE_TEST_SUITE_P(Ends, PlayerEndTest,
 	::testing::Values(SEndCase{ "Clean", EEnd::Clean }, SEndCase{ "Killed", EEnd::Killed },
-		SEndCase{ "ConnectionKilled", EEnd::ConnectionKilled }),
+		SEndCase{ "ConnectionKilled", EEnd::ConnectionKilled }, SEndCase{ "StoppedByName", EEnd::StoppedByName }),
 	[](const ::testing::TestParamInfo<SEndCase>& info) { return std::string(info.param.name); });
+
+// Hidden, the player gave the desktop its mode back; another program then set a mode of the same
+// size. The player's death must leave that program's mode alone: it is not the configuration the
+// player set.
+TEST_F(DisplayModeTest, DeathLeavesAModeAnotherProgramSetSince)
+{
+	player = startPlayer(folder, "ry.Setup(1280, 720, 32, false)\n"
+								 "local frames = 0\n"
+								 "while ry.Run() do\n"
+								 "  ry.Sync()\n"
+								 "  frames = frames + 1\n"
+								 "  if frames == 10 then\n"
+								 "    ry.HideWindow()\n"
+								 "    assert(io.open('playing', 'w')):close()\n"
+								 "  end\n"
+								 "end\n");
+	ASSERT_GT(player, 0);
+	ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder.path / "playing"); }, StartPatience))
+		<< textOf(folder.path / "output.txt");
+	ASSERT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, ModePatience))
+		<< "the hidden player kept its mode";
+	ASSERT_EQ(0, runProgram({ "xrandr", "--output", "screen", "--mode", "ryno1280x720" }));
+	ASSERT_TRUE(outputModeIs(observer, 1280, 720));
+	kill(player, SIGKILL);
+	EXPECT_NE(-1, waitStatusOf(player, EndPatience));
+	player = 0;
+	// The watcher ends once it has looked.
+	EXPECT_TRUE(waitFor(&noChildLeft, ModePatience)) << "the watcher went on running";
+	EXPECT_TRUE(outputModeIs(observer, 1280, 720)) << "the player's watcher undid another program's mode";
+}
 
 namespace
 {

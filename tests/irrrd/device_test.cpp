@@ -398,7 +398,8 @@ TEST_F(DeviceWindowTest, LostCaptureStartsTheClickCountAgain)
 
 // Full screen takes the display mode closest to the chosen size and renders at that size, so
 // screenshots and captures have it too; a size beyond every mode falls back to the desktop's
-// size with a log line, and still renders at the chosen size.
+// size with a log line, and still renders at the chosen size. SDL's own full screen is at the
+// desktop's size either way: the mode is the engine's to set.
 TEST_F(DeviceWindowTest, FullScreenRendersAtTheChosenSize)
 {
 	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
@@ -431,8 +432,8 @@ TEST_F(DeviceWindowTest, FullScreenRendersAtTheChosenSize)
 		SDL_Window* window = manager->getWindow();
 		ASSERT_NE(nullptr, window);
 		EXPECT_TRUE(device->isFullscreen());
-		const Uint32 mode = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-		EXPECT_EQ(c.exclusive ? Uint32(SDL_WINDOW_FULLSCREEN) : Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP), mode);
+		EXPECT_EQ(Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP), SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+		EXPECT_EQ(c.exclusive, manager->isAtOwnDisplayMode());
 		const std::string fallback = "no display mode for " + std::to_string(c.width) + "x" + std::to_string(c.height)
 			+ ", full screen at the desktop's size";
 		EXPECT_EQ(!c.exclusive, log.find(fallback) != std::string::npos) << log;

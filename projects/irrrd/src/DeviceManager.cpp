@@ -213,6 +213,7 @@ void DeviceManager::enterFullscreen(int width, int height)
 	wanted.h = height;
 	SDL_DisplayMode closest;
 	SDL_Rect bounds = {};
+	bool fallenBack = false; // said why already
 	if (SDL_GetClosestDisplayMode(display, &wanted, &closest) && SDL_GetDisplayBounds(display, &bounds) == 0)
 	{
 		const SRdWantedMode mode = { unsigned(closest.w), unsigned(closest.h), unsigned(std::max(closest.refresh_rate, 0)),
@@ -232,11 +233,15 @@ void DeviceManager::enterFullscreen(int width, int height)
 			leaveOwnMode();
 		}
 		else if (!rdModeWatchRuns(m_modeWatch))
+		{
 			ryLog(RY_LOG_WARN, "DeviceManager: no display mode watcher runs to set %dx%d, full screen at the desktop's "
 				"size", closest.w, closest.h);
+			fallenBack = true;
+		}
 		rdEndModeWatch(m_modeWatch);
 	}
-	ryLog(RY_LOG_WARN, "DeviceManager: no display mode for %dx%d, full screen at the desktop's size", width, height);
+	if (!fallenBack)
+		ryLog(RY_LOG_WARN, "DeviceManager: no display mode for %dx%d, full screen at the desktop's size", width, height);
 	if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
 		ryLog(RY_LOG_ERROR, "DeviceManager: cannot go full screen: %s", SDL_GetError());
 }

@@ -78,6 +78,8 @@ public:
 	//! to quit is posted by the next drainMessages, if not already.
 	bool isWindowGone() const;
 	bool isHeadless() const { return m_headless; }
+	//! Full screen at a display mode of its own (set while the window is in front).
+	bool isAtOwnDisplayMode() const { return m_atOwnMode; }
 	unsigned getCurrentBackBufferIndex() const { return m_currentIndex; }
 	unsigned getBackBufferCount() const { return unsigned(m_backBuffers.size()); }
 	rdkit::ITexture* getBackBuffer(unsigned index) const;

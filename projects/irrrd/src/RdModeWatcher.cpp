@@ -563,6 +563,10 @@ int rdRunModeWatcher(int argc, char** argv)
 	// process group of its own, which a terminal that stops background writers would stop.
 	signal(SIGPIPE, SIG_IGN);
 	signal(SIGTTOU, SIG_IGN);
+	// It ends with the player, whatever ends that: a stop sent to every process of the player's
+	// name (pkill ryno) must not take it first and leave the display at the player's mode.
+	for (const int stop : {SIGINT, SIGTERM, SIGHUP})
+		signal(stop, SIG_IGN);
 	// Whatever else the player let its children have stays with the player.
 	close_range(RD_MODE_WATCHER_ANSWER_FD + 1, ~0u, 0);
 	SRdWantedMode wanted;
