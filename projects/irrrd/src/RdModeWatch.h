@@ -1,15 +1,15 @@
 // The player's side of its display mode watcher (RdModeWatcher.h), which sets the player's
-// display mode and gives the desktop its own back, also when the player ends without asking. The watcher is the player's own program run
-// again (/proc/self/exe), so only a program whose main hands such a run to rdRunModeWatcher may
-// start one: it says so with rdEnableModeWatch. It is started through posix_spawn, which runs
+// display mode and gives the desktop its own back, also when the player ends without asking. The
+// watcher is the player's own program run again (/proc/self/exe), so only a program whose main
+// hands such a run to rdRunModeWatcher may start one: it says so with rdEnableModeWatch. It is started through posix_spawn, which runs
 // nothing of this process's in the child, in a process group of its own: a Ctrl+C in the terminal
 // or a stop sent to the player's group leaves it to its work.
 #ifndef RD_MODE_WATCH_H_INCLUDED
 #define RD_MODE_WATCH_H_INCLUDED
 
-#include <sys/types.h>
-
 #include "RdModeWatcher.h"
+
+#include <sys/types.h>
 
 //! A running watcher: its process, and the player's end of the socket the commands go on and the
 //! answers come back on, whose closing tells the watcher the player is done.
