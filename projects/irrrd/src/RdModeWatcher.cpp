@@ -409,14 +409,20 @@ private:
 		if (!best)
 			return false;
 		long width = 0, height = 0;
+		growToHoldCrtcs(config, width, height);
+		scaleMillimetres(config, width, height);
+		return true;
+	}
+
+	//! Grows the size until it holds every CRTC that is on.
+	static void growToHoldCrtcs(const SRdScreenConfig& config, long& width, long& height)
+	{
 		for (const SRdCrtcConfig& each : config.crtcs)
 			if (each.mode != 0)
 			{
 				width = std::max(width, each.x + long(each.width));
 				height = std::max(height, each.y + long(each.height));
 			}
-		scaleMillimetres(config, width, height);
-		return true;
 	}
 
 	void scaleMillimetres(SRdScreenConfig& config, long width, long height) const
@@ -439,12 +445,7 @@ private:
 			if (const SRdCrtcConfig* desktop = record.desktop.find(crtc.crtc))
 				crtc = *desktop;
 		long width = record.desktop.width, height = record.desktop.height;
-		for (const SRdCrtcConfig& each : target.crtcs)
-			if (each.mode != 0)
-			{
-				width = std::max(width, each.x + long(each.width));
-				height = std::max(height, each.y + long(each.height));
-			}
+		growToHoldCrtcs(target, width, height);
 		target.width = width;
 		target.height = height;
 		target.widthMm = record.desktop.widthMm;
