@@ -117,10 +117,14 @@ int64_t nowMs()
 	sigaddset(&waited, SIGTERM);
 	sigprocmask(SIG_BLOCK, &waited, nullptr);
 	// An ignored SIGCHLD, inherited, would have the kernel reap the program unseen.
-	struct sigaction standard = {};
-	standard.sa_handler = SIG_DFL;
-	sigemptyset(&standard.sa_mask);
-	sigaction(SIGCHLD, &standard, nullptr);
+	struct sigaction action = {};
+	action.sa_handler = SIG_DFL;
+	sigemptyset(&action.sa_mask);
+	sigaction(SIGCHLD, &action, nullptr);
+	// The report to a player that is gone must not end the guard before the group's end. The
+	// program gets SIGPIPE's default back with the rest.
+	action.sa_handler = SIG_IGN;
+	sigaction(SIGPIPE, &action, nullptr);
 	setpgid(0, 0);
 	// The player may have died before the death signal was asked for.
 	if (!ryDieWithParent(plan.player, SIGTERM))

@@ -679,6 +679,7 @@ namespace
 //! What the test does once the dialog is up.
 enum class EDialogEnd
 {
+	KillPlayer,         //!< SIGKILL to the player alone, as killall -9 ryno does (the guard's name differs)
 	KillPlayerAndGuard, //!< SIGKILL to the player and its dialog guard at once, as killall -9 does
 	Answer,             //!< the dialog answers and ends (its own process, not what it left behind)
 	StopPlayer,         //!< SIGTERM to the player
@@ -696,6 +697,8 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		return "#!/bin/sh\n" + before + "echo " + pids + " > \"$(dirname \"$0\")/dialog.new\"\n"
 		       "mv \"$(dirname \"$0\")/dialog.new\" \"$(dirname \"$0\")/dialog.pids\"\n" + hold;
 	};
+	// Ignored from its fork on: a SIGTERM that comes at once cannot end it.
+	const std::string ignoringLeftover = "trap '' TERM\nsleep 600 &\ntrap - TERM\n";
 	const struct
 	{
 		const char* what;
@@ -721,6 +724,9 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		 EDialogEnd::Answer, 255},
 		{"a wrapper that ignores SIGTERM, stopped", nullptr, standIn("trap '' TERM\n", "$$", "sleep 600\n"),
 		 EDialogEnd::StopPlayer, 128 + SIGTERM},
+		// The guard's report to a player that is gone fails: the guard must still kill the rest.
+		{"a leftover that ignores SIGTERM, the player alone killed", nullptr,
+		 standIn(ignoringLeftover, "$$ $!", "exec sleep 600\n"), EDialogEnd::KillPlayer, -SIGKILL},
 	};
 	STempFolder dialogs;
 	const std::string withDialogs =
@@ -755,6 +761,9 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		EXPECT_EQ(pid, parentOf(guard)) << "the dialog's parent is not the player's guard";
 		switch (row.end)
 		{
+		case EDialogEnd::KillPlayer:
+			kill(pid, SIGKILL);
+			break;
 		case EDialogEnd::KillPlayerAndGuard:
 			kill(pid, SIGKILL);
 			kill(guard, SIGKILL);
