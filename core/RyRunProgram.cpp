@@ -36,6 +36,7 @@ struct SGuardReport
 struct SGuardPlan
 {
 	pid_t player;
+	SRyArgumentArea commandLine; //!< the player's, which the guard writes its name over
 	const char* path;
 	char* const* argv;
 	char* const* envp;
@@ -80,7 +81,8 @@ void closeOthers(std::initializer_list<int> kept)
 
 //! The program's own process: started as a shell starts a program, and ended when the guard
 //! ends, so that it goes with the player even when the player and the guard are killed at once
-//! (both copies of the player, they share its name and command line).
+//! (both run the player's program file, and the guard's name holds the player's: killall by the
+//! file's path, pkill by the name take both).
 [[noreturn]] void runProgram(const SGuardPlan& plan, pid_t guard, int execError)
 {
 	ryResetChildSignals();
@@ -110,7 +112,8 @@ int64_t nowMs()
 //! SIGKILL for what is left after a grace.
 [[noreturn]] void runGuard(const SGuardPlan& plan)
 {
-	ryNameProcess("ryno-dialog");
+	// A kill by the player's command line (pkill -f) spares the guard: it still ends the group.
+	ryNameProcess("ryno-dialog", plan.commandLine);
 	sigset_t waited;
 	sigemptyset(&waited);
 	sigaddset(&waited, SIGCHLD);
@@ -332,7 +335,8 @@ SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vect
 	for (const std::string& arg : args)
 		argv.push_back(const_cast<char*>(arg.c_str()));
 	argv.push_back(nullptr);
-	const SGuardPlan plan = {getpid(), path.c_str(), argv.data(), environment.entries(), output[1], report[1], errorFile};
+	const SGuardPlan plan = {getpid(), ryArgumentArea(), path.c_str(), argv.data(), environment.entries(), output[1],
+		report[1], errorFile};
 	const pid_t guard = fork();
 	if (guard == 0)
 	{

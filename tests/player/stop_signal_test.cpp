@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -275,6 +276,25 @@ std::vector<pid_t> childrenOf(pid_t pid)
 			children.push_back(std::atoi(name.c_str()));
 	}
 	return children;
+}
+
+//! pid and every process below it, as far down as it goes.
+std::vector<pid_t> familyOf(pid_t pid)
+{
+	std::vector<pid_t> family = {pid};
+	for (size_t i = 0; i < family.size(); ++i)
+		for (const pid_t child : childrenOf(family[i]))
+			family.push_back(child);
+	return family;
+}
+
+//! The process's command line, its arguments joined by spaces, as pkill -f and ps see it.
+std::string commandLineOf(pid_t pid)
+{
+	std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+	std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	std::replace(line.begin(), line.end(), '\0', ' ');
+	return line;
 }
 
 //! A top-level window on the display, other than ignored, that is shown and is a dialog, as
@@ -680,7 +700,12 @@ namespace
 enum class EDialogEnd
 {
 	KillPlayer,         //!< SIGKILL to the player alone, as killall -9 ryno does (the guard's name differs)
-	KillPlayerAndGuard, //!< SIGKILL to the player and its dialog guard at once, as killall -9 does
+	//! SIGKILL to the player and its dialog guard at once, as pkill -9 ryno and killall -9 with the
+	//! player's path do
+	KillPlayerAndGuard,
+	//! SIGKILL at once to every process of the player's whose command line holds the player's path,
+	//! as pkill -9 -f does; the guard's must not
+	KillByCommandLine,
 	Answer,             //!< the dialog answers and ends (its own process, not what it left behind)
 	StopPlayer,         //!< SIGTERM to the player
 };
@@ -727,6 +752,9 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		// The guard's report to a player that is gone fails: the guard must still kill the rest.
 		{"a leftover that ignores SIGTERM, the player alone killed", nullptr,
 		 standIn(ignoringLeftover, "$$ $!", "exec sleep 600\n"), EDialogEnd::KillPlayer, -SIGKILL},
+		// The box's process is the wrapper's child: only the guard, alive, can end it.
+		{"a wrapper that runs its box without exec, killed by the player's command line", nullptr,
+		 standIn("sleep 600 &\n", "$$ $!", "wait\n"), EDialogEnd::KillByCommandLine, -SIGKILL},
 	};
 	STempFolder dialogs;
 	const std::string withDialogs =
@@ -768,6 +796,18 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 			kill(pid, SIGKILL);
 			kill(guard, SIGKILL);
 			break;
+		case EDialogEnd::KillByCommandLine:
+		{
+			EXPECT_EQ(0u, commandLineOf(guard).rfind("ryno-dialog", 0)) << commandLineOf(guard);
+			// Among the player's own processes only: other tests run players too.
+			std::vector<pid_t> matched;
+			for (const pid_t process : familyOf(pid))
+				if (commandLineOf(process).find(RYNO_PROGRAM) != std::string::npos)
+					matched.push_back(process);
+			for (const pid_t process : matched)
+				kill(process, SIGKILL);
+			break;
+		}
 		case EDialogEnd::Answer:
 			dialogs.write("answer", "");
 			break;
