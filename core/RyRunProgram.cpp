@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -214,6 +215,37 @@ int64_t nowMs()
 	_exit(0);
 }
 
+//! Waits for the guard's end and reaps it; a thread's start, the guard's ID as its argument.
+void* reapGuard(void* guard)
+{
+	while (waitpid(pid_t(reinterpret_cast<intptr_t>(guard)), nullptr, 0) < 0 && errno == EINTR)
+	{
+	}
+	return nullptr;
+}
+
+//! Reaps the guard once it ends, on a thread of its own, or here when no thread can be had.
+void reapInTheBackground(pid_t guard)
+{
+	// Every signal blocked on the thread: the stop signals go to the player's own threads, where
+	// they interrupt the waits that must see them.
+	sigset_t all, before;
+	sigfillset(&all);
+	pthread_sigmask(SIG_SETMASK, &all, &before);
+	pthread_attr_t attributes;
+	pthread_t thread;
+	bool started = false;
+	if (pthread_attr_init(&attributes) == 0)
+	{
+		started = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+		          pthread_create(&thread, &attributes, reapGuard, reinterpret_cast<void*>(intptr_t(guard))) == 0;
+		pthread_attr_destroy(&attributes);
+	}
+	pthread_sigmask(SIG_SETMASK, &before, nullptr);
+	if (!started)
+		reapGuard(reinterpret_cast<void*>(intptr_t(guard)));
+}
+
 void closeAll(std::initializer_list<int> fds)
 {
 	for (const int fd : fds)
@@ -358,21 +390,13 @@ SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vect
 	SGuardReport guardReport = {0, 0};
 	const bool reported = readUntilReport(output[0], report[0], run.output, guardReport);
 	closeAll({output[0], report[0]});
-	// Waited for without reaping: until the stop forgets the group, its ID cannot be reused.
-	siginfo_t info;
-	bool ended = true;
-	while (waitid(P_PID, guard, &info, WEXITED | WNOWAIT) != 0)
-	{
-		if (errno != EINTR)
-		{
-			ended = false;
-			break;
-		}
-	}
+	// Forgotten before the guard can be reaped: from then on its group's ID may be reused, and a
+	// stop would signal another group. A stop from here on ends the player, and so the guard's
+	// group through its parent-death signal.
 	rySetStopChild(0);
-	while (ended && waitpid(guard, nullptr, 0) < 0 && errno == EINTR)
-	{
-	}
+	// The guard may still be ending what the program left (a grace for what ignores SIGTERM): the
+	// answer does not wait for it.
+	reapInTheBackground(guard);
 	if (errorFile >= 0)
 	{
 		lseek(errorFile, 0, SEEK_SET);

@@ -714,7 +714,8 @@ enum class EDialogEnd
 // A dialog program goes whatever state the player was started with and whatever the program does:
 // each row names the start, the dialog (a stand-in that writes its process ID, and that of what it
 // left running, to dialog.pids), what ends it, and the status the player must end with. No
-// process of the dialog's is left afterwards.
+// process of the dialog's is left afterwards, and where the player goes on past its box (a
+// script's), it does so without waiting for the end of what the dialog left.
 TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 {
 	// Runs before, writes the process IDs given, then holds its dialog as hold does.
@@ -722,6 +723,7 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		return "#!/bin/sh\n" + before + "echo " + pids + " > \"$(dirname \"$0\")/dialog.new\"\n"
 		       "mv \"$(dirname \"$0\")/dialog.new\" \"$(dirname \"$0\")/dialog.pids\"\n" + hold;
 	};
+	const std::string answered = "while [ ! -e \"$(dirname \"$0\")/answer\" ]; do sleep 0.05; done\n";
 	// Ignored from its fork on: a SIGTERM that comes at once cannot end it.
 	const std::string ignoringLeftover = "trap '' TERM\nsleep 600 &\ntrap - TERM\n";
 	const struct
@@ -731,6 +733,9 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		std::string dialog;
 		EDialogEnd end;
 		int status; //!< exit status, or -signal
+		//! The player runs a script that marks its box's return: the last process listed (one that
+		//! ignores SIGTERM, so that only the grace's end kills it) must still be there then.
+		bool goesOnBeforeTheLeftoverEnds = false;
 	} rows[] = {
 		{"player and guard killed at once", nullptr, standIn("", "$$", "exec sleep 600\n"), EDialogEnd::KillPlayerAndGuard,
 		 -SIGKILL},
@@ -755,6 +760,8 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		// The box's process is the wrapper's child: only the guard, alive, can end it.
 		{"a wrapper that runs its box without exec, killed by the player's command line", nullptr,
 		 standIn("sleep 600 &\n", "$$ $!", "wait\n"), EDialogEnd::KillByCommandLine, -SIGKILL},
+		{"a leftover that ignores SIGTERM, the box answered", nullptr,
+		 standIn(ignoringLeftover, "$$ $!", answered), EDialogEnd::Answer, 0, true},
 	};
 	STempFolder dialogs;
 	const std::string withDialogs =
@@ -768,7 +775,9 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		chmod(dialogs.file("zenity").c_str(), 0755);
 		STempFolder folder;
 		folder.write("unplayable.txt", "not for the player\n");
-		const pid_t pid = startProgram(folder, "unplayable.txt", false, withDialogs, row.prepare);
+		folder.write("box.lua", "ry.MessageBox('answer me')\nassert(io.open('returned', 'w')):close()\n");
+		const pid_t pid = startProgram(folder, row.goesOnBeforeTheLeftoverEnds ? "box.lua" : "unplayable.txt", false,
+		                               withDialogs, row.prepare);
 		ASSERT_GT(pid, 0);
 		std::vector<pid_t> dialog;
 		const bool shown = waitFor([&] {
@@ -814,6 +823,13 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		case EDialogEnd::StopPlayer:
 			kill(pid, SIGTERM);
 			break;
+		}
+		if (row.goesOnBeforeTheLeftoverEnds)
+		{
+			waitFor([&] { return std::filesystem::exists(folder.path / "returned") || !alive(pid); });
+			const bool leftoverThere = alive(dialog.back());
+			EXPECT_TRUE(std::filesystem::exists(folder.path / "returned")) << "the script did not go on past its box";
+			EXPECT_TRUE(leftoverThere) << "the answer waited for the end of what the dialog left";
 		}
 		const int status = waitStatusOf(pid);
 		ASSERT_NE(-1, status) << "the program did not end";
