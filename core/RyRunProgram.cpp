@@ -98,6 +98,48 @@ void closeOthers(std::initializer_list<int> kept)
 	_exit(127);
 }
 
+//! Sends the signal to each child the guard has now. What the program left running comes to the
+//! guard, a subreaper, when its parent ends, also when it left the group (setsid, a daemon's
+//! double fork). False when the list cannot be read. The IDs are safe to signal: a child's ID is
+//! not reused before the guard reaps it, and only the guard does.
+bool signalChildren(int signal)
+{
+	const int list = open("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
+	if (list < 0)
+		return false;
+	char text[512];
+	ssize_t got = 0;
+	pid_t child = 0; // an ID may go on into the next read
+	while ((got = read(list, text, sizeof(text))) > 0)
+	{
+		for (ssize_t i = 0; i < got; ++i)
+		{
+			if (text[i] >= '0' && text[i] <= '9')
+				child = child * 10 + (text[i] - '0');
+			else if (child > 0)
+			{
+				kill(child, signal);
+				child = 0;
+			}
+		}
+	}
+	if (child > 0)
+		kill(child, signal);
+	close(list);
+	return got == 0;
+}
+
+//! After the grace: SIGKILL to each child, and so, round by round, to whatever comes to the
+//! guard when its parent ends. Without the list, to the group, which ends the guard too.
+void killLeftovers()
+{
+	if (!signalChildren(SIGKILL))
+		kill(0, SIGKILL);
+}
+
+// How long the guard waits for a killed child's end before it looks for leftovers again.
+const int64_t KillRoundMs = 100;
+
 int64_t nowMs()
 {
 	struct timespec now;
@@ -110,7 +152,8 @@ int64_t nowMs()
 //! soon as it ended, then ends the rest of the group, so that nothing the program started holds
 //! its output or outlives it. A stop (SIGTERM to the group), or the player's death, whatever
 //! ended it (the guard's parent-death signal is SIGTERM too), ends the group: SIGTERM first,
-//! SIGKILL for what is left after a grace.
+//! SIGKILL after a grace to whatever the program left, in the group or not. The guard ends
+//! when nothing is left.
 [[noreturn]] void runGuard(const SGuardPlan& plan)
 {
 	// A kill by the player's command line (pkill -f) spares the guard: it still ends the group.
@@ -176,6 +219,7 @@ int64_t nowMs()
 			return;
 		// The guard gets its own SIGTERM back, and takes it here as already done.
 		kill(0, RY_CHILD_STOP_SIGNAL);
+		signalChildren(RY_CHILD_STOP_SIGNAL); // those that left the group
 		killAt = nowMs() + RY_CHILD_STOP_GRACE_MS;
 	};
 	for (;;)
@@ -185,10 +229,12 @@ int64_t nowMs()
 			signal = sigwaitinfo(&waited, nullptr);
 		else
 		{
-			const int64_t left = killAt - nowMs();
-			// The guard is in the group too: it ends here, its report (if any) sent.
+			int64_t left = killAt - nowMs();
 			if (left <= 0)
-				kill(0, SIGKILL);
+			{
+				killLeftovers();
+				left = KillRoundMs;
+			}
 			const struct timespec timeout = {time_t(left / 1000), long(left % 1000) * 1000000};
 			signal = sigtimedwait(&waited, nullptr, &timeout);
 		}
@@ -197,7 +243,7 @@ int64_t nowMs()
 			endGroup();
 			continue;
 		}
-		// A child ended, or the time is up: take every child that ended.
+		// A child ended, or the time is up: take every child that ended. None left: done.
 		pid_t ended = 0;
 		int status = 0;
 		while ((ended = waitpid(-1, &status, WNOHANG)) > 0)

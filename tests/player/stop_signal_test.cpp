@@ -762,6 +762,8 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		 standIn("sleep 600 &\n", "$$ $!", "wait\n"), EDialogEnd::KillByCommandLine, -SIGKILL},
 		{"a leftover that ignores SIGTERM, the box answered", nullptr,
 		 standIn(ignoringLeftover, "$$ $!", answered), EDialogEnd::Answer, 0, true},
+		{"a leftover in a session of its own, the box answered", nullptr, standIn("setsid sleep 600 &\n", "$$ $!", answered),
+		 EDialogEnd::Answer, 255},
 	};
 	STempFolder dialogs;
 	const std::string withDialogs =
