@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sys/resource.h>
@@ -26,8 +27,9 @@ namespace
 const auto Patience = std::chrono::seconds(120);
 
 //! The program started in folder in a process group of its own, as a shell starts a job, with
-//! the signal state prepare gives it (a shell's background job starts with SIGINT ignored). An
-//! empty file starts it with no argument. It never dumps core (SIGQUIT's default would).
+//! the signal state prepare gives it (a shell's background job starts with SIGINT ignored);
+//! prepare runs in folder. An empty file starts it with no argument. It never dumps core
+//! (SIGQUIT's default would).
 pid_t startProgram(const STempFolder& folder, const std::string& file, bool headless, const std::string& path = "",
                    void (*prepare)() = nullptr)
 {
@@ -37,10 +39,10 @@ pid_t startProgram(const STempFolder& folder, const std::string& file, bool head
 		setpgid(0, 0);
 		const struct rlimit noCore = {0, 0};
 		setrlimit(RLIMIT_CORE, &noCore);
-		if (prepare)
-			prepare();
 		if (chdir(folder.path.c_str()) != 0)
 			_exit(126);
+		if (prepare)
+			prepare();
 		if (headless)
 		{
 			unsetenv("DISPLAY");
@@ -600,6 +602,70 @@ TEST_F(StopSignalBoxTest, LibraryBoxShowsTheWholeTextInAnyLocale)
 	}
 	ASSERT_EQ(2u, widths.size());
 	EXPECT_EQ(widths[0], widths[1]) << "under C the box is narrower: its text was cut";
+}
+
+namespace
+{
+//! Asks the window to close, as a window manager's close button does.
+void closeWindow(Display* display, Window window)
+{
+	XEvent close = {};
+	close.xclient.type = ClientMessage;
+	close.xclient.window = window;
+	close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+	close.xclient.format = 32;
+	close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+	close.xclient.data.l[1] = CurrentTime;
+	XSendEvent(display, window, False, NoEventMask, &close);
+	XSync(display, False);
+}
+
+//! For prepare: the program's output, both streams, to the file "output" in its folder.
+void outputToFile()
+{
+	const int file = open("output", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	dup2(file, STDOUT_FILENO);
+	dup2(file, STDERR_FILENO);
+	close(file);
+}
+} // namespace
+
+// SDL's box is a child that SDL waits for: a player started with SIGCHLD ignored still learns
+// that its box was closed, and does not take it for a box nobody saw (a script's box would then
+// say its text on the program's output).
+TEST_F(StopSignalBoxTest, LibraryBoxClosedWhateverSIGCHLDTheStartHad)
+{
+	fontPath->withOwnFont();
+	STempFolder noDialogs;
+	const struct
+	{
+		const char* what;
+		void (*prepare)();
+	} starts[] = {
+		{"SIGCHLD at its default", outputToFile},
+		{"SIGCHLD ignored",
+		 [] {
+			 std::signal(SIGCHLD, SIG_IGN);
+			 outputToFile();
+		 }},
+	};
+	for (const auto& start : starts)
+	{
+		SCOPED_TRACE(start.what);
+		STempFolder folder;
+		folder.write("box.lua", "ry.MessageBox('seen in a box')\n");
+		const pid_t pid = startProgram(folder, "box.lua", false, noDialogs.path.string(), start.prepare);
+		ASSERT_GT(pid, 0);
+		Window box = 0;
+		waitFor([&] { return (box = shownDialog(display)) != 0 || !alive(pid); });
+		if (box)
+			closeWindow(display, box);
+		EXPECT_EQ(0, exitStatusOf(pid));
+		ASSERT_NE(0u, box) << "no box came up";
+		std::ifstream file(folder.file("output"));
+		const std::string output((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+		EXPECT_EQ(std::string::npos, output.find("seen in a box")) << "the closed box was taken for none: " << output;
+	}
 }
 
 // A dialog program that is a wrapper script (no exec) holds the box in a process of its own:
