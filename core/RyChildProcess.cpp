@@ -1,8 +1,13 @@
 #include "RyChildProcess.h"
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <pthread.h>
+#include <sstream>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -86,9 +91,44 @@ bool ryDieWithParent(pid_t parent, int signal)
 	return prctl(PR_SET_PDEATHSIG, signal) == 0 && getppid() == parent;
 }
 
-void ryNameProcess(const char* name)
+SRyArgumentArea ryArgumentArea()
+{
+	SRyArgumentArea area;
+	std::ifstream file("/proc/self/stat");
+	const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	// The name (field 2) may hold spaces and parentheses: the fields are counted from its end.
+	const size_t nameEnd = stat.rfind(')');
+	if (nameEnd == std::string::npos)
+		return area;
+	std::istringstream fields(stat.substr(nameEnd + 1));
+	unsigned long long start = 0, end = 0;
+	std::string field;
+	// arg_start and arg_end are fields 48 and 49.
+	for (int number = 3; number <= 49 && fields >> field; ++number)
+	{
+		if (number == 48)
+			start = std::strtoull(field.c_str(), nullptr, 10);
+		else if (number == 49)
+			end = std::strtoull(field.c_str(), nullptr, 10);
+	}
+	if (start != 0 && end > start)
+	{
+		area.start = reinterpret_cast<char*>(uintptr_t(start));
+		area.size = size_t(end - start);
+	}
+	return area;
+}
+
+void ryNameProcess(const char* name, const SRyArgumentArea& commandLine)
 {
 	prctl(PR_SET_NAME, name);
+	if (!commandLine.start || commandLine.size == 0)
+		return;
+	// Zero bytes after the name, up to the area's end: /proc shows the area as it is then, and
+	// ps drops the trailing ones.
+	const size_t length = strnlen(name, commandLine.size - 1);
+	std::memcpy(commandLine.start, name, length);
+	std::memset(commandLine.start + length, 0, commandLine.size - length);
 }
 
 SRyChildEnvironment::SRyChildEnvironment(const std::vector<std::string>& settings)

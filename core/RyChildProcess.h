@@ -11,12 +11,15 @@
 // - a child that holds a dialog runs in a process group of its own, which a stop ends: first with
 //   SIGTERM, then, when the group is still there after a short grace (or on a second stop), with
 //   SIGKILL;
+// - a child that is a copy of the player and lives on (the guard of a dialog) carries a name of
+//   its own, in ps and top and as its command line: a kill meant for the player spares it;
 // - a child that never execs (SDL's box) takes its environment by a pointer made before the fork:
 //   in a copy of a process that had other threads only calls that take no lock may run.
 // The functions marked "in a child" take no lock and allocate nothing.
 #ifndef RY_CHILD_PROCESS_H_INCLUDED
 #define RY_CHILD_PROCESS_H_INCLUDED
 
+#include <cstddef>
 #include <spawn.h>
 #include <string>
 #include <sys/types.h>
@@ -50,9 +53,20 @@ void ryChildSpawnSignals(posix_spawnattr_t& attributes, short flags);
 //! signal was asked for); the child should end then.
 bool ryDieWithParent(pid_t parent, int signal);
 
-//! Names the calling process in ps and top (15 characters at most), so that a child that is a
-//! copy of the player does not pass for a second player.
-void ryNameProcess(const char* name);
+//! Where the calling process's command line lies in its memory (its argument area, as
+//! /proc/<pid>/cmdline shows it). Read before a fork, for a child that is a copy of the player to
+//! write its own name over its copy; empty when /proc does not tell it.
+struct SRyArgumentArea
+{
+	char* start = nullptr;
+	size_t size = 0;
+};
+SRyArgumentArea ryArgumentArea();
+
+//! In a child that is a copy of the player: names it in ps and top (15 characters at most), and
+//! writes the name (cut to the area) over its command line, so that neither the process list nor
+//! a kill by the player's command line (pkill -f) takes it for a second player.
+void ryNameProcess(const char* name, const SRyArgumentArea& commandLine);
 
 //! The player's environment with settings (NAME=VALUE pairs) put over it, made before a fork for
 //! the child to take: a setting replaces its name's entry.

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -36,6 +37,7 @@ struct SGuardReport
 struct SGuardPlan
 {
 	pid_t player;
+	SRyArgumentArea commandLine; //!< the player's, which the guard writes its name over
 	const char* path;
 	char* const* argv;
 	char* const* envp;
@@ -80,7 +82,8 @@ void closeOthers(std::initializer_list<int> kept)
 
 //! The program's own process: started as a shell starts a program, and ended when the guard
 //! ends, so that it goes with the player even when the player and the guard are killed at once
-//! (both copies of the player, they share its name and command line).
+//! (both run the player's program file, and the guard's name holds the player's: killall by the
+//! file's path, pkill by the name take both).
 [[noreturn]] void runProgram(const SGuardPlan& plan, pid_t guard, int execError)
 {
 	ryResetChildSignals();
@@ -95,6 +98,48 @@ void closeOthers(std::initializer_list<int> kept)
 	_exit(127);
 }
 
+//! Sends the signal to each child the guard has now. What the program left running comes to the
+//! guard, a subreaper, when its parent ends, also when it left the group (setsid, a daemon's
+//! double fork). False when the list cannot be read. The IDs are safe to signal: a child's ID is
+//! not reused before the guard reaps it, and only the guard does.
+bool signalChildren(int signal)
+{
+	const int list = open("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
+	if (list < 0)
+		return false;
+	char text[512];
+	ssize_t got = 0;
+	pid_t child = 0; // an ID may go on into the next read
+	while ((got = read(list, text, sizeof(text))) > 0)
+	{
+		for (ssize_t i = 0; i < got; ++i)
+		{
+			if (text[i] >= '0' && text[i] <= '9')
+				child = child * 10 + (text[i] - '0');
+			else if (child > 0)
+			{
+				kill(child, signal);
+				child = 0;
+			}
+		}
+	}
+	if (child > 0)
+		kill(child, signal);
+	close(list);
+	return got == 0;
+}
+
+//! After the grace: SIGKILL to each child, and so, round by round, to whatever comes to the
+//! guard when its parent ends. Without the list, to the group, which ends the guard too.
+void killLeftovers()
+{
+	if (!signalChildren(SIGKILL))
+		kill(0, SIGKILL);
+}
+
+// How long the guard waits for a killed child's end before it looks for leftovers again.
+const int64_t KillRoundMs = 100;
+
 int64_t nowMs()
 {
 	struct timespec now;
@@ -107,20 +152,26 @@ int64_t nowMs()
 //! soon as it ended, then ends the rest of the group, so that nothing the program started holds
 //! its output or outlives it. A stop (SIGTERM to the group), or the player's death, whatever
 //! ended it (the guard's parent-death signal is SIGTERM too), ends the group: SIGTERM first,
-//! SIGKILL for what is left after a grace.
+//! SIGKILL after a grace to whatever the program left, in the group or not. The guard ends
+//! when nothing is left.
 [[noreturn]] void runGuard(const SGuardPlan& plan)
 {
-	ryNameProcess("ryno-dialog");
+	// A kill by the player's command line (pkill -f) spares the guard: it still ends the group.
+	ryNameProcess("ryno-dialog", plan.commandLine);
 	sigset_t waited;
 	sigemptyset(&waited);
 	sigaddset(&waited, SIGCHLD);
 	sigaddset(&waited, SIGTERM);
 	sigprocmask(SIG_BLOCK, &waited, nullptr);
 	// An ignored SIGCHLD, inherited, would have the kernel reap the program unseen.
-	struct sigaction standard = {};
-	standard.sa_handler = SIG_DFL;
-	sigemptyset(&standard.sa_mask);
-	sigaction(SIGCHLD, &standard, nullptr);
+	struct sigaction action = {};
+	action.sa_handler = SIG_DFL;
+	sigemptyset(&action.sa_mask);
+	sigaction(SIGCHLD, &action, nullptr);
+	// The report to a player that is gone must not end the guard before the group's end. The
+	// program gets SIGPIPE's default back with the rest.
+	action.sa_handler = SIG_IGN;
+	sigaction(SIGPIPE, &action, nullptr);
 	setpgid(0, 0);
 	// The player may have died before the death signal was asked for.
 	if (!ryDieWithParent(plan.player, SIGTERM))
@@ -168,6 +219,7 @@ int64_t nowMs()
 			return;
 		// The guard gets its own SIGTERM back, and takes it here as already done.
 		kill(0, RY_CHILD_STOP_SIGNAL);
+		signalChildren(RY_CHILD_STOP_SIGNAL); // those that left the group
 		killAt = nowMs() + RY_CHILD_STOP_GRACE_MS;
 	};
 	for (;;)
@@ -177,10 +229,12 @@ int64_t nowMs()
 			signal = sigwaitinfo(&waited, nullptr);
 		else
 		{
-			const int64_t left = killAt - nowMs();
-			// The guard is in the group too: it ends here, its report (if any) sent.
+			int64_t left = killAt - nowMs();
 			if (left <= 0)
-				kill(0, SIGKILL);
+			{
+				killLeftovers();
+				left = KillRoundMs;
+			}
 			const struct timespec timeout = {time_t(left / 1000), long(left % 1000) * 1000000};
 			signal = sigtimedwait(&waited, nullptr, &timeout);
 		}
@@ -189,7 +243,7 @@ int64_t nowMs()
 			endGroup();
 			continue;
 		}
-		// A child ended, or the time is up: take every child that ended.
+		// A child ended, or the time is up: take every child that ended. None left: done.
 		pid_t ended = 0;
 		int status = 0;
 		while ((ended = waitpid(-1, &status, WNOHANG)) > 0)
@@ -205,6 +259,37 @@ int64_t nowMs()
 			break;
 	}
 	_exit(0);
+}
+
+//! Waits for the guard's end and reaps it; a thread's start, the guard's ID as its argument.
+void* reapGuard(void* guard)
+{
+	while (waitpid(pid_t(reinterpret_cast<intptr_t>(guard)), nullptr, 0) < 0 && errno == EINTR)
+	{
+	}
+	return nullptr;
+}
+
+//! Reaps the guard once it ends, on a thread of its own, or here when no thread can be had.
+void reapInTheBackground(pid_t guard)
+{
+	// Every signal blocked on the thread: the stop signals go to the player's own threads, where
+	// they interrupt the waits that must see them.
+	sigset_t all, before;
+	sigfillset(&all);
+	pthread_sigmask(SIG_SETMASK, &all, &before);
+	pthread_attr_t attributes;
+	pthread_t thread;
+	bool started = false;
+	if (pthread_attr_init(&attributes) == 0)
+	{
+		started = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+		          pthread_create(&thread, &attributes, reapGuard, reinterpret_cast<void*>(intptr_t(guard))) == 0;
+		pthread_attr_destroy(&attributes);
+	}
+	pthread_sigmask(SIG_SETMASK, &before, nullptr);
+	if (!started)
+		reapGuard(reinterpret_cast<void*>(intptr_t(guard)));
 }
 
 void closeAll(std::initializer_list<int> fds)
@@ -328,7 +413,8 @@ SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vect
 	for (const std::string& arg : args)
 		argv.push_back(const_cast<char*>(arg.c_str()));
 	argv.push_back(nullptr);
-	const SGuardPlan plan = {getpid(), path.c_str(), argv.data(), environment.entries(), output[1], report[1], errorFile};
+	const SGuardPlan plan = {getpid(), ryArgumentArea(), path.c_str(), argv.data(), environment.entries(), output[1],
+		report[1], errorFile};
 	const pid_t guard = fork();
 	if (guard == 0)
 	{
@@ -350,21 +436,13 @@ SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vect
 	SGuardReport guardReport = {0, 0};
 	const bool reported = readUntilReport(output[0], report[0], run.output, guardReport);
 	closeAll({output[0], report[0]});
-	// Waited for without reaping: until the stop forgets the group, its ID cannot be reused.
-	siginfo_t info;
-	bool ended = true;
-	while (waitid(P_PID, guard, &info, WEXITED | WNOWAIT) != 0)
-	{
-		if (errno != EINTR)
-		{
-			ended = false;
-			break;
-		}
-	}
+	// Forgotten before the guard can be reaped: from then on its group's ID may be reused, and a
+	// stop would signal another group. A stop from here on ends the player, and so the guard's
+	// group through its parent-death signal.
 	rySetStopChild(0);
-	while (ended && waitpid(guard, nullptr, 0) < 0 && errno == EINTR)
-	{
-	}
+	// The guard may still be ending what the program left (a grace for what ignores SIGTERM): the
+	// answer does not wait for it.
+	reapInTheBackground(guard);
 	if (errorFile >= 0)
 	{
 		lseek(errorFile, 0, SEEK_SET);

@@ -30,10 +30,11 @@ struct SRyProgramRun
 //! Runs the program with the arguments (args[0] is looked up on PATH) and waits for it. settings
 //! are NAME=VALUE pairs put into its environment over the player's own. The program starts as a
 //! shell would start it (RyChildProcess.h), under a guard process ("ryno-dialog") that leads its
-//! process group: when the program ends, the call returns with what it wrote, and whatever it
-//! left running in its group is ended. The group ends as a whole with the player however the
-//! player ends: a stop ends it (SIGTERM, then SIGKILL after a grace), and so does the player's
-//! death, even where no handler can run (SIGKILL), and the guard's.
+//! process group: when the program ends, the call returns at once with what it wrote, and the
+//! guard ends whatever the program left running (its group with SIGTERM, then everything left,
+//! in the group or not, with SIGKILL after a grace). The group ends as a whole with the player
+//! however the player ends: a stop ends it, and so does the player's death, even where no handler
+//! can run (SIGKILL), and the guard's.
 SRyProgramRun ryRunProgram(const std::vector<std::string>& args, const std::vector<std::string>& settings = {});
 
 #endif

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -155,6 +157,24 @@ TEST_F(DialogProgramTest, RunsInAUtf8LocaleWhateverThePlayersOwn)
 		EXPECT_EQ(c.given, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
 			<< c.playerLocale;
 	}
+}
+
+// The dialog program starts with SIGPIPE at its default, as a shell starts a program, whatever
+// the player and the guard between them hold: a player that writes to a named pipe ignores it, and
+// so does the guard, which outlives a report to a player that is gone.
+TEST_F(DialogProgramTest, StartsWithSIGPIPEAtItsDefault)
+{
+	standIn("grep '^SigIgn:' /proc/$$/status > \"$(dirname \"$0\")/ignored\"");
+	struct sigaction ignore = {}, before = {};
+	ignore.sa_handler = SIG_IGN;
+	sigaction(SIGPIPE, &ignore, &before);
+	ryRunDialogProgram({"--info"});
+	sigaction(SIGPIPE, &before, nullptr);
+	std::istringstream line(given("ignored"));
+	std::string name;
+	unsigned long long ignored = ~0ull;
+	line >> name >> std::hex >> ignored;
+	EXPECT_EQ(0u, ignored & (1ull << (SIGPIPE - 1))) << given("ignored");
 }
 
 // The dialog shows where the player's window is: on an X display, whatever toolkit backend an

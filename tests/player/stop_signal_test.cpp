@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sys/resource.h>
@@ -25,8 +27,9 @@ namespace
 const auto Patience = std::chrono::seconds(120);
 
 //! The program started in folder in a process group of its own, as a shell starts a job, with
-//! the signal state prepare gives it (a shell's background job starts with SIGINT ignored). An
-//! empty file starts it with no argument. It never dumps core (SIGQUIT's default would).
+//! the signal state prepare gives it (a shell's background job starts with SIGINT ignored);
+//! prepare runs in folder. An empty file starts it with no argument. It never dumps core
+//! (SIGQUIT's default would).
 pid_t startProgram(const STempFolder& folder, const std::string& file, bool headless, const std::string& path = "",
                    void (*prepare)() = nullptr)
 {
@@ -36,10 +39,10 @@ pid_t startProgram(const STempFolder& folder, const std::string& file, bool head
 		setpgid(0, 0);
 		const struct rlimit noCore = {0, 0};
 		setrlimit(RLIMIT_CORE, &noCore);
-		if (prepare)
-			prepare();
 		if (chdir(folder.path.c_str()) != 0)
 			_exit(126);
+		if (prepare)
+			prepare();
 		if (headless)
 		{
 			unsetenv("DISPLAY");
@@ -275,6 +278,25 @@ std::vector<pid_t> childrenOf(pid_t pid)
 			children.push_back(std::atoi(name.c_str()));
 	}
 	return children;
+}
+
+//! pid and every process below it, as far down as it goes.
+std::vector<pid_t> familyOf(pid_t pid)
+{
+	std::vector<pid_t> family = {pid};
+	for (size_t i = 0; i < family.size(); ++i)
+		for (const pid_t child : childrenOf(family[i]))
+			family.push_back(child);
+	return family;
+}
+
+//! The process's command line, its arguments joined by spaces, as pkill -f and ps see it.
+std::string commandLineOf(pid_t pid)
+{
+	std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+	std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	std::replace(line.begin(), line.end(), '\0', ' ');
+	return line;
 }
 
 //! A top-level window on the display, other than ignored, that is shown and is a dialog, as
@@ -582,6 +604,70 @@ TEST_F(StopSignalBoxTest, LibraryBoxShowsTheWholeTextInAnyLocale)
 	EXPECT_EQ(widths[0], widths[1]) << "under C the box is narrower: its text was cut";
 }
 
+namespace
+{
+//! Asks the window to close, as a window manager's close button does.
+void closeWindow(Display* display, Window window)
+{
+	XEvent close = {};
+	close.xclient.type = ClientMessage;
+	close.xclient.window = window;
+	close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+	close.xclient.format = 32;
+	close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+	close.xclient.data.l[1] = CurrentTime;
+	XSendEvent(display, window, False, NoEventMask, &close);
+	XSync(display, False);
+}
+
+//! For prepare: the program's output, both streams, to the file "output" in its folder.
+void outputToFile()
+{
+	const int file = open("output", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	dup2(file, STDOUT_FILENO);
+	dup2(file, STDERR_FILENO);
+	close(file);
+}
+} // namespace
+
+// SDL's box is a child that SDL waits for: a player started with SIGCHLD ignored still learns
+// that its box was closed, and does not take it for a box nobody saw (a script's box would then
+// say its text on the program's output).
+TEST_F(StopSignalBoxTest, LibraryBoxClosedWhateverSIGCHLDTheStartHad)
+{
+	fontPath->withOwnFont();
+	STempFolder noDialogs;
+	const struct
+	{
+		const char* what;
+		void (*prepare)();
+	} starts[] = {
+		{"SIGCHLD at its default", outputToFile},
+		{"SIGCHLD ignored",
+		 [] {
+			 std::signal(SIGCHLD, SIG_IGN);
+			 outputToFile();
+		 }},
+	};
+	for (const auto& start : starts)
+	{
+		SCOPED_TRACE(start.what);
+		STempFolder folder;
+		folder.write("box.lua", "ry.MessageBox('seen in a box')\n");
+		const pid_t pid = startProgram(folder, "box.lua", false, noDialogs.path.string(), start.prepare);
+		ASSERT_GT(pid, 0);
+		Window box = 0;
+		waitFor([&] { return (box = shownDialog(display)) != 0 || !alive(pid); });
+		if (box)
+			closeWindow(display, box);
+		EXPECT_EQ(0, exitStatusOf(pid));
+		ASSERT_NE(0u, box) << "no box came up";
+		std::ifstream file(folder.file("output"));
+		const std::string output((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+		EXPECT_EQ(std::string::npos, output.find("seen in a box")) << "the closed box was taken for none: " << output;
+	}
+}
+
 // A dialog program that is a wrapper script (no exec) holds the box in a process of its own:
 // whatever ends the program ends the wrapper and the real dialog with it. The real dialog
 // program when the machine has it, else a stand-in that holds the box's output.
@@ -679,7 +765,13 @@ namespace
 //! What the test does once the dialog is up.
 enum class EDialogEnd
 {
-	KillPlayerAndGuard, //!< SIGKILL to the player and its dialog guard at once, as killall -9 does
+	KillPlayer,         //!< SIGKILL to the player alone, as killall -9 ryno does (the guard's name differs)
+	//! SIGKILL to the player and its dialog guard at once, as pkill -9 ryno and killall -9 with the
+	//! player's path do
+	KillPlayerAndGuard,
+	//! SIGKILL at once to every process of the player's whose command line holds the player's path,
+	//! as pkill -9 -f does; the guard's must not
+	KillByCommandLine,
 	Answer,             //!< the dialog answers and ends (its own process, not what it left behind)
 	StopPlayer,         //!< SIGTERM to the player
 };
@@ -688,7 +780,8 @@ enum class EDialogEnd
 // A dialog program goes whatever state the player was started with and whatever the program does:
 // each row names the start, the dialog (a stand-in that writes its process ID, and that of what it
 // left running, to dialog.pids), what ends it, and the status the player must end with. No
-// process of the dialog's is left afterwards.
+// process of the dialog's is left afterwards, and where the player goes on past its box (a
+// script's), it does so without waiting for the end of what the dialog left.
 TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 {
 	// Runs before, writes the process IDs given, then holds its dialog as hold does.
@@ -696,6 +789,9 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		return "#!/bin/sh\n" + before + "echo " + pids + " > \"$(dirname \"$0\")/dialog.new\"\n"
 		       "mv \"$(dirname \"$0\")/dialog.new\" \"$(dirname \"$0\")/dialog.pids\"\n" + hold;
 	};
+	const std::string answered = "while [ ! -e \"$(dirname \"$0\")/answer\" ]; do sleep 0.05; done\n";
+	// Ignored from its fork on: a SIGTERM that comes at once cannot end it.
+	const std::string ignoringLeftover = "trap '' TERM\nsleep 600 &\ntrap - TERM\n";
 	const struct
 	{
 		const char* what;
@@ -703,6 +799,9 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		std::string dialog;
 		EDialogEnd end;
 		int status; //!< exit status, or -signal
+		//! The player runs a script that marks its box's return: the last process listed (one that
+		//! ignores SIGTERM, so that only the grace's end kills it) must still be there then.
+		bool goesOnBeforeTheLeftoverEnds = false;
 	} rows[] = {
 		{"player and guard killed at once", nullptr, standIn("", "$$", "exec sleep 600\n"), EDialogEnd::KillPlayerAndGuard,
 		 -SIGKILL},
@@ -721,6 +820,16 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		 EDialogEnd::Answer, 255},
 		{"a wrapper that ignores SIGTERM, stopped", nullptr, standIn("trap '' TERM\n", "$$", "sleep 600\n"),
 		 EDialogEnd::StopPlayer, 128 + SIGTERM},
+		// The guard's report to a player that is gone fails: the guard must still kill the rest.
+		{"a leftover that ignores SIGTERM, the player alone killed", nullptr,
+		 standIn(ignoringLeftover, "$$ $!", "exec sleep 600\n"), EDialogEnd::KillPlayer, -SIGKILL},
+		// The box's process is the wrapper's child: only the guard, alive, can end it.
+		{"a wrapper that runs its box without exec, killed by the player's command line", nullptr,
+		 standIn("sleep 600 &\n", "$$ $!", "wait\n"), EDialogEnd::KillByCommandLine, -SIGKILL},
+		{"a leftover that ignores SIGTERM, the box answered", nullptr,
+		 standIn(ignoringLeftover, "$$ $!", answered), EDialogEnd::Answer, 0, true},
+		{"a leftover in a session of its own, the box answered", nullptr, standIn("setsid sleep 600 &\n", "$$ $!", answered),
+		 EDialogEnd::Answer, 255},
 	};
 	STempFolder dialogs;
 	const std::string withDialogs =
@@ -734,7 +843,9 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		chmod(dialogs.file("zenity").c_str(), 0755);
 		STempFolder folder;
 		folder.write("unplayable.txt", "not for the player\n");
-		const pid_t pid = startProgram(folder, "unplayable.txt", false, withDialogs, row.prepare);
+		folder.write("box.lua", "ry.MessageBox('answer me')\nassert(io.open('returned', 'w')):close()\n");
+		const pid_t pid = startProgram(folder, row.goesOnBeforeTheLeftoverEnds ? "box.lua" : "unplayable.txt", false,
+		                               withDialogs, row.prepare);
 		ASSERT_GT(pid, 0);
 		std::vector<pid_t> dialog;
 		const bool shown = waitFor([&] {
@@ -755,16 +866,38 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		EXPECT_EQ(pid, parentOf(guard)) << "the dialog's parent is not the player's guard";
 		switch (row.end)
 		{
+		case EDialogEnd::KillPlayer:
+			kill(pid, SIGKILL);
+			break;
 		case EDialogEnd::KillPlayerAndGuard:
 			kill(pid, SIGKILL);
 			kill(guard, SIGKILL);
 			break;
+		case EDialogEnd::KillByCommandLine:
+		{
+			EXPECT_EQ(0u, commandLineOf(guard).rfind("ryno-dialog", 0)) << commandLineOf(guard);
+			// Among the player's own processes only: other tests run players too.
+			std::vector<pid_t> matched;
+			for (const pid_t process : familyOf(pid))
+				if (commandLineOf(process).find(RYNO_PROGRAM) != std::string::npos)
+					matched.push_back(process);
+			for (const pid_t process : matched)
+				kill(process, SIGKILL);
+			break;
+		}
 		case EDialogEnd::Answer:
 			dialogs.write("answer", "");
 			break;
 		case EDialogEnd::StopPlayer:
 			kill(pid, SIGTERM);
 			break;
+		}
+		if (row.goesOnBeforeTheLeftoverEnds)
+		{
+			waitFor([&] { return std::filesystem::exists(folder.path / "returned") || !alive(pid); });
+			const bool leftoverThere = alive(dialog.back());
+			EXPECT_TRUE(std::filesystem::exists(folder.path / "returned")) << "the script did not go on past its box";
+			EXPECT_TRUE(leftoverThere) << "the answer waited for the end of what the dialog left";
 		}
 		const int status = waitStatusOf(pid);
 		ASSERT_NE(-1, status) << "the program did not end";
