@@ -209,9 +209,11 @@ TEST_P(PlayerEndTest, DesktopGetsItsModeBack)
 	}
 	// A lost connection ends the player as Xlib does, with status 1, not with a crash on its way out.
 	if (GetParam().end == EEnd::ConnectionKilled)
+	{
 		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
 			<< (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) : "exit status "
 				+ std::to_string(WEXITSTATUS(status))) << "\n" << textOf(folder.path / "output.txt");
+	}
 	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, ModePatience))
 		<< "the desktop's mode did not come back\n" << textOf(folder.path / "output.txt");
 	EXPECT_TRUE(waitFor(&noChildLeft, ModePatience)) << "what gave the mode back went on running";
@@ -250,6 +252,30 @@ TEST_F(DisplayModeTest, DeathLeavesAModeAnotherProgramSetSince)
 	// The watcher ends once it has looked.
 	EXPECT_TRUE(waitFor(&noChildLeft, ModePatience)) << "the watcher went on running";
 	EXPECT_TRUE(outputModeIs(observer, 1280, 720)) << "the player's watcher undid another program's mode";
+}
+
+// pkill -9 ryno kills the player and its watcher at once: the display stays at the player's mode,
+// and the record of the desktop's mode stays with it, so the next full-screen player gives the
+// desktop its own mode back when it ends, not the mode it found at its start.
+TEST_F(DisplayModeTest, NextPlayerPutsBackWhatAKilledWatcherLeft)
+{
+	ASSERT_NE(0u, startFullScreen());
+	const pid_t watcher = watcherOf(player);
+	ASSERT_GT(watcher, 0) << "no watcher runs";
+	kill(watcher, SIGKILL);
+	kill(player, SIGKILL);
+	EXPECT_NE(-1, waitStatusOf(player, EndPatience));
+	player = 0;
+	ASSERT_TRUE(waitFor(&noChildLeft, ModePatience));
+	ASSERT_TRUE(outputModeIs(observer, 1280, 720));
+
+	TempDir next;
+	ASSERT_NE(0u, startFullScreen(next, player));
+	std::ofstream(next.path / "stop").close();
+	EXPECT_NE(-1, waitStatusOf(player, EndPatience));
+	player = 0;
+	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, ModePatience))
+		<< "the next player gave back the mode it found\n" << textOf(next.path / "output.txt");
 }
 
 namespace
