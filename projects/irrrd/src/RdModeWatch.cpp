@@ -72,14 +72,23 @@ bool readAnswer(int fd, SRdModeAnswer& answer, Clock::duration patience)
 			continue;
 		if (polled <= 0)
 			return false;
-		const ssize_t read_ = read(fd, into + got, sizeof(answer) - got);
-		if (read_ < 0 && errno == EINTR)
+		const ssize_t count = read(fd, into + got, sizeof(answer) - got);
+		if (count < 0 && errno == EINTR)
 			continue;
-		if (read_ <= 0)
+		if (count <= 0)
 			return false;
-		got += size_t(read_);
+		got += size_t(count);
 	}
 	return true;
+}
+
+//! Ends a watcher that cannot do its work, and reaps it.
+void killWatcher(pid_t pid)
+{
+	kill(pid, SIGKILL);
+	while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+	{
+	}
 }
 
 //! Waits for the watcher to end; ends it when it has not within the patience.
@@ -96,10 +105,7 @@ void reap(pid_t pid)
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
 	ryLog(RY_LOG_WARN, "DeviceManager: the display mode watcher did not end; ending it");
-	kill(pid, SIGKILL);
-	while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
-	{
-	}
+	killWatcher(pid);
 }
 
 //! The watcher's process, reading commands on standard input and answering on its answer
@@ -165,10 +171,7 @@ bool rdStartModeWatch(SRdModeWatch& watch, const SRdWantedMode& wanted)
 		if (pid > 0)
 		{
 			ryLog(RY_LOG_WARN, "DeviceManager: the display mode watcher did not start");
-			kill(pid, SIGKILL);
-			while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
-			{
-			}
+			killWatcher(pid);
 		}
 		return false;
 	}
@@ -193,10 +196,7 @@ bool ask(SRdModeWatch& watch, char command, SRdModeAnswer& answer)
 		return true;
 	ryLog(RY_LOG_WARN, "DeviceManager: the display mode watcher does not answer; ending it");
 	closeIfOpen(watch.control);
-	kill(watch.pid, SIGKILL);
-	while (waitpid(watch.pid, nullptr, 0) < 0 && errno == EINTR)
-	{
-	}
+	killWatcher(watch.pid);
 	watch.pid = 0;
 	return false;
 }

@@ -129,14 +129,10 @@ public:
 			ryLog(RY_LOG_WARN, "%s: the display has no mode of %ux%u", RD_MODE_WATCHER_NAME, wanted.width, wanted.height);
 			return SRdModeAnswer();
 		}
-		if (!apply(now, target))
+		if (!change(now, target))
 		{
 			ryLog(RY_LOG_WARN, "%s: the X server refused the display mode %ux%u", RD_MODE_WATCHER_NAME, wanted.width,
 				wanted.height);
-			// A CRTC may have been left off on the way: the display as it was.
-			SRdScreenConfig half;
-			if (readConfig(half, time))
-				apply(half, now);
 			return SRdModeAnswer();
 		}
 		SRdScreenConfig after;
@@ -161,23 +157,19 @@ public:
 		SRdDesktopModeRecord record;
 		if (!readConfig(now, time) || !readRecord(record))
 			return SRdModeAnswer();
-		SRdModeAnswer answer;
-		if (record.setter == holder && record.atPlayerConfig(time))
+		const bool ours = record.setter == holder && record.atPlayerConfig(time);
+		if (ours)
 		{
 			if (!restore(now, record))
-				return answer;
+				return SRdModeAnswer();
 			record.playerTime = record.setter = 0;
 			writeRecord(record);
-			answer.changed = 1;
+			readConfig(now, time);
 		}
-		readConfig(now, time);
-		if (const SRdCrtcConfig* crtc = playerCrtc(now))
-		{
-			const int32_t changed = answer.changed;
-			answer = answerFor(*crtc);
-			answer.changed = changed;
-		}
+		const SRdCrtcConfig* crtc = playerCrtc(now);
+		SRdModeAnswer answer = crtc ? answerFor(*crtc) : SRdModeAnswer();
 		answer.done = 1;
+		answer.changed = ours;
 		return answer;
 	}
 
@@ -450,7 +442,20 @@ private:
 		target.height = height;
 		target.widthMm = record.desktop.widthMm;
 		target.heightMm = record.desktop.heightMm;
-		return apply(now, target);
+		return change(now, target);
+	}
+
+	//! Changes the display from now to target; when the server refuses, puts it back as it was,
+	//! since a CRTC may have been left off on the way.
+	bool change(const SRdScreenConfig& now, const SRdScreenConfig& target)
+	{
+		if (apply(now, target))
+			return true;
+		SRdScreenConfig half;
+		unsigned long time = 0;
+		if (readConfig(half, time))
+			apply(half, now);
+		return false;
 	}
 
 	//! Changes the display from now to target: each CRTC that changes off, the screen at its new
