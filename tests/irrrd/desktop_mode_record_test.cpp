@@ -34,8 +34,10 @@ SRdDesktopModeRecord twoScreenRecord()
 	record.desktop.crtcs = { left, right };
 	// X's times are 32-bit: one past 2^31 comes back from Xlib sign extended.
 	record.playerTime = 0x80000010UL;
-	record.setter = 0x1a00001;
-	record.holders = { 0x1a00001, 0x2200001 };
+	record.givenBackTime = 0x7ffffff0UL;
+	// Marks with their top bits set: each half is read back as the unsigned number it was.
+	record.setter = { 0x1a00001, 0xfedcba9876543210ULL };
+	record.holders = { record.setter, { 0x2200001, 0x80000001ffffffffULL } };
 	return record;
 }
 } // namespace
@@ -52,8 +54,9 @@ TEST(DesktopModeRecordTest, ReadsBackWhatWasWritten)
 	EXPECT_EQ(written.desktop.width, read.desktop.width);
 	EXPECT_EQ(written.desktop.heightMm, read.desktop.heightMm);
 	EXPECT_EQ(written.playerTime, read.playerTime);
-	EXPECT_EQ(written.setter, read.setter);
-	EXPECT_EQ(written.holders, read.holders);
+	EXPECT_EQ(written.givenBackTime, read.givenBackTime);
+	EXPECT_TRUE(written.setter == read.setter);
+	EXPECT_TRUE(written.holders == read.holders);
 	ASSERT_EQ(2u, read.desktop.crtcs.size());
 	const SRdCrtcConfig& right = read.desktop.crtcs[1];
 	EXPECT_TRUE(right.sameSetting(written.desktop.crtcs[1]));
@@ -61,6 +64,23 @@ TEST(DesktopModeRecordTest, ReadsBackWhatWasWritten)
 	EXPECT_EQ(1024u, right.height);
 	EXPECT_TRUE(read.atPlayerConfig(0x80000010UL));
 	EXPECT_FALSE(read.atPlayerConfig(0x80000011UL));
+	// A setter named, the display is not at a configuration a player gave back.
+	EXPECT_FALSE(read.atGivenBackConfig(0x7ffffff0UL));
+}
+
+// A holder is its window and its mark together: a new watcher given a dead one's window ID by X
+// is not the dead one.
+TEST(DesktopModeRecordTest, HolderIsItsWindowAndItsMark)
+{
+	const SRdHolder dead = { 0x1a00001, 0x1111 };
+	EXPECT_TRUE(dead == (SRdHolder{ 0x1a00001, 0x1111 }));
+	EXPECT_TRUE(dead != (SRdHolder{ 0x1a00001, 0x2222 }));
+	EXPECT_TRUE(dead != (SRdHolder{ 0x1c00001, 0x1111 }));
+	SRdDesktopModeRecord record;
+	record.givenBackTime = 40;
+	EXPECT_TRUE(record.atGivenBackConfig(40));
+	EXPECT_FALSE(record.atGivenBackConfig(41)) << "another program changed the display since";
+	EXPECT_FALSE(record.atPlayerConfig(40));
 }
 
 // Another client's property, or a record cut short or padded, never reads as one: nothing in it
@@ -80,21 +100,24 @@ TEST(DesktopModeRecordTest, RefusesWhatIsNotAWholeRecord)
 	} cases[] = {
 		{ "empty", {} },
 		{ "another program's magic", changed(0, 0x12345678) },
-		{ "a later version", changed(1, 2) },
+		{ "an earlier version", changed(1, 1) },
+		{ "a later version", changed(1, 3) },
 		{ "no desktop size", changed(2, 0) },
-		{ "a CRTC count past the items", changed(8, 3) },
-		{ "a huge CRTC count", changed(8, 0x7fffffff) },
-		{ "a holder count past the items", changed(9, 3) },
-		{ "an output count past the items", changed(17, 0x10000) },
-		{ "cut in the first CRTC", std::vector<long>(whole.begin(), whole.begin() + 14) },
+		{ "a CRTC count past the items", changed(11, 3) },
+		{ "a huge CRTC count", changed(11, 0x7fffffff) },
+		{ "a holder count past the items", changed(12, 3) },
+		{ "a holder count of one item each", changed(12, 6) },
+		{ "an output count past the items", changed(20, 0x10000) },
+		{ "cut in the first CRTC", std::vector<long>(whole.begin(), whole.begin() + 17) },
+		{ "cut in the last holder's mark", std::vector<long>(whole.begin(), whole.end() - 2) },
 		{ "cut in the holders", std::vector<long>(whole.begin(), whole.end() - 1) },
 		{ "an item too many", [&] { std::vector<long> items = whole; items.push_back(7); return items; }() },
 	};
 	for (const auto& c : cases)
 	{
 		SRdDesktopModeRecord read;
-		read.setter = 99;
+		read.setter.window = 99;
 		EXPECT_FALSE(rdDecodeDesktopModeRecord(c.items.data(), c.items.size(), read)) << c.name;
-		EXPECT_EQ(99u, read.setter) << c.name << ": a refused record changed what it was read into";
+		EXPECT_EQ(99u, read.setter.window) << c.name << ": a refused record changed what it was read into";
 	}
 }

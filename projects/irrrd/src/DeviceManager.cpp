@@ -243,7 +243,14 @@ void DeviceManager::enterFullscreen(int width, int height)
 	if (!fallenBack)
 		ryLog(RY_LOG_WARN, "DeviceManager: no display mode for %dx%d, full screen at the desktop's size", width, height);
 	if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+	{
 		ryLog(RY_LOG_ERROR, "DeviceManager: cannot go full screen: %s", SDL_GetError());
+		return;
+	}
+	// At the desktop's size means the display's whole area, also where no window manager acts on
+	// the request (the window was made at the chosen size, which may be larger than the screen).
+	if (SDL_GetDisplayBounds(display, &bounds) == 0)
+		rdCoverDisplayWithoutWindowManager(m_window, bounds);
 }
 
 void DeviceManager::followWindowEvent(uint8_t windowEvent)
@@ -260,12 +267,14 @@ void DeviceManager::followWindowEvent(uint8_t windowEvent)
 	case SDL_WINDOWEVENT_RESTORED:
 	case SDL_WINDOWEVENT_FOCUS_GAINED:
 	{
-		// Back in front: the player's mode again, unless the display is at it still.
+		// Back in front: the player's mode again, unless the display is at it still. A window shown
+		// or restored behind another that keeps the focus is not in front, and must not take the
+		// mode from the player that is.
 		SDL_Window* window = getWindow();
 		const Uint32 flags = window ? SDL_GetWindowFlags(window) : 0;
 		SRdModeAnswer area;
 		if ((flags & SDL_WINDOW_FULLSCREEN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
-			&& rdTakeDisplayMode(m_modeWatch, area) && area.changed)
+			&& rdIsWindowInFront(window) && rdTakeDisplayMode(m_modeWatch, area) && area.changed)
 			m_modeSetAt = SDL_GetTicks64();
 		break;
 	}

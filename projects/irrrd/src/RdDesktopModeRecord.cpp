@@ -5,9 +5,10 @@
 namespace
 {
 const long Magic = 0x5259444d; // "RYDM"
-const long Version = 1;
-const unsigned long HeaderItems = 10;
+const long Version = 2;
+const unsigned long HeaderItems = 13;
 const unsigned long CrtcItems = 8; // before its outputs
+const unsigned long HolderItems = 3; // its window, its mark's high and low halves
 // A screen has a handful of CRTCs and outputs; far more is not a record of ours.
 const unsigned long MostOfEach = 256;
 
@@ -37,6 +38,14 @@ struct SItemReader
 		value = unsignedItem(items[at++]);
 		return true;
 	}
+	bool nextHolder(SRdHolder& holder)
+	{
+		unsigned long high = 0, low = 0;
+		if (!next(holder.window) || !next(high) || !next(low))
+			return false;
+		holder.mark = (uint64_t(high) << 32) | uint64_t(low);
+		return true;
+	}
 	bool nextSigned(long& value)
 	{
 		if (at >= count)
@@ -45,13 +54,19 @@ struct SItemReader
 		return true;
 	}
 };
+void pushHolder(std::vector<long>& items, const SRdHolder& holder)
+{
+	items.insert(items.end(), { long(holder.window), long(holder.mark >> 32), long(holder.mark & 0xffffffffU) });
+}
 } // namespace
 
 std::vector<long> rdEncodeDesktopModeRecord(const SRdDesktopModeRecord& record)
 {
 	const SRdScreenConfig& desktop = record.desktop;
 	std::vector<long> items = { Magic, Version, desktop.width, desktop.height, desktop.widthMm, desktop.heightMm,
-		long(record.playerTime), long(record.setter), long(desktop.crtcs.size()), long(record.holders.size()) };
+		long(record.playerTime), long(record.givenBackTime) };
+	pushHolder(items, record.setter);
+	items.insert(items.end(), { long(desktop.crtcs.size()), long(record.holders.size()) });
 	for (const SRdCrtcConfig& crtc : desktop.crtcs)
 	{
 		items.insert(items.end(), { long(crtc.crtc), long(crtc.mode), crtc.x, crtc.y, long(crtc.width),
@@ -59,8 +74,8 @@ std::vector<long> rdEncodeDesktopModeRecord(const SRdDesktopModeRecord& record)
 		for (const unsigned long output : crtc.outputs)
 			items.push_back(long(output));
 	}
-	for (const unsigned long holder : record.holders)
-		items.push_back(long(holder));
+	for (const SRdHolder& holder : record.holders)
+		pushHolder(items, holder);
 	return items;
 }
 
@@ -74,8 +89,8 @@ bool rdDecodeDesktopModeRecord(const long* items, unsigned long count, SRdDeskto
 	unsigned long crtcCount = 0, holderCount = 0;
 	if (!reader.nextSigned(read.desktop.width) || !reader.nextSigned(read.desktop.height)
 		|| !reader.nextSigned(read.desktop.widthMm) || !reader.nextSigned(read.desktop.heightMm)
-		|| !reader.next(read.playerTime) || !reader.next(read.setter) || !reader.next(crtcCount)
-		|| !reader.next(holderCount))
+		|| !reader.next(read.playerTime) || !reader.next(read.givenBackTime) || !reader.nextHolder(read.setter)
+		|| !reader.next(crtcCount) || !reader.next(holderCount))
 		return false;
 	if (read.desktop.width <= 0 || read.desktop.height <= 0 || crtcCount > MostOfEach || holderCount > MostOfEach)
 		return false;
@@ -93,11 +108,11 @@ bool rdDecodeDesktopModeRecord(const long* items, unsigned long count, SRdDeskto
 			reader.next(output);
 		read.desktop.crtcs.push_back(crtc);
 	}
-	if (holderCount != count - reader.at)
+	if (holderCount * HolderItems != count - reader.at)
 		return false;
 	read.holders.resize(holderCount);
-	for (unsigned long& holder : read.holders)
-		reader.next(holder);
+	for (SRdHolder& holder : read.holders)
+		reader.nextHolder(holder);
 	record = read;
 	return true;
 }

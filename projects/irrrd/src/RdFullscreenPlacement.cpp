@@ -50,7 +50,64 @@ bool windowManagerRuns(Display* display)
 	XSetErrorHandler(before);
 	return !XErrorSeen && self == supporting;
 }
+//! Whether the window, a child of the root window, is the topmost one shown there; nothing
+//! when it is not the root's child.
+enum class EOnTop
+{
+	Yes,
+	No,
+	NotAChildOfRoot,
+};
+
+EOnTop onTopOfRoot(Display* display, Window window)
+{
+	Window root = 0, parent = 0;
+	Window* children = nullptr;
+	unsigned count = 0;
+	if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+		return EOnTop::NotAChildOfRoot;
+	// Windows that vanish in between answer with errors: only this question's come here.
+	XSync(display, False);
+	XErrorSeen = false;
+	const XErrorHandler before = XSetErrorHandler(&noteXError);
+	EOnTop onTop = EOnTop::NotAChildOfRoot;
+	// Bottom to top: the first shown window from the top decides.
+	for (unsigned i = count; i-- > 0 && onTop == EOnTop::NotAChildOfRoot;)
+	{
+		if (children[i] == window)
+		{
+			onTop = EOnTop::Yes;
+			break;
+		}
+		XWindowAttributes attributes = {};
+		XErrorSeen = false;
+		if (XGetWindowAttributes(display, children[i], &attributes) && !XErrorSeen
+			&& attributes.map_state == IsViewable && attributes.c_class == InputOutput)
+			onTop = EOnTop::No;
+	}
+	XSync(display, False);
+	XSetErrorHandler(before);
+	if (children)
+		XFree(children);
+	return onTop;
+}
 } // namespace
+
+bool rdIsWindowInFront(SDL_Window* window)
+{
+	if (!window)
+		return false;
+	const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.window)
+		return focused;
+	Display* display = info.info.x11.display;
+	if (windowManagerRuns(display))
+		return focused;
+	const EOnTop onTop = onTopOfRoot(display, info.info.x11.window);
+	return onTop == EOnTop::NotAChildOfRoot ? focused : onTop == EOnTop::Yes;
+}
 
 void rdCoverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& area)
 {

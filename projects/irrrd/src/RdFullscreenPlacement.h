@@ -13,4 +13,8 @@ struct SDL_Rect;
 //! or the window is not an X11 one.
 void rdCoverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& area);
 
+//! True when the window is the one in front: it has the focus, or, with no window manager (where
+//! nothing gives the focus), it is the topmost window shown on the screen.
+bool rdIsWindowInFront(SDL_Window* window);
+
 #endif

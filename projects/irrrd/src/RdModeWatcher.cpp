@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +57,20 @@ const XRRModeInfo* findModeInfo(const XRRScreenResources* resources, RRMode mode
 	return nullptr;
 }
 
+//! A mark no other start of a watcher has: random, and never 0. Without the kernel's randomness,
+//! the process's ID and the time of its start in nanoseconds, which no other start shares either.
+uint64_t newHolderMark()
+{
+	uint64_t mark = 0;
+	if (getrandom(&mark, sizeof(mark), GRND_NONBLOCK) != ssize_t(sizeof(mark)))
+	{
+		struct timespec now = {};
+		clock_gettime(CLOCK_BOOTTIME, &now);
+		mark = (uint64_t(getpid()) << 40) ^ (uint64_t(now.tv_sec) * 1000000000ULL + uint64_t(now.tv_nsec));
+	}
+	return mark ? mark : 1;
+}
+
 unsigned refreshOf(const XRRModeInfo& mode)
 {
 	const double dots = double(mode.hTotal) * double(mode.vTotal);
@@ -70,18 +87,23 @@ public:
 		holderAtom = XInternAtom(display, RD_MODE_HOLDER_PROPERTY, False);
 	}
 
-	//! Makes the holder window and enters it in the record, recording the desktop's mode when no
-	//! player holds one; false when the server has no RandR.
+	//! Makes the holder window and enters it in the record, taking what the display shows as the
+	//! desktop's mode unless it is at a configuration a player set; false when the server has no
+	//! RandR.
 	bool start()
 	{
 		int eventBase = 0, errorBase = 0;
 		if (!XRRQueryExtension(display, &eventBase, &errorBase))
 			return false;
 		XSetWindowAttributes attributes = {};
-		holder = XCreateWindow(display, root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
-		const long mark = 1;
-		XChangeProperty(display, holder, holderAtom, XA_CARDINAL, 32, PropModeReplace,
-			reinterpret_cast<const unsigned char*>(&mark), 1);
+		self.window = XCreateWindow(display, root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+		self.mark = newHolderMark();
+		const long mark[2] = { long(self.mark >> 32), long(self.mark & 0xffffffffU) };
+		XChangeProperty(display, self.window, holderAtom, XA_CARDINAL, 32, PropModeReplace,
+			reinterpret_cast<const unsigned char*>(mark), 2);
+		// Every change of the record comes as an event: a player that gave the desktop its mode
+		// back while this one is in front is seen at once.
+		XSelectInput(display, root, PropertyChangeMask);
 		if (failedSinceLastAsked(display))
 			return false;
 		SServerHold hold(display);
@@ -90,21 +112,35 @@ public:
 		if (!readConfig(now, time))
 			return false;
 		SRdDesktopModeRecord record;
-		const bool recorded = readRecord(record);
-		if (recorded)
+		if (readRecord(record))
 			keepLiveHolders(record);
-		// A display still at the mode of a player whose watcher is gone keeps the desktop's mode
-		// recorded before it; otherwise what the display shows now is the desktop's own.
-		if (!recorded || (record.holders.empty() && !record.atPlayerConfig(time)))
-			record = freshRecord(now);
-		record.holders.push_back(holder);
+		else
+			record = SRdDesktopModeRecord();
+		followDesktop(record, now, time);
+		record.holders.push_back(self);
 		writeRecord(record);
 		return true;
 	}
 
+	//! The player says whether it is in front: while it is, a desktop's mode that another player
+	//! gives back is taken over at once.
+	void setFront(bool isFront) { front = isFront; }
+
+	//! The record changed: when the player is in front and the display was given back to the
+	//! desktop's mode since, its mode is set again.
+	void recordChanged()
+	{
+		if (front)
+			takeMode(true);
+	}
+
 	//! Sets the player's mode on its display, unless the display is at the configuration this
 	//! player set already.
-	SRdModeAnswer take()
+	SRdModeAnswer take() { return takeMode(false); }
+
+	//! As take; with onlyWhereGivenBack, only while the display is at the desktop's mode as a
+	//! player gave it back, nobody having changed it since (the user's own change stands).
+	SRdModeAnswer takeMode(bool onlyWhereGivenBack)
 	{
 		SServerHold hold(display);
 		SRdScreenConfig now;
@@ -115,13 +151,16 @@ public:
 		if (!readRecord(record))
 		{
 			// Deleted by another client: what the display shows now is all there is to go by.
-			record = freshRecord(now);
-			record.holders.push_back(holder);
+			record = SRdDesktopModeRecord();
+			record.holders.push_back(self);
 		}
+		if (onlyWhereGivenBack && !record.atGivenBackConfig(time))
+			return SRdModeAnswer();
+		followDesktop(record, now, time);
 		const SRdCrtcConfig* crtc = playerCrtc(now);
 		if (!crtc)
 			return SRdModeAnswer();
-		if (record.setter == holder && record.atPlayerConfig(time))
+		if (record.setter == self && record.atPlayerConfig(time))
 			return answerFor(*crtc);
 		SRdScreenConfig target = now;
 		if (!setMode(target, crtc->crtc))
@@ -139,7 +178,8 @@ public:
 		if (!readConfig(after, time))
 			return SRdModeAnswer();
 		record.playerTime = time;
-		record.setter = holder;
+		record.setter = self;
+		record.givenBackTime = 0;
 		writeRecord(record);
 		const SRdCrtcConfig* set = after.find(crtc->crtc);
 		SRdModeAnswer answer = set ? answerFor(*set) : SRdModeAnswer();
@@ -157,14 +197,14 @@ public:
 		SRdDesktopModeRecord record;
 		if (!readConfig(now, time) || !readRecord(record))
 			return SRdModeAnswer();
-		const bool ours = record.setter == holder && record.atPlayerConfig(time);
+		const bool ours = record.setter == self && record.atPlayerConfig(time);
 		if (ours)
 		{
 			if (!restore(now, record))
 				return SRdModeAnswer();
-			record.playerTime = record.setter = 0;
-			writeRecord(record);
 			readConfig(now, time);
+			markGivenBack(record, time);
+			writeRecord(record);
 		}
 		const SRdCrtcConfig* crtc = playerCrtc(now);
 		SRdModeAnswer answer = crtc ? answerFor(*crtc) : SRdModeAnswer();
@@ -185,26 +225,43 @@ public:
 		SRdDesktopModeRecord record;
 		if (!readConfig(now, time) || !readRecord(record))
 			return false;
-		record.holders.erase(std::remove(record.holders.begin(), record.holders.end(), holder), record.holders.end());
+		record.holders.erase(std::remove(record.holders.begin(), record.holders.end(), self), record.holders.end());
 		keepLiveHolders(record);
-		const bool setterGone = record.setter == holder
+		const bool setterGone = record.setter == self
 			|| std::find(record.holders.begin(), record.holders.end(), record.setter) == record.holders.end();
 		bool restored = false;
 		if (record.atPlayerConfig(time) && setterGone)
 		{
 			refused = !restore(now, record);
 			restored = !refused;
-			if (restored)
-				record.playerTime = record.setter = 0;
+			if (restored && readConfig(now, time))
+				markGivenBack(record, time);
 		}
 		if (record.holders.empty())
 			XDeleteProperty(display, root, recordAtom);
 		else
 			writeRecord(record);
-		XDestroyWindow(display, holder);
-		holder = 0;
+		XDestroyWindow(display, self.window);
+		self = SRdHolder();
 		return restored;
 	}
+
+	//! Takes the X events that came; a change of the record is followed.
+	void followEvents()
+	{
+		bool recordTouched = false;
+		while (XPending(display) > 0)
+		{
+			XEvent event;
+			XNextEvent(display, &event);
+			if (event.type == PropertyNotify && event.xproperty.window == root && event.xproperty.atom == recordAtom)
+				recordTouched = true;
+		}
+		if (recordTouched)
+			recordChanged();
+	}
+
+	int connection() const { return ConnectionNumber(display); }
 
 	long desktopWidth() const { return lastDesktop.width; }
 	long desktopHeight() const { return lastDesktop.height; }
@@ -291,36 +348,54 @@ private:
 		lastDesktop = record.desktop;
 	}
 
-	SRdDesktopModeRecord freshRecord(const SRdScreenConfig& now)
+	//! What the display shows while it is not at a configuration a player set is the desktop's
+	//! own, whoever set it: the record follows it.
+	static void followDesktop(SRdDesktopModeRecord& record, const SRdScreenConfig& now, unsigned long time)
 	{
-		SRdDesktopModeRecord record;
+		if (record.atPlayerConfig(time))
+			return;
 		record.desktop = now;
-		return record;
+		record.setter = SRdHolder();
+		record.playerTime = 0;
 	}
 
-	//! Leaves only the holders whose window is still there with its mark: a holder's window goes
-	//! with its watcher's connection.
+	//! The desktop has its mode back from a player, at the configuration time given.
+	static void markGivenBack(SRdDesktopModeRecord& record, unsigned long time)
+	{
+		record.setter = SRdHolder();
+		record.playerTime = 0;
+		record.givenBackTime = time;
+	}
+
+	//! Leaves only the holders whose window is still there with their mark: a holder's window goes
+	//! with its watcher's connection, and X may have given its ID to a window of another's since.
 	void keepLiveHolders(SRdDesktopModeRecord& record)
 	{
-		std::vector<unsigned long> live;
-		for (const unsigned long each : record.holders)
-			if (each == holder || isLiveHolder(each))
+		std::vector<SRdHolder> live;
+		for (const SRdHolder& each : record.holders)
+			if (each == self || isLiveHolder(each))
 				live.push_back(each);
 		record.holders = live;
 	}
 
-	bool isLiveHolder(unsigned long window)
+	bool isLiveHolder(const SRdHolder& holder)
 	{
 		Atom type = 0;
 		int format = 0;
 		unsigned long count = 0, after = 0;
 		unsigned char* data = nullptr;
 		failedSinceLastAsked(display);
-		const int got = XGetWindowProperty(display, Window(window), holderAtom, 0, 1, False, AnyPropertyType, &type,
+		const int got = XGetWindowProperty(display, Window(holder.window), holderAtom, 0, 2, False, XA_CARDINAL, &type,
 			&format, &count, &after, &data);
+		uint64_t mark = 0;
+		if (got == Success && data && type == XA_CARDINAL && format == 32 && count == 2 && after == 0)
+		{
+			const long* halves = reinterpret_cast<const long*>(data);
+			mark = (uint64_t(uint32_t(halves[0])) << 32) | uint64_t(uint32_t(halves[1]));
+		}
 		if (data)
 			XFree(data);
-		return !failedSinceLastAsked(display) && got == Success && type != 0;
+		return !failedSinceLastAsked(display) && mark != 0 && mark == holder.mark;
 	}
 
 	//! The active CRTC at the player's display's corner, else the first active one.
@@ -502,7 +577,8 @@ private:
 	Window root;
 	SRdWantedMode wanted;
 	Atom recordAtom = 0, holderAtom = 0;
-	Window holder = 0;
+	SRdHolder self; //!< this watcher's holder
+	bool front = false; //!< the player said it is in front
 	int maxWidth = INT_MAX, maxHeight = INT_MAX;
 	SRdScreenConfig lastDesktop;
 };
@@ -602,12 +678,31 @@ int rdRunModeWatcher(int argc, char** argv)
 		XCloseDisplay(display);
 		return 1;
 	}
-	for (char command = nextCommand(); command; command = nextCommand())
+	for (;;)
 	{
+		watcher.followEvents();
+		struct pollfd ready[2] = { { STDIN_FILENO, POLLIN, 0 }, { watcher.connection(), POLLIN, 0 } };
+		if (poll(ready, 2, -1) < 0)
+		{
+			if (errno == EINTR)
+				continue;
+			break;
+		}
+		if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR)))
+			continue;
+		const char command = nextCommand();
+		if (!command)
+			break;
 		if (command == RD_MODE_TAKE)
+		{
+			watcher.setFront(true);
 			answer(watcher.take());
+		}
 		else if (command == RD_MODE_GIVE_BACK)
+		{
+			watcher.setFront(false);
 			answer(watcher.giveBack());
+		}
 		else
 			answer(SRdModeAnswer());
 	}

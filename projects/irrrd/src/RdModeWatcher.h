@@ -7,11 +7,13 @@
 //
 // Every player's watcher on one display keeps to one record on the root window
 // (RdDesktopModeRecord.h), read and changed only while it holds the X server: the desktop's own
-// mode is recorded once, by the first player that changes it, and forgotten when the last player
-// that may give it back has ended. A player gives the desktop its mode back only while the display
-// is still at the configuration it set itself (RandR's configuration time, and the player that set
-// it): a player that went to the background, or one that ended, never undoes a mode that another
-// player, or another program, set since.
+// mode is what the display shows whenever it is not at a configuration a player set, and the record
+// is forgotten when the last player that may give it back has ended. A player gives the desktop its
+// mode back only while the display is still at the configuration it set itself (RandR's
+// configuration time, and the player that set it): a player that went to the background, or one
+// that ended, never undoes a mode that another player, or another program, set since. While its
+// player is in front (its last command was to take its mode), the watcher follows the record: when
+// another player gives the desktop its mode back, it sets its player's mode again at once.
 //
 // It talks with the player through two pipes: commands come on standard input, one byte each;
 // each is answered with an SRdModeAnswer on descriptor 3, the first (unasked) once it knows the

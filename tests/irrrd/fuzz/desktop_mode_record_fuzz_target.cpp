@@ -24,12 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	size_t outputs = 0;
 	for (const SRdCrtcConfig& crtc : record.desktop.crtcs)
 		outputs += crtc.outputs.size();
-	if (record.desktop.crtcs.size() * 8 + outputs + record.holders.size() + 10 != items.size())
+	if (record.desktop.crtcs.size() * 8 + outputs + record.holders.size() * 3 + 13 != items.size())
 		std::abort();
 	const std::vector<long> again = rdEncodeDesktopModeRecord(record);
 	SRdDesktopModeRecord reread;
-	if (!rdDecodeDesktopModeRecord(again.data(), again.size(), reread) || reread.holders != record.holders
-		|| reread.desktop.crtcs.size() != record.desktop.crtcs.size() || reread.playerTime != record.playerTime)
+	if (!rdDecodeDesktopModeRecord(again.data(), again.size(), reread) || !(reread.holders == record.holders) || reread.setter != record.setter
+		|| reread.desktop.crtcs.size() != record.desktop.crtcs.size() || reread.playerTime != record.playerTime
+		|| reread.givenBackTime != record.givenBackTime)
 		std::abort();
 	return 0;
 }
