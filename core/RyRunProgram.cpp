@@ -98,11 +98,12 @@ void closeOthers(std::initializer_list<int> kept)
 	_exit(127);
 }
 
-//! Sends the signal to each child the guard has now. What the program left running comes to the
-//! guard, a subreaper, when its parent ends, also when it left the group (setsid, a daemon's
-//! double fork). False when the list cannot be read. The IDs are safe to signal: a child's ID is
-//! not reused before the guard reaps it, and only the guard does.
-bool signalChildren(int signal)
+//! Calls visit with the ID of each child the guard has now. What the program left running comes
+//! to the guard, a subreaper, when its parent ends, also when it left the group (setsid, a
+//! daemon's double fork). False when the list cannot be read. The IDs are safe to signal: a
+//! child's ID is not reused before the guard reaps it, and only the guard does.
+template <typename FVisit>
+bool forEachChild(FVisit visit)
 {
 	const int list = open("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
 	if (list < 0)
@@ -118,27 +119,83 @@ bool signalChildren(int signal)
 				child = child * 10 + (text[i] - '0');
 			else if (child > 0)
 			{
-				kill(child, signal);
+				visit(child);
 				child = 0;
 			}
 		}
 	}
 	if (child > 0)
-		kill(child, signal);
+		visit(child);
 	close(list);
 	return got == 0;
+}
+
+//! The guard's children that had their SIGTERM, so that none gets a second: a program that
+//! handles the stop may take a second one as "end at once" (the player does). Fixed in size, as
+//! the guard allocates nothing; an ID is forgotten when its child is reaped, before it can be
+//! reused.
+struct STermedChildren
+{
+	static const int Capacity = 256;
+	pid_t ids[Capacity];
+	int count = 0;
+
+	bool has(pid_t child) const
+	{
+		for (int i = 0; i < count; ++i)
+			if (ids[i] == child)
+				return true;
+		return false;
+	}
+
+	//! False when the table is full.
+	bool remember(pid_t child)
+	{
+		if (count == Capacity)
+			return false;
+		ids[count++] = child;
+		return true;
+	}
+
+	void forget(pid_t child)
+	{
+		for (int i = 0; i < count; ++i)
+			if (ids[i] == child)
+			{
+				ids[i] = ids[--count];
+				return;
+			}
+	}
+};
+
+//! While the group ends: SIGTERM to each child that has not had it. One still in the guard's
+//! group had it with the group's. One the table has no room for waits for the kill round.
+void termNewChildren(STermedChildren& termed)
+{
+	const pid_t group = getpid();
+	forEachChild([&](pid_t child) {
+		if (termed.has(child) || !termed.remember(child))
+			return;
+		if (getpgid(child) != group)
+			kill(child, RY_CHILD_STOP_SIGNAL);
+	});
 }
 
 //! After the grace: SIGKILL to each child, and so, round by round, to whatever comes to the
 //! guard when its parent ends. Without the list, to the group, which ends the guard too.
 void killLeftovers()
 {
-	if (!signalChildren(SIGKILL))
+	if (!forEachChild([](pid_t child) { kill(child, SIGKILL); }))
 		kill(0, SIGKILL);
 }
 
 // How long the guard waits for a killed child's end before it looks for leftovers again.
 const int64_t KillRoundMs = 100;
+
+// While the group ends, how often the guard looks for what came to it since. A process comes
+// when its parent ends, which the guard hears of (SIGCHLD) only when that parent was its own
+// child.
+const int64_t LookAgainMs = 30;
 
 int64_t nowMs()
 {
@@ -151,8 +208,9 @@ int64_t nowMs()
 //! program leaves behind (a child subreaper). It starts the program, reports how it ended as
 //! soon as it ended, then ends the rest of the group, so that nothing the program started holds
 //! its output or outlives it. A stop (SIGTERM to the group), or the player's death, whatever
-//! ended it (the guard's parent-death signal is SIGTERM too), ends the group: SIGTERM first,
-//! SIGKILL after a grace to whatever the program left, in the group or not. The guard ends
+//! ended it (the guard's parent-death signal is SIGTERM too), ends the group: SIGTERM first, to
+//! the group and, once each, to whatever left it and is or becomes the guard's child before the
+//! grace ends; then SIGKILL to whatever the program left, in the group or not. The guard ends
 //! when nothing is left.
 [[noreturn]] void runGuard(const SGuardPlan& plan)
 {
@@ -214,12 +272,13 @@ int64_t nowMs()
 		_exit(0);
 	}
 	int64_t killAt = -1; // while the group is ending: when what is left of it is killed
+	STermedChildren termed;
 	const auto endGroup = [&] {
 		if (killAt >= 0)
 			return;
 		// The guard gets its own SIGTERM back, and takes it here as already done.
 		kill(0, RY_CHILD_STOP_SIGNAL);
-		signalChildren(RY_CHILD_STOP_SIGNAL); // those that left the group
+		termNewChildren(termed); // those that left the group
 		killAt = nowMs() + RY_CHILD_STOP_GRACE_MS;
 	};
 	for (;;)
@@ -235,6 +294,8 @@ int64_t nowMs()
 				killLeftovers();
 				left = KillRoundMs;
 			}
+			else if (left > LookAgainMs)
+				left = LookAgainMs;
 			const struct timespec timeout = {time_t(left / 1000), long(left % 1000) * 1000000};
 			signal = sigtimedwait(&waited, nullptr, &timeout);
 		}
@@ -248,6 +309,7 @@ int64_t nowMs()
 		int status = 0;
 		while ((ended = waitpid(-1, &status, WNOHANG)) > 0)
 		{
+			termed.forget(ended);
 			if (ended != program)
 				continue;
 			// At once: the player goes on with the answer while the rest of the group ends.
@@ -257,6 +319,10 @@ int64_t nowMs()
 		}
 		if (ended < 0 && errno == ECHILD)
 			break;
+		// What came since, when a parent of it ended: its SIGTERM before the grace's end, as
+		// what the program left gets it when the program ends first.
+		if (killAt >= 0 && nowMs() < killAt)
+			termNewChildren(termed);
 	}
 	_exit(0);
 }

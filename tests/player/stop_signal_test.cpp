@@ -792,6 +792,13 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 	const std::string answered = "while [ ! -e \"$(dirname \"$0\")/answer\" ]; do sleep 0.05; done\n";
 	// Ignored from its fork on: a SIGTERM that comes at once cannot end it.
 	const std::string ignoringLeftover = "trap '' TERM\nsleep 600 &\ntrap - TERM\n";
+	// In a session of its own, so outside the dialog's group and still the wrapper's child when a
+	// stop comes: it writes a line to got-term for each SIGTERM and goes on, so that only the
+	// grace's end kills it. The wrapper goes on once the trap is in.
+	const std::string termCountingLeftover =
+		"setsid sh -c 'trap \"echo >> \\\"$1/got-term\\\"\" TERM; touch \"$1/leftover-ready\"; "
+		"while :; do sleep 0.05; done' leftover \"$(dirname \"$0\")\" &\n"
+		"while [ ! -e \"$(dirname \"$0\")/leftover-ready\" ]; do sleep 0.05; done\n";
 	const struct
 	{
 		const char* what;
@@ -802,6 +809,9 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		//! The player runs a script that marks its box's return: the last process listed (one that
 		//! ignores SIGTERM, so that only the grace's end kills it) must still be there then.
 		bool goesOnBeforeTheLeftoverEnds = false;
+		//! The last process listed writes a line to got-term for each SIGTERM it gets: it must have
+		//! got exactly one before the grace's end, however it came to the guard.
+		bool leftoverCountsItsTerms = false;
 	} rows[] = {
 		{"player and guard killed at once", nullptr, standIn("", "$$", "exec sleep 600\n"), EDialogEnd::KillPlayerAndGuard,
 		 -SIGKILL},
@@ -830,6 +840,14 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		 standIn(ignoringLeftover, "$$ $!", answered), EDialogEnd::Answer, 0, true},
 		{"a leftover in a session of its own, the box answered", nullptr, standIn("setsid sleep 600 &\n", "$$ $!", answered),
 		 EDialogEnd::Answer, 255},
+		// The leftover comes to the guard only when the wrapper ends of the stop, after the guard
+		// began to end the group.
+		{"a leftover in a session of its own, stopped", nullptr, standIn(termCountingLeftover, "$$ $!", "exec sleep 600\n"),
+		 EDialogEnd::StopPlayer, 128 + SIGTERM, false, true},
+		{"a leftover in a session of its own, the box answered, counted", nullptr,
+		 standIn(termCountingLeftover, "$$ $!", answered), EDialogEnd::Answer, 255, false, true},
+		{"a leftover in a session of its own, a box without exec, the player alone killed", nullptr,
+		 standIn(termCountingLeftover, "$$ $!", "sleep 600\n"), EDialogEnd::KillPlayer, -SIGKILL, false, true},
 	};
 	STempFolder dialogs;
 	const std::string withDialogs =
@@ -839,6 +857,8 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		SCOPED_TRACE(row.what);
 		std::filesystem::remove(dialogs.file("dialog.pids"));
 		std::filesystem::remove(dialogs.file("answer"));
+		std::filesystem::remove(dialogs.file("leftover-ready"));
+		std::filesystem::remove(dialogs.file("got-term"));
 		dialogs.write("zenity", row.dialog);
 		chmod(dialogs.file("zenity").c_str(), 0755);
 		STempFolder folder;
@@ -905,6 +925,14 @@ TEST_F(StopSignalBoxTest, DialogGoesWhateverTheStartAndTheDialogDo)
 		                           : WIFEXITED(status) && WEXITSTATUS(status) == row.status)
 			<< statusText(status);
 		expectGone(dialog, "a process of the dialog outlived the program");
+		if (row.leftoverCountsItsTerms)
+		{
+			std::ifstream marks(dialogs.file("got-term"));
+			int terms = 0;
+			for (std::string line; std::getline(marks, line);)
+				++terms;
+			EXPECT_EQ(1, terms) << "SIGTERMs the leftover got before its SIGKILL";
+		}
 	}
 }
 
