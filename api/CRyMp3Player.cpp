@@ -49,16 +49,12 @@ off_t seekMapped(void* handle, off_t offset, int whence)
 	return target;
 }
 
-bool mapFile(const char* fileName, CRyMp3Player::SMappedFile& file)
+bool mapDescriptor(int fd, CRyMp3Player::SMappedFile& file)
 {
-	const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return false;
 	struct stat info;
 	void* data = MAP_FAILED;
-	if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+	if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
 		data = mmap(0, (size_t)info.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
-	::close(fd);
 	if (data == MAP_FAILED)
 		return false;
 	file.data = static_cast<const unsigned char*>(data);
@@ -100,10 +96,24 @@ int CRyMp3Player::open(const char* fileName)
 {
 	if (Loaded)
 		return 0;
-	if (!Usable || !fileName || !initDecoderLibrary())
+	if (!fileName)
+		return -1;
+	const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	const int result = openDescriptor(fd);
+	::close(fd);
+	return result;
+}
+
+int CRyMp3Player::openDescriptor(int descriptor)
+{
+	if (Loaded)
+		return 0;
+	if (!Usable || !initDecoderLibrary())
 		return -1;
 
-	if (!mapFile(fileName, Source))
+	if (!mapDescriptor(descriptor, Source))
 		return -1;
 	int error = MPG123_OK;
 	mpg123_handle* decoder = mpg123_new(0, &error);

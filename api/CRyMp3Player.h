@@ -25,6 +25,9 @@ public:
 	//! Opens the file and scans it for its exact length and seek points. A file in which no
 	//! MPEG audio frame decodes is refused. 0 when loaded, else -1.
 	int open(const char* fileName);
+	//! As open, for the file open under the descriptor, which stays the caller's: the player
+	//! maps the file and needs the descriptor no longer.
+	int openDescriptor(int descriptor);
 	//! Plays from the current position (nothing more once the end was reached).
 	void run();
 	void pause();

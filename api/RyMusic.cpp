@@ -16,7 +16,8 @@ namespace
 SRyIdTable* MusicList = 0;
 bool ExitCleanupRegistered = false;
 
-// Players are closed before their copies go, so no device reads a deleted file.
+// Players are closed before their copies: the disk space of a copy is given back once both its
+// descriptor and the player's mapping of it are gone.
 void releaseMusic(SRyMusic* music)
 {
 	if (music->player)
@@ -142,16 +143,14 @@ int ryLoadMusic(const char* fileName, int id)
 	{
 		std::unique_ptr<unsigned char[]> bytes;
 		int size = 0;
-		char extension[32];
 		if (readWholeFile(fileName, bytes, size))
 		{
 			registerExitCleanup();
-			music->tempFileIndex = ryWriteMusicTempFile(ryGetMusicTempFiles(), bytes.get(), (unsigned)size,
-				ryMusicTempExtension(fileName, extension, sizeof(extension)));
+			music->tempFileIndex = ryWriteMusicTempFile(ryGetMusicTempFiles(), bytes.get(), (unsigned)size);
 		}
 		if (music->tempFileIndex < 0)
 			rySetLastError(2, "LoadMusic ID %d : Cannot load file '%s'", id, fileName);
-		else if (music->player->open(ryGetMusicTempFile(ryGetMusicTempFiles(), music->tempFileIndex)) != 0)
+		else if (music->player->openDescriptor(ryGetMusicTempDescriptor(ryGetMusicTempFiles(), music->tempFileIndex)) != 0)
 			rySetLastError(-1, "Failed to load mp3");
 		else
 			loaded = true;

@@ -1,6 +1,5 @@
 #include "RyMusicTempFiles.h"
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,22 +12,13 @@ namespace
 {
 SRyMusicTempFiles ProcessTempFiles;
 
-const unsigned RY_MUSIC_TEMP_EXTENSION_MAX = 16;
+const char* const RY_MUSIC_TEMP_PREFIX = "RY_XXXXXX";
 
 int fail(const char* reason)
 {
 	std::printf("ERROR : %s\n", reason);
 	std::fflush(stdout);
 	return -1;
-}
-
-bool isUsableExtension(const char* extension)
-{
-	const size_t length = std::strlen(extension);
-	bool usable = length > 0 && length <= RY_MUSIC_TEMP_EXTENSION_MAX;
-	for (size_t i = 0; usable && i < length; ++i)
-		usable = std::isalnum((unsigned char)extension[i]) != 0;
-	return usable;
 }
 
 bool writeAll(int fd, const unsigned char* bytes, size_t size)
@@ -47,6 +37,25 @@ bool writeAll(int fd, const unsigned char* bytes, size_t size)
 	}
 	return true;
 }
+
+//! A unique file made and unnamed at once: between the two steps only a kill leaves it behind.
+int createRemovedAtOnce(const char* folder)
+{
+	char name[PATH_MAX];
+	const int length = std::snprintf(name, sizeof(name), "%s/%s", folder, RY_MUSIC_TEMP_PREFIX);
+	if (length < 0 || length >= (int)sizeof(name))
+		return -1;
+	// mkostemp makes the file 0600 and only when no such name exists.
+	const int fd = mkostemp(name, O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	if (::unlink(name) != 0)
+	{
+		::close(fd);
+		return -1;
+	}
+	return fd;
+}
 } // namespace
 
 SRyMusicTempFiles* ryGetMusicTempFiles()
@@ -54,31 +63,27 @@ SRyMusicTempFiles* ryGetMusicTempFiles()
 	return &ProcessTempFiles;
 }
 
-const char* ryMusicTempExtension(const char* fileName, char* buffer, unsigned bufferSize)
+int ryCreateNamelessFile(const char* folder, bool tmpfile)
 {
-	const char* fallback = "tmp";
-	const char* name = fileName ? fileName : "";
-	// Only the last path component counts: a '.' in a folder name ("music.v2/track") must not
-	// put a separator into the copy's name.
-	for (const char* p = name; *p; ++p)
-		if (*p == '/' || *p == '\\' || *p == ':')
-			name = p + 1;
-	const char* dot = std::strrchr(name, '.');
-	const char* extension = dot && isUsableExtension(dot + 1) ? dot + 1 : fallback;
-	const size_t length = std::strlen(extension);
-	if (!buffer || bufferSize <= length)
-		return fallback;
-	std::memcpy(buffer, extension, length + 1);
-	return buffer;
+	if (!folder)
+		return -1;
+	if (tmpfile)
+	{
+		// O_EXCL: the file can never be linked into a folder later either.
+		const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+		if (fd >= 0)
+			return fd;
+	}
+	return createRemovedAtOnce(folder);
 }
 
-int ryWriteMusicTempFile(SRyMusicTempFiles* table, const void* bytes, unsigned size, const char* extension)
+int ryWriteMusicTempFile(SRyMusicTempFiles* table, const void* bytes, unsigned size)
 {
 	if (!table || (!bytes && size))
 		return -1;
 	int index = -1;
 	for (int i = 0; i < RY_MUSIC_TEMP_FILE_SLOTS; ++i)
-		if (!table->names[i])
+		if (!table->slots[i].used)
 		{
 			index = i;
 			break;
@@ -86,65 +91,38 @@ int ryWriteMusicTempFile(SRyMusicTempFiles* table, const void* bytes, unsigned s
 	if (index < 0)
 		return fail("no free temporary file slot");
 
-	// The extension ends up in a path: anything but letters and digits could leave the folder.
-	const char* ext = extension && isUsableExtension(extension) ? extension : "tmp";
-
 	const char* folder = std::getenv("TMPDIR");
 	if (!folder || !folder[0])
 		folder = "/tmp";
-	char base[PATH_MAX];
-	const int baseLength = std::snprintf(base, sizeof(base), "%s/RY_XXXXXX", folder);
-	if (baseLength < 0 || baseLength >= (int)sizeof(base))
+	if (std::strlen(folder) + 1 + std::strlen(RY_MUSIC_TEMP_PREFIX) >= PATH_MAX)
 		return fail("GetTempPath failed");
-	// mkstemp reserves a unique stem; the copy itself is "<stem>_<slot>.<extension>", made
-	// only when no such file exists, so another program's file is never taken over.
-	const int stemFile = mkstemp(base);
-	if (stemFile < 0)
-		return fail("GetTempFileName failed");
-	::close(stemFile);
-	::unlink(base);
-
-	char name[PATH_MAX];
-	const int nameLength = std::snprintf(name, sizeof(name), "%s_%d.%s", base, index, ext);
-	if (nameLength < 0 || nameLength >= (int)sizeof(name))
-		return fail("GetTempFileName failed");
-	const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+	const int fd = ryCreateNamelessFile(folder, true);
 	if (fd < 0)
-		return fail("Second CreateFile failed");
+		return fail("GetTempFileName failed");
 	if (!writeAll(fd, static_cast<const unsigned char*>(bytes), size))
 	{
 		::close(fd);
-		::unlink(name);
 		return fail("WriteFile failed");
 	}
-	if (::close(fd) != 0)
-	{
-		::unlink(name);
-		return fail("CloseHandle(hTempFile) failed");
-	}
-	table->names[index] = strdup(name);
-	if (!table->names[index])
-	{
-		::unlink(name);
-		return fail("out of memory");
-	}
+	table->slots[index].used = true;
+	table->slots[index].descriptor = fd;
 	return index;
 }
 
 void ryDeleteMusicTempFile(SRyMusicTempFiles* table, int index)
 {
-	if (!table || index < 0 || index >= RY_MUSIC_TEMP_FILE_SLOTS || !table->names[index])
+	if (!table || index < 0 || index >= RY_MUSIC_TEMP_FILE_SLOTS || !table->slots[index].used)
 		return;
-	::unlink(table->names[index]);
-	std::free(table->names[index]);
-	table->names[index] = 0;
+	::close(table->slots[index].descriptor);
+	table->slots[index].used = false;
+	table->slots[index].descriptor = -1;
 }
 
-const char* ryGetMusicTempFile(SRyMusicTempFiles* table, int index)
+int ryGetMusicTempDescriptor(const SRyMusicTempFiles* table, int index)
 {
-	if (!table || index < 0 || index >= RY_MUSIC_TEMP_FILE_SLOTS)
-		return 0;
-	return table->names[index];
+	if (!table || index < 0 || index >= RY_MUSIC_TEMP_FILE_SLOTS || !table->slots[index].used)
+		return -1;
+	return table->slots[index].descriptor;
 }
 
 void ryDeleteAllMusicTempFiles(SRyMusicTempFiles* table)

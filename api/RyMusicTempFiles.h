@@ -1,33 +1,43 @@
 // Temporary copies of the musics: the decoder plays files on disk, while the musics may come
-// from a mounted archive. Each copy takes one of 100 slots of a process-wide table.
+// from a mounted archive. Each copy takes one of 100 slots of a process-wide table. A copy has no
+// name in any folder: it lives while its descriptor (or a mapping of it) is open, so a player
+// that is killed leaves nothing on disk.
 #ifndef RY_MUSIC_TEMP_FILES_H_INCLUDED
 #define RY_MUSIC_TEMP_FILES_H_INCLUDED
 
 const int RY_MUSIC_TEMP_FILE_SLOTS = 100;
 
-//! Names of the copies on disk; a null name is a free slot.
-struct SRyMusicTempFiles
+//! One copy: its descriptor, open for reading and writing and closed on exec.
+struct SRyMusicTempFile
 {
-	char* names[RY_MUSIC_TEMP_FILE_SLOTS];
+	//! False for a free slot (a zeroed table is all free: 0 is a valid descriptor).
+	bool used;
+	int descriptor;
 };
 
-//! The process's table. Every copy still listed at exit is deleted then.
+struct SRyMusicTempFiles
+{
+	SRyMusicTempFile slots[RY_MUSIC_TEMP_FILE_SLOTS];
+};
+
+//! The process's table. Every copy still listed at exit is closed then.
 SRyMusicTempFiles* ryGetMusicTempFiles();
 
-//! Writes the bytes to a new file "<temp folder>/RY_XXXXXX_<slot>.<extension>" (mode 0600,
-//! never an existing file) in the first free slot. An extension that is empty, longer than 16
-//! characters or not only letters and digits becomes "tmp". The temp folder is $TMPDIR or /tmp.
-//! The slot index, or -1 with "ERROR : <reason>" on standard output.
-int ryWriteMusicTempFile(SRyMusicTempFiles* table, const void* bytes, unsigned size, const char* extension);
-//! Deletes the file of the slot and frees it; nothing for a free or out-of-range slot.
+//! Writes the bytes to a new nameless file in the temp folder ($TMPDIR, or /tmp when unset or
+//! empty; mode 0600, never an existing file) in the first free slot. The slot index, or -1 with
+//! "ERROR : <reason>" on standard output.
+int ryWriteMusicTempFile(SRyMusicTempFiles* table, const void* bytes, unsigned size);
+//! Closes the slot's copy and frees the slot; nothing for a free or out-of-range slot.
 void ryDeleteMusicTempFile(SRyMusicTempFiles* table, int index);
-//! The name of the slot's file, or null (free slot, index out of range).
-const char* ryGetMusicTempFile(SRyMusicTempFiles* table, int index);
-//! Deletes every listed copy.
+//! The descriptor of the slot's copy, or -1 (free slot, index out of range).
+int ryGetMusicTempDescriptor(const SRyMusicTempFiles* table, int index);
+//! Closes every listed copy.
 void ryDeleteAllMusicTempFiles(SRyMusicTempFiles* table);
 
-//! The extension a copy of the named file gets: the text after the last '.' of the last path
-//! component when it is 1..16 letters and digits, else "tmp".
-const char* ryMusicTempExtension(const char* fileName, char* buffer, unsigned bufferSize);
+//! A new file in folder that has no name there, open for reading and writing, mode 0600, closed
+//! on exec; -1 when none could be made. With O_TMPFILE (where the folder's file system has it)
+//! the file never had a name; otherwise, or when tmpfile is false, it is made under a unique
+//! name that is removed at once.
+int ryCreateNamelessFile(const char* folder, bool tmpfile);
 
 #endif

@@ -1,5 +1,5 @@
 // Shared by the music tests: the encoded tone, a scratch temp folder that $TMPDIR points at
-// (so the music copies can be counted), and the pitch of decoded samples.
+// (so anything the music leaves there shows), and the pitch of decoded samples.
 #ifndef RY_MUSIC_TEST_SUPPORT_H_INCLUDED
 #define RY_MUSIC_TEST_SUPPORT_H_INCLUDED
 
@@ -21,7 +21,8 @@ inline std::string readFileBytes(const std::string& path)
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-//! A scratch folder that $TMPDIR points at while it lives.
+//! A scratch folder whose subfolder "tmp" $TMPDIR points at while it lives: the tests' own
+//! files go beside it, so whatever is in it was left there by the music.
 struct TempFolderAsTmpdir : TempDir
 {
 	std::string previous;
@@ -32,7 +33,8 @@ struct TempFolderAsTmpdir : TempDir
 		hadPrevious = old != 0;
 		if (old)
 			previous = old;
-		setenv("TMPDIR", str().c_str(), 1);
+		std::filesystem::create_directories(tempFolder());
+		setenv("TMPDIR", tempFolder().c_str(), 1);
 	}
 	~TempFolderAsTmpdir()
 	{
@@ -41,16 +43,13 @@ struct TempFolderAsTmpdir : TempDir
 		else
 			unsetenv("TMPDIR");
 	}
-	//! The music copies in the folder ("RY_*"), sorted.
-	std::vector<std::string> copies() const
+	std::string tempFolder() const { return (path / "tmp").string(); }
+	//! Every name in the temp folder, sorted.
+	std::vector<std::string> leftovers() const
 	{
 		std::vector<std::string> names;
-		for (const auto& entry : std::filesystem::directory_iterator(path))
-		{
-			const std::string name = entry.path().filename().string();
-			if (name.rfind("RY_", 0) == 0)
-				names.push_back(name);
-		}
+		for (const auto& entry : std::filesystem::directory_iterator(tempFolder()))
+			names.push_back(entry.path().filename().string());
 		std::sort(names.begin(), names.end());
 		return names;
 	}

@@ -1,5 +1,6 @@
 // The music commands over the registry: playback on the dummy driver's clock, volume, bad
-// inputs with their messages, and the temporary copies, which never outlive their musics.
+// inputs with their messages, and the temporary copies, which have no name on disk and never
+// outlive their musics.
 #include "CRyMp3Player.h"
 #include "MusicTestSupport.h"
 #include "RyFile.h"
@@ -13,10 +14,14 @@
 #include <irrlicht.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <cstdlib>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -38,6 +43,30 @@ std::string lastError(int* code)
 	return text ? text : "";
 }
 
+//! Slots of the process's table that hold a copy.
+int usedSlots()
+{
+	int used = 0;
+	for (int i = 0; i < RY_MUSIC_TEMP_FILE_SLOTS; ++i)
+		used += ryGetMusicTempDescriptor(ryGetMusicTempFiles(), i) >= 0 ? 1 : 0;
+	return used;
+}
+
+//! The whole file open under the descriptor; empty when it cannot be read.
+std::string bytesOf(int fd)
+{
+	struct stat info;
+	if (fd < 0 || fstat(fd, &info) != 0)
+		return std::string();
+	std::string bytes((size_t)info.st_size, '\0');
+	return pread(fd, &bytes[0], bytes.size(), 0) == (ssize_t)bytes.size() ? bytes : std::string();
+}
+
+std::string bytesOfSlot(int index)
+{
+	return bytesOf(ryGetMusicTempDescriptor(ryGetMusicTempFiles(), index));
+}
+
 class MusicTest : public ::testing::Test
 {
 protected:
@@ -51,7 +80,8 @@ protected:
 	void TearDown() override
 	{
 		ryShutdownMusic();
-		EXPECT_TRUE(tmp.copies().empty());
+		EXPECT_EQ(0, usedSlots());
+		EXPECT_TRUE(tmp.leftovers().empty());
 	}
 	CRyMp3Player* player(int id)
 	{
@@ -204,7 +234,7 @@ TEST_F(MusicTest, BadFilesAreRefusedWithTheirMessageAndLeaveNoCopy)
 		EXPECT_EQ(row.message, lastError(&code));
 		EXPECT_EQ(row.code, code);
 		EXPECT_EQ(0, ryMusicExist(4));
-		EXPECT_TRUE(tmp.copies().empty());
+		EXPECT_EQ(0, usedSlots());
 	}
 
 	const std::string missing = tmp.str() + "/in/missing.mp3";
@@ -221,7 +251,7 @@ TEST_F(MusicTest, BadFilesAreRefusedWithTheirMessageAndLeaveNoCopy)
 		EXPECT_EQ(std::string("invalid Music ID ") + std::to_string(id) + " : " + ryIdTableGetError(), lastError(&code));
 		EXPECT_EQ(2, code);
 	}
-	EXPECT_TRUE(tmp.copies().empty());
+	EXPECT_EQ(0, usedSlots());
 }
 
 TEST_F(MusicTest, LoadingOverAUsedIdLeavesTheFirstMusicPlaying)
@@ -232,54 +262,102 @@ TEST_F(MusicTest, LoadingOverAUsedIdLeavesTheFirstMusicPlaying)
 	EXPECT_EQ(-1, ryLoadMusic(RYNO_TONE_MP3, 1));
 	EXPECT_EQ("invalid Music ID 1 : id 1 already exist", lastError(&code));
 	EXPECT_EQ(2, code);
-	EXPECT_EQ(1u, tmp.copies().size());
+	EXPECT_EQ(1, usedSlots());
 	const int position = ryGetMusicPosition(1);
 	sleepMs(100);
 	EXPECT_GT(ryGetMusicPosition(1), position);
 }
 
-TEST_F(MusicTest, CopiesAreNamedBySlotAndExtensionAndGoWithTheirMusic)
+TEST_F(MusicTest, CopiesHaveNoNameAndGoWithTheirMusic)
 {
 	ASSERT_EQ(0, ryLoadMusic(RYNO_TONE_MP3, 1));
 	ASSERT_EQ(0, ryLoadMusic(RYNO_TONE_MP3, 2));
-	std::vector<std::string> copies = tmp.copies();
-	ASSERT_EQ(2u, copies.size());
-	const std::string first = ryGetMusicTempFile(ryGetMusicTempFiles(), 0);
-	const std::string second = ryGetMusicTempFile(ryGetMusicTempFiles(), 1);
-	EXPECT_EQ(tmp.str() + "/", first.substr(0, tmp.str().size() + 1));
-	EXPECT_EQ("_0.mp3", first.substr(first.size() - 6));
-	EXPECT_EQ("_1.mp3", second.substr(second.size() - 6));
-	EXPECT_EQ(readFileBytes(RYNO_TONE_MP3), readFileBytes(first));
-	EXPECT_EQ(0600u, (unsigned)std::filesystem::status(first).permissions() & 0777u);
+	EXPECT_EQ(2, usedSlots());
+	EXPECT_TRUE(tmp.leftovers().empty());
+	const int first = ryGetMusicTempDescriptor(ryGetMusicTempFiles(), 0);
+	const int second = ryGetMusicTempDescriptor(ryGetMusicTempFiles(), 1);
+	ASSERT_GE(first, 0);
+	ASSERT_GE(second, 0);
+	EXPECT_NE(first, second);
+	EXPECT_EQ(readFileBytes(RYNO_TONE_MP3), bytesOf(first));
+	// A file of the temp folder's file system (not memory), with no name, that only its owner
+	// may read and that children started by the program do not get.
+	struct stat copy, folder;
+	ASSERT_EQ(0, fstat(first, &copy));
+	ASSERT_EQ(0, stat(tmp.tempFolder().c_str(), &folder));
+	EXPECT_TRUE(S_ISREG(copy.st_mode));
+	EXPECT_EQ(folder.st_dev, copy.st_dev);
+	EXPECT_EQ(0u, (unsigned)copy.st_nlink);
+	EXPECT_EQ(0600u, (unsigned)copy.st_mode & 0777u);
+	EXPECT_EQ(FD_CLOEXEC, fcntl(first, F_GETFD) & FD_CLOEXEC);
 
+	// The music's end closes its copy and frees its slot; the other music keeps its own.
 	ASSERT_EQ(0, ryDeleteMusic(1));
-	EXPECT_FALSE(std::filesystem::exists(first));
-	EXPECT_TRUE(std::filesystem::exists(second));
+	EXPECT_EQ(-1, ryGetMusicTempDescriptor(ryGetMusicTempFiles(), 0));
+	struct stat after;
+	EXPECT_TRUE(fstat(first, &after) != 0 || after.st_ino != copy.st_ino) << "the copy is still open";
+	EXPECT_EQ(second, ryGetMusicTempDescriptor(ryGetMusicTempFiles(), 1));
 
-	// A '.' in a folder name is no extension: "../music.v2/track" must not put a '/' into the
-	// copy's name.
+	// A '.' in a folder name and no extension: the music loads, into the freed slot.
 	const std::string tone = readFileBytes(RYNO_TONE_MP3);
 	tmp.write("music.v2/track", tone);
 	tmp.write("work/keep", "");
 	rfile_set_dir((tmp.str() + "/work/").c_str());
 	ASSERT_EQ(0, ryLoadMusic("../music.v2/track", 5));
-	const std::string plain = ryGetMusicTempFile(ryGetMusicTempFiles(), 0);
-	EXPECT_EQ("_0.tmp", plain.substr(plain.size() - 6));
-	EXPECT_EQ(tmp.str(), std::filesystem::path(plain).parent_path().string());
 	rfile_set_dir("");
+	EXPECT_EQ(tone, bytesOfSlot(0));
+	EXPECT_TRUE(tmp.leftovers().empty());
 
-	const struct { const char* name; const char* extension; } names[] = {
-		{ "a/b.MP3", "MP3" }, { "track", "tmp" }, { "x.v2/track", "tmp" }, { "dir\\y.ogg", "ogg" },
-		{ "trailing.", "tmp" }, { "odd.m p3", "tmp" }, { "very.longextensionnamehere", "tmp" },
-	};
-	for (const auto& row : names)
-	{
-		char buffer[32];
-		EXPECT_STREQ(row.extension, ryMusicTempExtension(row.name, buffer, sizeof(buffer))) << row.name;
-	}
 	ryShutdownMusic();
-	EXPECT_TRUE(tmp.copies().empty());
+	EXPECT_EQ(0, usedSlots());
 	EXPECT_EQ(nullptr, ryGetMusicList());
+}
+
+TEST(MusicTempFiles, BothWaysMakeANamelessPrivateFileInTheFolder)
+{
+	// O_TMPFILE, and the unique name removed at once that file systems without it get.
+	TempFolderAsTmpdir tmp;
+	struct stat folder;
+	ASSERT_EQ(0, stat(tmp.tempFolder().c_str(), &folder));
+	for (bool tmpfile : { true, false })
+	{
+		SCOPED_TRACE(tmpfile ? "O_TMPFILE" : "removed at once");
+		const int fd = ryCreateNamelessFile(tmp.tempFolder().c_str(), tmpfile);
+		ASSERT_GE(fd, 0);
+		EXPECT_TRUE(tmp.leftovers().empty());
+		struct stat file;
+		ASSERT_EQ(0, fstat(fd, &file));
+		EXPECT_EQ(folder.st_dev, file.st_dev);
+		EXPECT_EQ(0u, (unsigned)file.st_nlink);
+		EXPECT_EQ(0600u, (unsigned)file.st_mode & 0777u);
+		EXPECT_EQ(FD_CLOEXEC, fcntl(fd, F_GETFD) & FD_CLOEXEC);
+		ASSERT_EQ(5, write(fd, "bytes", 5));
+		EXPECT_EQ("bytes", bytesOf(fd));
+		close(fd);
+		EXPECT_EQ(-1, ryCreateNamelessFile((tmp.tempFolder() + "/missing").c_str(), tmpfile));
+	}
+	EXPECT_TRUE(tmp.leftovers().empty());
+}
+
+TEST(MusicTempFiles, ATempFolderThatTakesNoCopySaysWhy)
+{
+	TempFolderAsTmpdir tmp;
+	const std::string plainFile = tmp.write("plain", "");
+	const struct { const char* name; std::string folder; const char* line; } rows[] = {
+		{ "missing folder", tmp.str() + "/missing", "ERROR : GetTempFileName failed\n" },
+		{ "a file, not a folder", plainFile, "ERROR : GetTempFileName failed\n" },
+		{ "path too long", "/" + std::string(PATH_MAX, 'a'), "ERROR : GetTempPath failed\n" },
+	};
+	SRyMusicTempFiles table = {};
+	for (const auto& row : rows)
+	{
+		SCOPED_TRACE(row.name);
+		setenv("TMPDIR", row.folder.c_str(), 1);
+		::testing::internal::CaptureStdout();
+		EXPECT_EQ(-1, ryWriteMusicTempFile(&table, "x", 1));
+		EXPECT_EQ(row.line, ::testing::internal::GetCapturedStdout());
+		EXPECT_EQ(-1, ryGetMusicTempDescriptor(&table, 0));
+	}
 }
 
 TEST_F(MusicTest, AMusicInsideAMountedArchiveLoads)
@@ -299,23 +377,28 @@ TEST_F(MusicTest, AMusicInsideAMountedArchiveLoads)
 	device->drop();
 	ASSERT_NE(nullptr, player(2));
 	EXPECT_EQ(2 * RY_TONE_RATE, player(2)->getLengthFrames());
-	EXPECT_EQ(tone, readFileBytes(ryGetMusicTempFile(ryGetMusicTempFiles(), 0)));
+	EXPECT_EQ(tone, bytesOfSlot(0));
 }
 
 TEST_F(MusicTest, TheHundredAndFirstCopyIsRefused)
 {
 	SRyMusicTempFiles* files = ryGetMusicTempFiles();
 	for (int i = 0; i < RY_MUSIC_TEMP_FILE_SLOTS; ++i)
-		ASSERT_EQ(i, ryWriteMusicTempFile(files, "x", 1, "bin"));
+		ASSERT_EQ(i, ryWriteMusicTempFile(files, "x", 1));
 	int code = 0;
+	::testing::internal::CaptureStdout();
 	EXPECT_EQ(-1, ryLoadMusic(RYNO_TONE_MP3, 9));
+	const std::string output = ::testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0u, output.find("ERROR : no free temporary file slot\n")) << output;
 	EXPECT_EQ(std::string("LoadMusic ID 9 : Cannot load file '") + RYNO_TONE_MP3 + "'", lastError(&code));
 	EXPECT_EQ(2, code);
 	EXPECT_EQ(0, ryMusicExist(9));
-	EXPECT_EQ(RY_MUSIC_TEMP_FILE_SLOTS, (int)tmp.copies().size());
+	EXPECT_EQ(RY_MUSIC_TEMP_FILE_SLOTS, usedSlots());
+	EXPECT_TRUE(tmp.leftovers().empty());
 	ryDeleteMusicTempFile(files, 42);
+	EXPECT_EQ(-1, ryGetMusicTempDescriptor(files, 42));
 	ASSERT_EQ(0, ryLoadMusic(RYNO_TONE_MP3, 9));
-	EXPECT_EQ("_42.mp3", std::string(ryGetMusicTempFile(files, 42)).substr(std::string(ryGetMusicTempFile(files, 42)).size() - 7));
+	EXPECT_EQ(readFileBytes(RYNO_TONE_MP3), bytesOfSlot(42));
 	ryShutdownMusic();
 	ryDeleteAllMusicTempFiles(files);
 }
@@ -334,7 +417,7 @@ TEST(MusicWithoutSetup, CallsBeforeSetupAreRefused)
 	EXPECT_EQ(1, code);
 	EXPECT_EQ(0, ryMusicExist(1));
 	EXPECT_EQ(-1, ryDeleteMusic(1));
-	EXPECT_TRUE(tmp.copies().empty());
+	EXPECT_EQ(0, usedSlots());
 	ryShutdownMusic(); // harmless without a registry
 	EXPECT_EQ(0, rySetupMusic());
 	EXPECT_EQ(0, rySetupMusic()); // again: the same registry
@@ -378,7 +461,23 @@ TEST(MusicWithoutSoundDevice, TheDummyDriverTakesOverWithOneWarning)
 	EXPECT_EXIT(std::exit(playWithoutSoundDevice("alsa", emptyConfig.c_str())), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(MusicAtExit, APlayingMusicsCopyIsGoneAfterExit)
+//! In a child process: loads two musics, plays the first, then ends as told.
+[[noreturn]] void playTwoMusicsAndEnd(const char* tempFolder, bool kill)
+{
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	setenv("TMPDIR", tempFolder, 1);
+	rfile_setup_stdio();
+	if (rySetupMusic() != 0 || ryLoadMusic(RYNO_TONE_MP3, 1) != 0 || ryLoadMusic(RYNO_TONE_MP3, 2) != 0)
+		std::exit(3);
+	ryPlayMusic(1);
+	if (ryGetMusicTempDescriptor(ryGetMusicTempFiles(), 1) < 0)
+		std::exit(4);
+	if (kill)
+		raise(SIGKILL);
+	std::exit(0);
+}
+
+TEST(MusicAtExit, APlayingMusicsCopyIsGoneAfterExitAndAfterSigkill)
 {
 	// The child process runs this test again from the start: it finds the folder through the
 	// environment instead of making its own.
@@ -389,21 +488,16 @@ TEST(MusicAtExit, APlayingMusicsCopyIsGoneAfterExit)
 	if (!child)
 	{
 		tmp.reset(new TempFolderAsTmpdir);
-		setenv(kFolderVariable, tmp->str().c_str(), 1);
+		setenv(kFolderVariable, tmp->tempFolder().c_str(), 1);
 	}
-	EXPECT_EXIT(
-		{
-			setenv("SDL_AUDIODRIVER", "dummy", 1);
-			setenv("TMPDIR", std::getenv(kFolderVariable), 1);
-			rfile_setup_stdio();
-			if (rySetupMusic() != 0 || ryLoadMusic(RYNO_TONE_MP3, 1) != 0 || ryLoadMusic(RYNO_TONE_MP3, 2) != 0)
-				std::exit(3);
-			ryPlayMusic(1);
-			std::exit(ryGetMusicTempFile(ryGetMusicTempFiles(), 1) ? 0 : 4);
-		},
-		::testing::ExitedWithCode(0), "");
+	EXPECT_EXIT(playTwoMusicsAndEnd(std::getenv(kFolderVariable), false), ::testing::ExitedWithCode(0), "");
+	// The child passes here on its way to the second case, without a folder of its own.
+	const std::vector<std::string> afterExit = tmp ? tmp->leftovers() : std::vector<std::string>();
+	// A killed player cleans up nothing itself: its copies must have had no name.
+	EXPECT_EXIT(playTwoMusicsAndEnd(std::getenv(kFolderVariable), true), ::testing::KilledBySignal(SIGKILL), "");
 	unsetenv(kFolderVariable);
 	ASSERT_TRUE(tmp);
-	EXPECT_TRUE(tmp->copies().empty());
+	EXPECT_EQ(std::vector<std::string>(), afterExit);
+	EXPECT_EQ(std::vector<std::string>(), tmp->leftovers());
 }
 } // namespace

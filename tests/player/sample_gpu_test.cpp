@@ -1,6 +1,8 @@
-// The built program on lavapipe, headless: the bundled sample demo captured at a fixed rate, and
-// the demo runs that stop once the engine has started, with a message and nothing written.
+// The built program on lavapipe, headless: the bundled sample demo captured at a fixed rate,
+// killed while it plays, and the demo runs that stop once the engine has started, with a message
+// and nothing written.
 #include "PackerTestSupport.h"
+#include "WaitFor.h"
 
 #include <IImage.h>
 #include <IVideoDriver.h>
@@ -10,7 +12,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <set>
 #include <sstream>
 
@@ -267,6 +271,57 @@ TEST(SampleDemoCaptureTest, SampleShowsLitShadowedGlowingParticlesAndFades)
 	for (irr::u32 rgb : frames[19].pixels)
 		brightest = std::max({brightest, red(rgb), green(rgb), blue(rgb)});
 	EXPECT_LE(brightest, 2u) << frameName(19);
+}
+
+TEST(SampleDemoCaptureTest, KilledWhilePlayingItLeavesNothingInItsTempFolder)
+{
+	// SIGKILL gives the player no chance to clean up: its copy of the music must never have had
+	// a name in the temp folder.
+	STempFolder work;
+	fs::copy(RYNO_SAMPLE_DEMO, work.path / "demo", fs::copy_options::recursive);
+	for (const char* folder : {"tmp", "cap", "xdg"})
+		fs::create_directories(work.path / folder);
+	fs::permissions(work.path / "xdg", fs::perms::owner_all, fs::perm_options::replace);
+	const std::string log = work.file("output.txt");
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		if (out < 0 || chdir((work.path / "demo").c_str()) != 0)
+			_exit(126);
+		dup2(out, 1);
+		dup2(out, 2);
+		unsetenv("DISPLAY");
+		unsetenv("WAYLAND_DISPLAY");
+		setenv("RYNO_HEADLESS", "1", 1);
+		setenv("TMPDIR", work.file("tmp").c_str(), 1);
+		setenv("XDG_RUNTIME_DIR", work.file("xdg").c_str(), 1);
+		const std::string cap = work.file("cap/frame.png");
+		execl(RYNO_PROGRAM, RYNO_PROGRAM, "show.demo.ini", "-cap", cap.c_str(), "-capfps", "10", "-display", "160x90",
+		      static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	ASSERT_GT(pid, 0);
+	// The music is loaded before the first frame is drawn.
+	int status = 0;
+	bool ended = false;
+	const bool playing = waitFor(
+		[&] {
+			ended = ended || waitpid(pid, &status, WNOHANG) == pid;
+			return ended || fs::exists(work.path / "cap" / frameName(0));
+		},
+		std::chrono::seconds(120));
+	if (!ended)
+	{
+		kill(pid, SIGKILL);
+		waitpid(pid, &status, 0);
+	}
+	ASSERT_TRUE(playing && !ended) << "the demo did not get to its first frame:\n" << readBytes(log);
+	ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << readBytes(log);
+	std::vector<std::string> left;
+	for (const auto& entry : fs::directory_iterator(work.path / "tmp"))
+		left.push_back(entry.path().filename().string());
+	EXPECT_EQ(std::vector<std::string>(), left);
 }
 
 TEST(SampleDemoCaptureTest, DemoStoppedAfterStartSaysWhyAndWritesNothing)
