@@ -138,6 +138,11 @@ public:
 	//! Bytes of older runs are no longer known.
 	std::vector<SMappedWrite> m_writes;
 	std::vector<SMappedWrite> m_earlierWrites;
+	//! The most writes the latest run keeps: a ring of small writes goes a long way before it
+	//! starts again at its beginning (a frame ring of quads, minutes of play), and its records
+	//! would grow all that while. At the limit the older half of the run and the run before it
+	//! are forgotten; a draw reads what was written just before it, well inside the newer half.
+	static constexpr size_t MaxMappedWrites = 4096;
 	//! Constant buffers: where the newest version lives (in the upload ring), the recording it
 	//! was put there for, and the contents themselves. A draw of a later recording copies the
 	//! contents into the ring again, so a version is only read by the submission that made it
