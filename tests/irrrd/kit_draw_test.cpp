@@ -1308,6 +1308,53 @@ TEST_F(KitDrawTest, FingerprintsFollowTheBytesWrittenIntoHostMemoryNotTheMapping
 	EXPECT_NE(triangle, fingerprint(6, 12));
 }
 
+// A frame ring of small writes runs a long way before it starts again at its beginning: the
+// records of its writes stay bounded all that while, and what they forgot spoils a fingerprint
+// rather than giving the one of bytes written there earlier.
+TEST_F(KitDrawTest, RecordsOfALongRunOfWritesStayBoundedAndWhatTheyForgotSpoils)
+{
+	const std::vector<SVertex> quad = rectangle(-1, -1, 1, 1, 0.5f, White);
+	std::vector<SVertex> moved = quad;
+	moved[4].y = 0.25f;
+	const size_t quadBytes = quad.size() * sizeof(SVertex);
+	const size_t fillers = 3 * CVkBuffer::MaxMappedWrites;
+	const uint32_t filler = 0;
+	SBufferDesc desc;
+	desc.byteSize = uint32_t(2 * quadBytes + fillers * sizeof(filler));
+	desc.isVertexBuffer = desc.isHostMapped = true;
+	RefPtr<IBuffer> vertices = RefPtr<IBuffer>::adopt(device->createBuffer(desc));
+	ASSERT_TRUE(vertices);
+	const CVkBuffer* records = static_cast<CVkBuffer*>(vertices.get());
+
+	SDrawState state = baseState();
+	state.vertexBuffer = vertices.get();
+	SDrawArguments args;
+	args.vertexCount = uint32_t(quad.size());
+	const auto fingerprint = [&](uint32_t startVertex) {
+		args.startVertex = startVertex;
+		device->beginDrawFingerprint(false);
+		device->draw(state, args);
+		return device->endDrawFingerprint();
+	};
+	device->writeBuffer(vertices.get(), quad.data(), quadBytes, 0);
+	const uint64_t first = fingerprint(0);
+	ASSERT_NE(0u, first);
+	// Another quad over the first begins a new run, and a long run of small writes follows it.
+	device->writeBuffer(vertices.get(), moved.data(), quadBytes, 0);
+	const uint64_t changed = fingerprint(0);
+	ASSERT_NE(0u, changed);
+	ASSERT_NE(first, changed);
+	for (size_t i = 0; i < fillers; ++i)
+		device->writeBuffer(vertices.get(), &filler, sizeof(filler), quadBytes + i * sizeof(filler));
+	const size_t end = quadBytes + fillers * sizeof(filler);
+	device->writeBuffer(vertices.get(), quad.data(), quadBytes, end);
+
+	EXPECT_LE(records->m_writes.capacity(), CVkBuffer::MaxMappedWrites);
+	EXPECT_LE(records->m_earlierWrites.capacity(), CVkBuffer::MaxMappedWrites);
+	EXPECT_EQ(first, fingerprint(uint32_t(end / sizeof(SVertex)))) << "the latest write is known";
+	EXPECT_EQ(0u, fingerprint(0)) << "the moved quad's write is forgotten, and the first quad's too";
+}
+
 // A texture the draw reads counts by its contents stamp: written again, even with the same
 // texels, it gives another fingerprint.
 TEST_F(KitDrawTest, FingerprintsFollowTheContentsOfTexturesRead)

@@ -362,3 +362,54 @@ TEST_F(KitTest, LongRunKeepsMemoryFlat)
 		fence->drop();
 	}
 }
+
+// Frames of small constant versions go round one staging chunk many times while the GPU keeps
+// up: no second chunk, whose pages a long run would fault in long after its start.
+TEST_F(KitTest, SmallUploadsOfManyFramesKeepToOneChunk)
+{
+	IBuffer* constants = device->createConstantBuffer(4096, "frame constants");
+	ASSERT_NE(constants, nullptr);
+	const std::vector<uint8_t> data = pattern(4096, 5);
+	// 60 KiB a frame, six chunks' worth over the run: a chunk fills in the middle of a frame.
+	for (int frame = 0; frame < 400; ++frame)
+	{
+		for (int draw = 0; draw < 15; ++draw)
+			device->writeConstantBuffer(constants, data.data(), data.size());
+		ASSERT_TRUE(device->waitForSubmission(device->executeCommandList(), 10ull * 1000 * 1000 * 1000));
+	}
+	EXPECT_EQ(device->getStatistics().uploadChunks, 1u);
+	constants->drop();
+}
+
+// Uploads of one recording that go round the end of the staging chunk land beside each other,
+// never over those still waiting for the GPU, before or after the chunk's end.
+TEST_F(KitTest, UploadsAroundTheChunksEndKeepTheirOwnBytes)
+{
+	const uint32_t size = 256; // 256 KiB a texture, sixteen to the 4 MiB chunk
+	ITexture* scratch = makeTexture(device, Format::R8G8B8A8_UNORM, size, size);
+	ASSERT_NE(scratch, nullptr);
+	// A finished frame takes the head to 0.75 MiB.
+	const std::vector<uint8_t> filler = pattern(size * size * 4, 1);
+	for (int upload = 0; upload < 3; ++upload)
+		device->writeTexture(scratch, 0, filler.data(), size * 4, 0);
+	ASSERT_TRUE(device->waitForSubmission(device->executeCommandList(), 10ull * 1000 * 1000 * 1000));
+	// Then twenty uploads in one recording: thirteen up to the chunk's end, three from its start
+	// up to the first of this recording, and four in a second chunk.
+	std::vector<ITexture*> textures;
+	for (uint8_t seed = 0; seed < 20; ++seed)
+	{
+		textures.push_back(makeTexture(device, Format::R8G8B8A8_UNORM, size, size));
+		ASSERT_NE(textures.back(), nullptr);
+		device->writeTexture(textures.back(), 0, pattern(size * size * 4, uint8_t(12 * seed + 2)).data(), size * 4, 0);
+	}
+	device->executeCommandList();
+	EXPECT_EQ(device->getStatistics().uploadChunks, 2u);
+	for (uint8_t seed = 0; seed < 20; ++seed)
+	{
+		const std::vector<uint8_t> expected = pattern(size * size * 4, uint8_t(12 * seed + 2));
+		const std::vector<uint32_t> pixels = readRgba8(device, textures[seed]);
+		EXPECT_EQ(0, std::memcmp(pixels.data(), expected.data(), expected.size())) << "texture " << int(seed);
+		textures[seed]->drop();
+	}
+	scratch->drop();
+}

@@ -149,6 +149,13 @@ void CVkDevice::writeMapped(CVkBuffer* buffer, const void* data, size_t size, si
 		buffer->m_earlierWrites.swap(buffer->m_writes);
 		buffer->m_writes.clear();
 	}
+	else if (buffer->m_writes.size() >= CVkBuffer::MaxMappedWrites)
+	{
+		// The earlier run's records go too: bytes under the forgotten writes no longer hold them.
+		std::vector<CVkBuffer::SMappedWrite>& run = buffer->m_writes;
+		run.erase(run.begin(), run.begin() + run.size() / 2);
+		buffer->m_earlierWrites.clear();
+	}
 	buffer->m_writes.push_back(write);
 }
 

@@ -54,8 +54,11 @@ struct SUploadSlice
 	uint8_t* mapped = nullptr;
 };
 
-//! Staging memory for uploads and constant-buffer versions. A chunk is reused only after the
-//! GPU passed every submission that read it, so nothing in flight is overwritten.
+//! Staging memory for uploads and constant-buffer versions. The current chunk is a ring: it
+//! starts again at its beginning where the GPU passed every submission that read the slices
+//! there. Another chunk is taken only when the current one is full of slices in flight, and it
+//! is reused only after the GPU passed every submission that read it, so nothing in flight is
+//! overwritten.
 class CUploadRing
 {
 public:
@@ -65,14 +68,30 @@ public:
 	//! The current chunk is read by the submission being recorded now.
 	void markUsed(uint64_t submission);
 	uint32_t getChunkCount() const { return uint32_t(m_chunks.size()); }
-private:
-	bool createChunk(VkDeviceSize size, SUploadChunk& chunk);
-	void destroyChunk(SUploadChunk& chunk);
 
 	static const VkDeviceSize DefaultChunkSize = 4u << 20;
+	//! Past this much of the current chunk, the ring starts again at its beginning as soon as
+	//! as much is free there: light frames keep to memory already touched instead of faulting
+	//! in the rest of the chunk.
+	static const VkDeviceSize WarmSize = 1u << 20;
+private:
+	//! The slices of one submission in the current chunk, from start to end.
+	struct SSpan
+	{
+		uint64_t submission;
+		VkDeviceSize start;
+		VkDeviceSize end;
+	};
+	bool createChunk(VkDeviceSize size, SUploadChunk& chunk);
+	void destroyChunk(SUploadChunk& chunk);
+	//! Where a slice fits in the current chunk, beside the spans the GPU has not passed yet.
+	bool placeInCurrent(VkDeviceSize size, VkDeviceSize alignment, uint64_t completed, VkDeviceSize& offset);
+	void handOut(VkDeviceSize offset, VkDeviceSize size, uint64_t recording, SUploadSlice& slice);
+
 	CVkDevice& m_device;
 	std::vector<SUploadChunk> m_chunks; //!< [0] is the current one
 	bool m_haveCurrent = false;
+	std::deque<SSpan> m_spans; //!< of the current chunk, oldest first
 };
 
 class CVkTexture final : public ITexture
@@ -138,6 +157,11 @@ public:
 	//! Bytes of older runs are no longer known.
 	std::vector<SMappedWrite> m_writes;
 	std::vector<SMappedWrite> m_earlierWrites;
+	//! The most writes the latest run keeps: a ring of small writes goes a long way before it
+	//! starts again at its beginning (a frame ring of quads, minutes of play), and its records
+	//! would grow all that while. At the limit the older half of the run and the run before it
+	//! are forgotten; a draw reads what was written just before it, well inside the newer half.
+	static constexpr size_t MaxMappedWrites = 4096;
 	//! Constant buffers: where the newest version lives (in the upload ring), the recording it
 	//! was put there for, and the contents themselves. A draw of a later recording copies the
 	//! contents into the ring again, so a version is only read by the submission that made it

@@ -38,22 +38,63 @@ void CUploadRing::markUsed(uint64_t submission)
 		m_chunks[0].lastSubmission = submission;
 }
 
+bool CUploadRing::placeInCurrent(VkDeviceSize size, VkDeviceSize alignment, uint64_t completed, VkDeviceSize& offset)
+{
+	const SUploadChunk& current = m_chunks[0];
+	while (!m_spans.empty() && m_spans.front().submission <= completed)
+		m_spans.pop_front();
+	const VkDeviceSize head = current.offset;
+	const VkDeviceSize aligned = (head + alignment - 1) / alignment * alignment;
+	if (m_spans.empty())
+	{
+		offset = head >= WarmSize || aligned + size > current.size ? 0 : aligned;
+		return size <= current.size;
+	}
+	// The memory in flight runs from the oldest span's start to the head, around the end once
+	// the ring started again.
+	const VkDeviceSize tail = m_spans.front().start;
+	if (head > tail)
+	{
+		offset = 0;
+		if (head >= WarmSize && tail >= WarmSize && size <= tail)
+			return true;
+		if (aligned + size <= current.size)
+		{
+			offset = aligned;
+			return true;
+		}
+		return size <= tail;
+	}
+	offset = aligned;
+	return aligned + size <= tail;
+}
+
+void CUploadRing::handOut(VkDeviceSize offset, VkDeviceSize size, uint64_t recording, SUploadSlice& slice)
+{
+	SUploadChunk& current = m_chunks[0];
+	if (!m_spans.empty() && m_spans.back().submission == recording && m_spans.back().end <= offset)
+		m_spans.back().end = offset + size;
+	else
+		m_spans.push_back({ recording, offset, offset + size });
+	current.offset = offset + size;
+	current.lastSubmission = recording;
+	slice.buffer = current.buffer;
+	slice.offset = offset;
+	slice.mapped = current.mapped + offset;
+}
+
 bool CUploadRing::allocate(VkDeviceSize size, VkDeviceSize alignment, SUploadSlice& slice)
 {
 	if (alignment < 16)
 		alignment = 16;
 	const uint64_t recording = m_device.getRecordingSubmission();
+	const uint64_t completed = m_device.getCompletedSubmission();
 	if (m_haveCurrent)
 	{
-		SUploadChunk& current = m_chunks[0];
-		const VkDeviceSize offset = (current.offset + alignment - 1) / alignment * alignment;
-		if (offset + size <= current.size)
+		VkDeviceSize offset = 0;
+		if (placeInCurrent(size, alignment, completed, offset))
 		{
-			current.offset = offset + size;
-			current.lastSubmission = recording;
-			slice.buffer = current.buffer;
-			slice.offset = offset;
-			slice.mapped = current.mapped + offset;
+			handOut(offset, size, recording, slice);
 			return true;
 		}
 		m_haveCurrent = false; // retired: its lastSubmission says when it is free again
@@ -61,7 +102,6 @@ bool CUploadRing::allocate(VkDeviceSize size, VkDeviceSize alignment, SUploadSli
 
 	// Reuse a chunk the GPU is done with; chunks larger than the default are freed instead,
 	// so one big upload does not keep its memory for ever.
-	const uint64_t completed = m_device.getCompletedSubmission();
 	for (size_t i = 0; i < m_chunks.size();)
 	{
 		if (m_chunks[i].lastSubmission <= completed && m_chunks[i].size > DefaultChunkSize)
@@ -91,12 +131,8 @@ bool CUploadRing::allocate(VkDeviceSize size, VkDeviceSize alignment, SUploadSli
 	}
 	std::swap(m_chunks[0], m_chunks[reuse]);
 	m_haveCurrent = true;
-	SUploadChunk& current = m_chunks[0];
-	current.offset = size;
-	current.lastSubmission = recording;
-	slice.buffer = current.buffer;
-	slice.offset = 0;
-	slice.mapped = current.mapped;
+	m_spans.clear();
+	handOut(0, size, recording, slice);
 	return true;
 }
 
