@@ -71,7 +71,8 @@ bool x11WindowOf(SDL_Window* window, Display*& display, Window& x11)
 SDL_Rect monitorUnder(Display* display, const SDL_Rect& rectangle)
 {
 	const Window root = DefaultRootWindow(display);
-	SDL_Rect best = { 0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)) };
+	const int screen = DefaultScreen(display);
+	SDL_Rect best = { 0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen) };
 	int event = 0, error = 0, major = 0, minor = 0;
 	if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor)
 		|| (major == 1 && minor < 5))

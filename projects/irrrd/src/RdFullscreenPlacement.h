@@ -2,7 +2,8 @@
 // _NET_WM_STATE message) and, on X11, does nothing else: with none running (a bare X server
 // started with xinit) the window stays where it was made, and after a change of display mode to
 // a smaller size part of it lies off the screen. The engine places it over the display itself.
-// And where the full-screen window is, for the check that it covers its display (RdFullscreenCheck.h).
+// And where the full-screen window is, for the check that it covers its display
+// (RdFullscreenCheck.h).
 #ifndef RD_FULLSCREEN_PLACEMENT_H_INCLUDED
 #define RD_FULLSCREEN_PLACEMENT_H_INCLUDED
 
