@@ -11,10 +11,10 @@ packages=(
   libzip-dev zipcmp zipmerge ziptool
   libpng-dev libjpeg-dev zlib1g-dev libbz2-dev
   libgtest-dev libgmock-dev xvfb xauth clang libclang-rt-14-dev
-  # The desktop's dialog program and what the tests drive it and the window with: two window
-  # managers (openbox, and metacity, which reframes a full-screen window), RandR's client for a
-  # display mode of the tests' own, and a synthetic keyboard.
-  zenity xdotool openbox metacity x11-xserver-utils x11-utils
+  # The desktop's dialog program and what the tests drive it and the window with: three window
+  # managers (openbox; metacity, which reframes a full-screen window; fluxbox, which leaves one
+  # framed), RandR's client for a display mode of the tests' own, and a synthetic keyboard.
+  zenity xdotool openbox metacity fluxbox x11-xserver-utils x11-utils
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -1,5 +1,5 @@
-// A window manager (openbox or metacity) on the virtual X server a test runs on, started by the
-// test and ended with it, and the programs it runs on the way. Include it after the test
+// A window manager (openbox, metacity or fluxbox) on the virtual X server a test runs on, started
+// by the test and ended with it, and the programs it runs on the way. Include it after the test
 // framework: it brings in Xlib, whose macros would rename what follows.
 #ifndef TESTS_API_WINDOW_MANAGER_SUPPORT_H_INCLUDED
 #define TESTS_API_WINDOW_MANAGER_SUPPORT_H_INCLUDED
@@ -10,7 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -23,20 +25,34 @@
 
 extern char** environ;
 
-//! The program started with the arguments (looked up on PATH), its output dropped; 0 when it
-//! could not be started.
-inline pid_t startProgram(std::vector<std::string> args)
+//! The program started with the arguments (looked up on PATH), its output dropped, in the
+//! process's environment with the settings given ("NAME=value") put over it; 0 when it could not
+//! be started.
+inline pid_t startProgram(std::vector<std::string> args, std::vector<std::string> settings = {})
 {
 	std::vector<char*> argv;
 	for (std::string& arg : args)
 		argv.push_back(&arg[0]);
 	argv.push_back(nullptr);
+	std::vector<char*> envp;
+	for (std::string& setting : settings)
+		envp.push_back(&setting[0]);
+	for (char** inherited = environ; *inherited; ++inherited)
+	{
+		bool overridden = false;
+		for (const std::string& setting : settings)
+			overridden = overridden
+				|| std::strncmp(*inherited, setting.c_str(), setting.find('=') + 1) == 0;
+		if (!overridden)
+			envp.push_back(*inherited);
+	}
+	envp.push_back(nullptr);
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 	pid_t pid = 0;
-	const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+	const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
 	posix_spawn_file_actions_destroy(&actions);
 	return spawned == 0 ? pid : 0;
 }
@@ -78,8 +94,8 @@ inline bool outputModeIs(Display* display, int width, int height)
 	return matches;
 }
 
-//! The window manager named ("openbox" or "metacity") managing the display's windows from
-//! start() until the object goes.
+//! The window manager named ("openbox", "metacity" or "fluxbox") managing the display's windows
+//! from start() until the object goes.
 class CWindowManager
 {
 public:
@@ -88,8 +104,16 @@ public:
 	{
 		if (pid > 0)
 		{
-			kill(pid, SIGTERM);
+			kill(pid, endSignal);
 			waitpid(pid, nullptr, 0);
+			// The server lets the redirection go once it has taken the connection's end: the next
+			// window manager could not take it before.
+			::waitFor([&] { return !rootRedirected(); }, std::chrono::seconds(5), std::chrono::milliseconds(5));
+		}
+		if (!home.empty())
+		{
+			std::error_code ignored;
+			std::filesystem::remove_all(home, ignored);
 		}
 	}
 
@@ -118,6 +142,26 @@ public:
 			XSync(display, False);
 			pid = startProgram({ "metacity", "--replace", "--sm-disable" });
 		}
+		else if (name == "fluxbox")
+		{
+			// fluxbox takes the redirection of the root window's children before it marks the root
+			// window. It keeps its settings in a folder of the home directory, which it makes on its
+			// first start: one of its own, which goes with it, so that no user's settings count.
+			// Its background setter would put up a box (no program to set a wallpaper with is
+			// installed) that takes the focus: the setter is told to use one that does nothing.
+			std::error_code failed;
+			std::string folder = (std::filesystem::temp_directory_path(failed) / "ryno-fluxbox-XXXXXX").string();
+			if (failed || !mkdtemp(&folder[0]))
+				return "no folder for fluxbox's settings";
+			home = folder;
+			ready = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+			XDeleteProperty(display, root, ready);
+			XSync(display, False);
+			pid = startProgram({ "fluxbox" }, { "HOME=" + home, "wpsetters=true" });
+			// Its handler of SIGTERM talks to the server, and hangs when the signal came in the
+			// middle of a request of its own. It has nothing to save.
+			endSignal = SIGKILL;
+		}
 		else
 			return "no window manager called " + name;
 		if (pid <= 0)
@@ -128,6 +172,14 @@ public:
 	}
 
 private:
+	//! A client (a window manager) has the redirection of the root window's children.
+	bool rootRedirected()
+	{
+		XWindowAttributes attributes = {};
+		return XGetWindowAttributes(display, DefaultRootWindow(display), &attributes)
+			&& (attributes.all_event_masks & SubstructureRedirectMask);
+	}
+
 	bool rootHas(Atom property)
 	{
 		int count = 0;
@@ -143,6 +195,8 @@ private:
 	Display* display;
 	pid_t pid = 0;
 	Atom ready = 0;
+	int endSignal = SIGTERM;
+	std::string home; //!< the window manager's own home folder, empty for none
 };
 
 #endif

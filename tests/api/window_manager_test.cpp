@@ -1,9 +1,9 @@
-// The engine window under a window manager (openbox and metacity, started by each case on the
-// virtual X server the test runs on): a full-screen window at a display mode of its own hidden and
-// shown again, a top-most window that stays top-most through a hide, a full-screen window that
-// stays up through the window manager's reframing and goes down when another window takes the
-// focus, and the focus back after a box. Then the X errors the engine's display connection passes
-// over, and those it still reports.
+// The engine window under a window manager (openbox, metacity and fluxbox, started by each case on
+// the virtual X server the test runs on): a full-screen window at a display mode of its own hidden
+// and shown again, a top-most window that stays top-most through a hide, a full-screen window that
+// covers the display at its start and after a switch away and back, stays up through the window
+// manager's reframing and goes down when another window takes the focus, and the focus back after
+// a box. Then the X errors the engine's display connection passes over, and those it still reports.
 #include "EngineTestSupport.h"
 #include "RyWindowCommands.h"
 #include "ScopedSetting.h"
@@ -38,6 +38,9 @@ const auto Settle = std::chrono::seconds(3);
 const auto LoadTime = std::chrono::seconds(1);
 // The shortest time a person takes to read and answer a box.
 const auto ReadTime = std::chrono::seconds(1);
+// Well past the time a window manager takes to act on a request: a placement that held this long
+// is the window manager's last word.
+const auto Steady = std::chrono::seconds(1);
 
 template <class Condition>
 bool waitFor(Condition condition)
@@ -76,13 +79,13 @@ bool playUntil(Condition condition)
 
 //! Frames shown and the pump turning for the settling time; false as soon as the condition fails.
 template <class Condition>
-bool playWhile(Condition condition)
+bool playWhile(Condition condition, std::chrono::milliseconds settle = Settle)
 {
 	return !::waitFor([&] {
 		ryRun();
 		showFrame();
 		return !condition();
-	}, Settle, std::chrono::milliseconds(5));
+	}, settle, std::chrono::milliseconds(5));
 }
 
 Window xWindowOf(SDL_Window* window)
@@ -172,6 +175,28 @@ protected:
 	}
 
 	bool minimized() { return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) || hasState("_NET_WM_STATE_HIDDEN"); }
+
+	//! The engine window's place on the screen as the server has it, as "WxH+X+Y".
+	std::string placement()
+	{
+		XWindowAttributes attributes = {};
+		int x = 0, y = 0;
+		Window child = 0;
+		const Window x11 = xWindowOf(window);
+		if (!XGetWindowAttributes(observer, x11, &attributes)
+			|| !XTranslateCoordinates(observer, x11, DefaultRootWindow(observer), 0, 0, &x, &y, &child))
+			return "unknown";
+		return std::to_string(attributes.width) + "x" + std::to_string(attributes.height) + "+" + std::to_string(x)
+			+ "+" + std::to_string(y);
+	}
+
+	//! The engine window comes to the place ("WxH+X+Y") with frames shown meanwhile, and is still
+	//! there once the window manager has had the time to act.
+	bool steadilyAt(const std::string& place)
+	{
+		const auto there = [&] { return placement() == place; };
+		return playUntil(there) && playWhile(there, Steady);
+	}
 
 	//! The display's current mode is width x height.
 	//! As the X server has it: SDL's idea of the mode stays the desktop's.
@@ -274,7 +299,7 @@ std::string windowManagerName(const ::testing::TestParamInfo<std::string>& info)
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowManagerTest, ::testing::Values("openbox", "metacity"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowManagerTest, ::testing::Values("openbox", "metacity", "fluxbox"),
 	windowManagerName);
 
 // Leaving full screen, the window manager resizes the window and destroys its frame (openbox's)
@@ -335,6 +360,36 @@ TEST_P(WindowManagerTest, FullScreenStartStaysShownAndFocused)
 		EXPECT_TRUE(playWhile([&] { return !minimized(); })) << "minimised itself";
 		EXPECT_TRUE(focused());
 		EXPECT_TRUE(displayModeIs(m.width, m.height));
+		stopEngine();
+	}
+}
+
+// The full-screen window covers the display from its corner once the window manager has acted, at
+// its start and when it is switched back to, at the desktop's own mode and at one the window
+// switches the display to. Each is a window the size of the display that asks for full screen once
+// the window manager has framed it: fluxbox then moves and sizes the frame over the screen with the
+// window left under its title bar.
+TEST_P(WindowManagerTest, FullScreenCoversTheDisplay)
+{
+	ASSERT_TRUE(addDisplayMode()) << "no RandR output named screen";
+	const struct
+	{
+		int width, height;
+	} modes[] = { { 1920, 1080 }, { 1280, 720 } };
+	for (const auto& m : modes)
+	{
+		const std::string display = std::to_string(m.width) + "x" + std::to_string(m.height) + "+0+0";
+		SCOPED_TRACE(display);
+		start(irr::u32(m.width), irr::u32(m.height), true);
+		EXPECT_TRUE(steadilyAt(display)) << "at the start the window is " << placement();
+		const Window other = showAndActivateOther();
+		ASSERT_TRUE(pumpUntil([&] { return !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) && minimized(); }))
+			<< "the switch away did not take";
+		activate(xWindowOf(window));
+		ASSERT_TRUE(playUntil([&] { return focused() && !minimized(); })) << "the switch back did not take";
+		EXPECT_TRUE(steadilyAt(display)) << "after the switch back the window is " << placement();
+		XDestroyWindow(observer, other);
+		XSync(observer, False);
 		stopEngine();
 	}
 }

@@ -228,6 +228,7 @@ void DeviceManager::enterFullscreen(int width, int height)
 			{
 				const SDL_Rect covered = { area.x, area.y, area.width, area.height };
 				rdCoverDisplayWithoutWindowManager(m_window, covered);
+				m_fullscreenCheck.expect(SDL_GetTicks64());
 				return;
 			}
 			leaveOwnMode();
@@ -247,6 +248,7 @@ void DeviceManager::enterFullscreen(int width, int height)
 		ryLog(RY_LOG_ERROR, "DeviceManager: cannot go full screen: %s", SDL_GetError());
 		return;
 	}
+	m_fullscreenCheck.expect(SDL_GetTicks64());
 	// At the desktop's size means the display's whole area, also where no window manager acts on
 	// the request (the window was made at the chosen size, which may be larger than the screen).
 	if (SDL_GetDisplayBounds(display, &bounds) == 0)
@@ -512,6 +514,15 @@ void DeviceManager::minimizeAfterFocusLoss()
 	}
 }
 
+void DeviceManager::checkFullscreenPlacement()
+{
+	SDL_Window* window = getWindow();
+	if (!window || !m_fullscreenCheck.isPending())
+		return;
+	CRdFullscreenWindow placed(window);
+	m_fullscreenCheck.check(placed, SDL_GetTicks64());
+}
+
 long DeviceManager::handleMessage(const SDL_Event& event)
 {
 	if (event.type == SDL_QUIT)
@@ -541,6 +552,8 @@ long DeviceManager::handleMessage(const SDL_Event& event)
 			m_focusLostAt = std::max<uint64_t>(SDL_GetTicks64(), 1);
 		else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
 			m_focusLostAt = 0;
+		if (m_window && event.window.windowID == SDL_GetWindowID(m_window))
+			m_fullscreenCheck.noteWindowEvent(event.window.event, SDL_GetTicks64());
 		// In full screen the back buffers keep the chosen size.
 		if ((event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
 			&& m_device && getWindow() && event.window.data1 > 0 && event.window.data2 > 0
@@ -584,6 +597,7 @@ bool DeviceManager::drainMessages()
 	if (isWindowGone())
 		takeWindowGone();
 	minimizeAfterFocusLoss();
+	checkFullscreenPlacement();
 	if (m_quitPosted)
 	{
 		m_quitPosted = false;
@@ -764,6 +778,8 @@ RdResult DeviceManager::switchFullscreen(bool fullscreen)
 	leaveOwnMode();
 	if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
 		return RD_E_FAIL;
+	if (fullscreen)
+		m_fullscreenCheck.expect(SDL_GetTicks64());
 	int w = 0, h = 0;
 	SDL_Vulkan_GetDrawableSize(m_window, &w, &h);
 	if (w > 0 && h > 0)

@@ -5,6 +5,7 @@
 #define RD_DEVICE_MANAGER_H_INCLUDED
 
 #include "IVisualController.h"
+#include "RdFullscreenCheck.h"
 #include "RdKit.h"
 #include "RdModeWatch.h"
 
@@ -133,6 +134,9 @@ private:
 	bool checkSurfaceResult(VkResult result, const char* what);
 	//! Minimises a full-screen window whose focus loss outlasted the grace.
 	void minimizeAfterFocusLoss();
+	//! Once the window manager is done with the full-screen window, it covers its display or the
+	//! request for full screen is made again.
+	void checkFullscreenPlacement();
 
 	//! The kit's errors before the driver exists: one log line each.
 	class CLogErrorCallback : public rdkit::IErrorCallback
@@ -175,6 +179,8 @@ private:
 	SRdModeWatch m_modeWatch;
 	//! Full screen at a mode of its own: the watcher sets it while the window is in front.
 	bool m_atOwnMode = false;
+	//! From each request for full screen and show again of the window until it covers its display.
+	CRdFullscreenCheck m_fullscreenCheck;
 	rdkit::IDevice* m_device = nullptr;
 
 	VkSurfaceKHR m_surface = VK_NULL_HANDLE;

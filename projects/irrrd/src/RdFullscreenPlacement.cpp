@@ -1,10 +1,13 @@
 #include "RdFullscreenPlacement.h"
 
+#include "RyLog.h"
+
 // Last: Xlib's macros (None, Status, Bool) would otherwise rename what follows.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace
 {
@@ -49,6 +52,48 @@ bool windowManagerRuns(Display* display)
 	XSync(display, False);
 	XSetErrorHandler(before);
 	return !XErrorSeen && self == supporting;
+}
+
+//! The window's X display and ID; false when it is no X11 window.
+bool x11WindowOf(SDL_Window* window, Display*& display, Window& x11)
+{
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.window)
+		return false;
+	display = info.info.x11.display;
+	x11 = info.info.x11.window;
+	return true;
+}
+
+//! The area of the monitor the rectangle overlaps most, the first one when it overlaps none; the
+//! whole screen's where RandR tells of no monitors (before its version 1.5).
+SDL_Rect monitorUnder(Display* display, const SDL_Rect& rectangle)
+{
+	const Window root = DefaultRootWindow(display);
+	const int screen = DefaultScreen(display);
+	SDL_Rect best = { 0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen) };
+	int event = 0, error = 0, major = 0, minor = 0;
+	if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor)
+		|| (major == 1 && minor < 5))
+		return best;
+	int count = 0;
+	XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+	long bestOverlap = -1;
+	for (int i = 0; i < count; ++i)
+	{
+		const SDL_Rect monitor = { monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height };
+		SDL_Rect overlap;
+		const long area = SDL_IntersectRect(&rectangle, &monitor, &overlap) ? long(overlap.w) * overlap.h : 0;
+		if (area > bestOverlap)
+		{
+			best = monitor;
+			bestOverlap = area;
+		}
+	}
+	if (monitors)
+		XRRFreeMonitors(monitors);
+	return best;
 }
 //! Whether the window, a child of the root window, is the topmost one shown there; nothing
 //! when it is not the root's child.
@@ -98,29 +143,58 @@ bool rdIsWindowInFront(SDL_Window* window)
 	if (!window)
 		return false;
 	const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-	SDL_SysWMinfo info;
-	SDL_VERSION(&info.version);
-	if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.window)
+	Display* display = nullptr;
+	Window x11 = 0;
+	if (!x11WindowOf(window, display, x11) || windowManagerRuns(display))
 		return focused;
-	Display* display = info.info.x11.display;
-	if (windowManagerRuns(display))
-		return focused;
-	const EOnTop onTop = onTopOfRoot(display, info.info.x11.window);
+	const EOnTop onTop = onTopOfRoot(display, x11);
 	return onTop == EOnTop::NotAChildOfRoot ? focused : onTop == EOnTop::Yes;
 }
 
-void rdCoverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& area)
+bool rdCoverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& area)
 {
-	SDL_SysWMinfo info;
-	SDL_VERSION(&info.version);
-	if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.window)
-		return;
-	if (area.w <= 0 || area.h <= 0)
-		return;
-	Display* display = info.info.x11.display;
-	if (windowManagerRuns(display))
-		return;
-	XMoveResizeWindow(display, info.info.x11.window, area.x, area.y, unsigned(area.w), unsigned(area.h));
-	XRaiseWindow(display, info.info.x11.window);
+	Display* display = nullptr;
+	Window x11 = 0;
+	if (!x11WindowOf(window, display, x11) || area.w <= 0 || area.h <= 0 || windowManagerRuns(display))
+		return false;
+	XMoveResizeWindow(display, x11, area.x, area.y, unsigned(area.w), unsigned(area.h));
+	XRaiseWindow(display, x11);
 	XSync(display, False);
+	return true;
+}
+
+bool CRdFullscreenWindow::isShownFullscreen()
+{
+	const Uint32 flags = SDL_GetWindowFlags(m_window);
+	return (flags & SDL_WINDOW_FULLSCREEN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+bool CRdFullscreenWindow::coversItsDisplay()
+{
+	Display* display = nullptr;
+	Window x11 = 0;
+	if (!x11WindowOf(m_window, display, x11))
+		return true;
+	XWindowAttributes attributes = {};
+	Window child = 0;
+	// A window another program destroyed meanwhile is the error filter's news; it is left alone.
+	if (!XGetWindowAttributes(display, x11, &attributes)
+		|| !XTranslateCoordinates(display, x11, DefaultRootWindow(display), 0, 0, &m_placed.x, &m_placed.y, &child))
+		return true;
+	m_placed.w = attributes.width;
+	m_placed.h = attributes.height;
+	m_display = monitorUnder(display, m_placed);
+	return SDL_RectEquals(&m_placed, &m_display);
+}
+
+void CRdFullscreenWindow::askAgain()
+{
+	ryLog(RY_LOG_INFO, "DeviceManager: the full-screen window is at %dx%d+%d+%d, its display at %dx%d+%d+%d; asking for "
+		"full screen again", m_placed.w, m_placed.h, m_placed.x, m_placed.y, m_display.w, m_display.h, m_display.x,
+		m_display.y);
+	if (rdCoverDisplayWithoutWindowManager(m_window, m_display))
+		return;
+	const Uint32 fullscreen = SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+	SDL_SetWindowFullscreen(m_window, 0);
+	SDL_SetWindowFullscreen(m_window, fullscreen);
 }
