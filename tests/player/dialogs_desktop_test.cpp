@@ -86,7 +86,10 @@ FAnswerStep typedName(const std::string& name)
 	return [name](const std::string&) {
 		// Anything an earlier try left in the field is replaced.
 		xdotool("key ctrl+l ctrl+a");
-		xdotool("type --delay 20 " + quoted(name));
+		// xdotool types a character the keyboard lacks by mapping it onto a spare key for the
+		// moment of its press: a dialog that reads the press later, on a loaded machine, would see
+		// whatever the key holds then. Slow typing gives it that moment.
+		xdotool("type --delay 120 " + quoted(name));
 		xdotool("key Return");
 	};
 }
