@@ -67,13 +67,22 @@ inline int runProgram(std::vector<std::string> args)
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+//! Adds the mode of the name and timings (a modeline's clock and its eight numbers) to the
+//! virtual X server's one output.
+inline bool addOutputMode(const std::string& name, const std::vector<std::string>& timings)
+{
+	std::vector<std::string> create = { "xrandr", "--newmode", name };
+	create.insert(create.end(), timings.begin(), timings.end());
+	// A second run on the same server finds the mode there already.
+	runProgram(create);
+	return runProgram({ "xrandr", "--addmode", "screen", name }) == 0;
+}
+
 //! A display mode of 1280x720 on the virtual X server's one output, the desktop being larger.
 inline bool addDisplayMode()
 {
-	// A second run on the same server finds the mode there already.
-	runProgram({ "xrandr", "--newmode", "ryno1280x720", "74.48", "1280", "1336", "1472", "1664", "720", "721",
-		"724", "746", "-hsync", "+vsync" });
-	return runProgram({ "xrandr", "--addmode", "screen", "ryno1280x720" }) == 0;
+	return addOutputMode("ryno1280x720", { "74.48", "1280", "1336", "1472", "1664", "720", "721", "724", "746",
+		"-hsync", "+vsync" });
 }
 
 //! The one output's current mode is width x height.

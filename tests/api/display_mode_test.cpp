@@ -65,23 +65,8 @@ std::string fullScreenScript(int width, int height)
 //! The modes the tests ask for besides 1280x720, on the virtual screen's output.
 bool addMoreDisplayModes()
 {
-	const struct
-	{
-		const char* name;
-		std::vector<std::string> timings;
-	} modes[] = {
-		{ "ryno1024x768", { "65.00", "1024", "1048", "1184", "1344", "768", "771", "777", "806" } },
-		{ "ryno1600x900", { "118.25", "1600", "1696", "1856", "2112", "900", "903", "908", "934" } },
-	};
-	for (const auto& mode : modes)
-	{
-		std::vector<std::string> create = { "xrandr", "--newmode", mode.name };
-		create.insert(create.end(), mode.timings.begin(), mode.timings.end());
-		runProgram(create); // a second run on the same server finds it there already
-		if (runProgram({ "xrandr", "--addmode", "screen", mode.name }) != 0)
-			return false;
-	}
-	return true;
+	return addOutputMode("ryno1024x768", { "65.00", "1024", "1048", "1184", "1344", "768", "771", "777", "806" })
+		&& addOutputMode("ryno1600x900", { "118.25", "1600", "1696", "1856", "2112", "900", "903", "908", "934" });
 }
 
 //! Sets the screen's output to the named mode, as a user does by hand.

@@ -111,11 +111,10 @@ public:
 		unsigned long time = 0;
 		if (!readConfig(now, time))
 			return false;
+		// A record that cannot be read leaves a fresh one.
 		SRdDesktopModeRecord record;
 		if (readRecord(record))
 			keepLiveHolders(record);
-		else
-			record = SRdDesktopModeRecord();
 		followDesktop(record, now, time);
 		record.holders.push_back(self);
 		writeRecord(record);
@@ -148,12 +147,9 @@ public:
 		if (!readConfig(now, time))
 			return SRdModeAnswer();
 		SRdDesktopModeRecord record;
+		// Deleted by another client: what the display shows now is all there is to go by.
 		if (!readRecord(record))
-		{
-			// Deleted by another client: what the display shows now is all there is to go by.
-			record = SRdDesktopModeRecord();
 			record.holders.push_back(self);
-		}
 		if (onlyWhereGivenBack && !record.atGivenBackConfig(time))
 			return SRdModeAnswer();
 		followDesktop(record, now, time);
