@@ -1,5 +1,7 @@
 #include "RyMusicTempFiles.h"
 
+#include "RyLog.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -44,7 +46,10 @@ int createRemovedAtOnce(const char* folder)
 	char name[PATH_MAX];
 	const int length = std::snprintf(name, sizeof(name), "%s/%s", folder, RY_MUSIC_TEMP_PREFIX);
 	if (length < 0 || length >= (int)sizeof(name))
+	{
+		errno = ENAMETOOLONG;
 		return -1;
+	}
 	// mkostemp makes the file 0600 and only when no such name exists.
 	const int fd = mkostemp(name, O_CLOEXEC);
 	if (fd < 0)
@@ -77,6 +82,38 @@ int ryCreateNamelessFile(const char* folder, bool tmpfile)
 	return createRemovedAtOnce(folder);
 }
 
+int ryCreateMusicCopyFile(const char* tmpdir, const char* systemFolder, std::string& reason)
+{
+	const bool asked = tmpdir && tmpdir[0];
+	const char* folder = asked ? tmpdir : systemFolder;
+	int fd = ryCreateNamelessFile(folder, true);
+	if (fd >= 0)
+		return fd;
+	const std::string why = std::strerror(errno);
+	if (!asked)
+	{
+		reason = std::string("GetTempFileName failed: '") + folder + "' takes no file (" + why + ")";
+		return -1;
+	}
+	// A $TMPDIR left over from another machine or session must not cost a demo its music: the copy
+	// has no name, so the system's folder serves as well.
+	fd = ryCreateNamelessFile(systemFolder, true);
+	if (fd < 0)
+	{
+		reason = std::string("GetTempFileName failed: neither '") + folder + "' ($TMPDIR: " + why + ") nor '"
+			+ systemFolder + "' (" + std::strerror(errno) + ") takes a file";
+		return -1;
+	}
+	static bool warned = false;
+	if (!warned)
+	{
+		warned = true;
+		ryLog(RY_LOG_WARN, "The temp folder '%s' ($TMPDIR) takes no file (%s): music copies go to '%s'", folder,
+			why.c_str(), systemFolder);
+	}
+	return fd;
+}
+
 int ryWriteMusicTempFile(SRyMusicTempFiles* table, const void* bytes, unsigned size)
 {
 	if (!table || (!bytes && size))
@@ -91,14 +128,10 @@ int ryWriteMusicTempFile(SRyMusicTempFiles* table, const void* bytes, unsigned s
 	if (index < 0)
 		return fail("no free temporary file slot");
 
-	const char* folder = std::getenv("TMPDIR");
-	if (!folder || !folder[0])
-		folder = "/tmp";
-	if (std::strlen(folder) + 1 + std::strlen(RY_MUSIC_TEMP_PREFIX) >= PATH_MAX)
-		return fail("GetTempPath failed");
-	const int fd = ryCreateNamelessFile(folder, true);
+	std::string reason;
+	const int fd = ryCreateMusicCopyFile(std::getenv("TMPDIR"), "/tmp", reason);
 	if (fd < 0)
-		return fail("GetTempFileName failed");
+		return fail(reason.c_str());
 	if (!writeAll(fd, static_cast<const unsigned char*>(bytes), size))
 	{
 		::close(fd);

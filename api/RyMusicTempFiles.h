@@ -5,6 +5,8 @@
 #ifndef RY_MUSIC_TEMP_FILES_H_INCLUDED
 #define RY_MUSIC_TEMP_FILES_H_INCLUDED
 
+#include <string>
+
 const int RY_MUSIC_TEMP_FILE_SLOTS = 100;
 
 //! One copy: its descriptor, open for reading and writing and closed on exec.
@@ -23,8 +25,8 @@ struct SRyMusicTempFiles
 //! The process's table. Every copy still listed at exit is closed then.
 SRyMusicTempFiles* ryGetMusicTempFiles();
 
-//! Writes the bytes to a new nameless file in the temp folder ($TMPDIR, or /tmp when unset or
-//! empty; mode 0600, never an existing file) in the first free slot. The slot index, or -1 with
+//! Writes the bytes to a new nameless file in the temp folder (ryCreateMusicCopyFile with $TMPDIR
+//! and /tmp; mode 0600, never an existing file) in the first free slot. The slot index, or -1 with
 //! "ERROR : <reason>" on standard output.
 int ryWriteMusicTempFile(SRyMusicTempFiles* table, const void* bytes, unsigned size);
 //! Closes the slot's copy and frees the slot; nothing for a free or out-of-range slot.
@@ -39,5 +41,10 @@ void ryDeleteAllMusicTempFiles(SRyMusicTempFiles* table);
 //! the file never had a name; otherwise, or when tmpfile is false, it is made under a unique
 //! name that is removed at once.
 int ryCreateNamelessFile(const char* folder, bool tmpfile);
+
+//! A new nameless file (ryCreateNamelessFile) in the folder tmpdir names ($TMPDIR's value; null or
+//! empty for none), else in systemFolder; also there when tmpdir's folder takes no file, which a
+//! warning says once. -1 when none could be made, with reason naming the folders and why.
+int ryCreateMusicCopyFile(const char* tmpdir, const char* systemFolder, std::string& reason);
 
 #endif

@@ -4,10 +4,12 @@
 // that, a mode the user sets is kept as the desktop's, a next player is never taken for a killed
 // one, and the full-screen window covers the screen from its corner, also where a window manager
 // that died left its mark behind. Several such players at once, with no window manager, openbox
-// and metacity: the one in front plays at its mode, and the desktop's comes back once all ended,
-// in any order.
+// and metacity: the one in front plays at its mode (with no window manager, the one whose window
+// is topmost, also once the one above it ended), the others never take it, and the desktop's comes
+// back once all ended, in any order.
 #include <gtest/gtest.h>
 
+#include "RdDesktopModeRecord.h"
 #include "RyRunProgram.h"
 
 #include <cerrno>
@@ -73,6 +75,56 @@ bool addMoreDisplayModes()
 bool setModeByHand(const char* name)
 {
 	return runProgram({ "xrandr", "--output", "screen", "--mode", name }) == 0;
+}
+
+//! The topmost window shown on the screen, of the kind a window manager manages (neither input-only
+//! nor override-redirect); 0 for none.
+Window topmostShown(Display* display)
+{
+	Window root = 0, parent = 0;
+	Window* children = nullptr;
+	unsigned count = 0;
+	if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+		return 0;
+	Window topmost = 0;
+	for (unsigned i = count; i-- > 0 && !topmost;)
+	{
+		XWindowAttributes attributes = {};
+		if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+			&& attributes.c_class == InputOutput && !attributes.override_redirect)
+			topmost = children[i];
+	}
+	if (children)
+		XFree(children);
+	return topmost;
+}
+
+//! True when the window covers width x height from the screen's top-left corner.
+bool coversFromCorner(Display* display, Window window, int width, int height)
+{
+	XWindowAttributes attributes = {};
+	Window child = 0;
+	int x = -1, y = -1;
+	return XGetWindowAttributes(display, window, &attributes)
+		&& XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) && x == 0 && y == 0
+		&& attributes.width == width && attributes.height == height;
+}
+
+//! The players' shared record of the desktop's mode, from the root window; false when there is none.
+bool readDesktopModeRecord(Display* display, SRdDesktopModeRecord& record)
+{
+	Atom type = 0;
+	int format = 0;
+	unsigned long count = 0, after = 0;
+	unsigned char* data = nullptr;
+	const bool read = XGetWindowProperty(display, DefaultRootWindow(display),
+						  XInternAtom(display, RD_DESKTOP_MODE_PROPERTY, False), 0, 65536, False, XA_CARDINAL, &type,
+						  &format, &count, &after, &data)
+			== Success
+		&& data && format == 32 && rdDecodeDesktopModeRecord(reinterpret_cast<const long*>(data), count, record);
+	if (data)
+		XFree(data);
+	return read;
 }
 
 //! Reaps the test's children that ended; true when none is left, running or not.
@@ -378,6 +430,45 @@ TEST_F(DisplayModeTest, PlayerInFrontTakesItsModeAgainWhenAnotherGivesTheDesktop
 	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, ModePatience));
 }
 
+// As above, with a window of another program on top of both when the second gives the desktop its
+// mode back: the first, below that window, is not in front and must leave the desktop's mode, and
+// take its own once that window goes and it is on top.
+TEST_F(DisplayModeTest, PlayerBelowAnotherWindowTakesItsModeOnlyOnceOnTop)
+{
+	setenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", 1);
+	const Window first = startFullScreen();
+	unsetenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS");
+	ASSERT_NE(0u, first);
+	TempDir other;
+	pid_t second = 0;
+	const SKilledAtTheEnd secondKilled{ second };
+	ASSERT_NE(0u, startFullScreen(other, second, 1024, 768));
+	const Window cover = XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1920, 1080, 0, 0, 0);
+	XMapRaised(observer, cover);
+	XSync(observer, False);
+	ASSERT_EQ(cover, topmostShown(observer));
+	std::ofstream(other.path / "hide").close();
+	EXPECT_TRUE(waitForFile(other, "hidden"));
+	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, ModePatience))
+		<< "the hidden player kept its mode";
+	EXPECT_TRUE(stayedAt(observer, 1920, 1080, std::chrono::seconds(2)))
+		<< "the player below another window took its mode\n" << textOf(folder.path / "output.txt");
+	XUnmapWindow(observer, cover);
+	XSync(observer, False);
+	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1280, 720) && coversFromCorner(observer, first, 1280, 720); },
+		std::chrono::seconds(3)))
+		<< "the player on top once the window went is not at its mode over the display\n"
+		<< textOf(folder.path / "output.txt");
+	XDestroyWindow(observer, cover);
+	std::ofstream(other.path / "stop").close();
+	EXPECT_NE(-1, waitStatusOf(second, EndPatience));
+	second = 0;
+	std::ofstream(folder.path / "stop").close();
+	EXPECT_NE(-1, waitStatusOf(player, EndPatience));
+	player = 0;
+	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1920, 1080); }, ModePatience));
+}
+
 namespace
 {
 //! After a player and its watcher were killed at once, leaving the display at the player's mode.
@@ -387,6 +478,9 @@ struct SAfterKillCase
 	const char* setByHand; //!< the mode the user sets after the kill, null for none
 	int width, height; //!< the next player's mode
 	int desktopWidth, desktopHeight; //!< the mode that must come back after the next player
+	//! X gave the dead watcher's holder window ID to another window, which carries a holder mark
+	//! of its own: the record names a live window that is not the dead holder
+	bool holderIdReused = false;
 };
 
 void PrintTo(const SAfterKillCase& c, std::ostream* out)
@@ -420,6 +514,26 @@ TEST_P(AfterKillTest, NextPlayerIsNotTakenForTheDeadOne)
 	{
 		ASSERT_TRUE(setModeByHand(c.setByHand));
 	}
+	// As X does when it hands the dead holder's ID to a new client's window: a window of the
+	// test's takes the dead holder's place in the record, marked as a holder of another start.
+	Window reused = 0;
+	if (c.holderIdReused)
+	{
+		SRdDesktopModeRecord record;
+		ASSERT_TRUE(readDesktopModeRecord(observer, record)) << "no record of the killed player";
+		ASSERT_EQ(1u, record.holders.size());
+		reused = XCreateWindow(observer, DefaultRootWindow(observer), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0,
+			nullptr);
+		const uint64_t otherMark = record.holders[0].mark + 1;
+		const long mark[2] = { long(otherMark >> 32), long(otherMark & 0xffffffffU) };
+		XChangeProperty(observer, reused, XInternAtom(observer, RD_MODE_HOLDER_PROPERTY, False), XA_CARDINAL, 32,
+			PropModeReplace, reinterpret_cast<const unsigned char*>(mark), 2);
+		record.holders[0].window = reused;
+		const std::vector<long> items = rdEncodeDesktopModeRecord(record);
+		XChangeProperty(observer, DefaultRootWindow(observer), XInternAtom(observer, RD_DESKTOP_MODE_PROPERTY, False),
+			XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+		XSync(observer, False);
+	}
 
 	TempDir next;
 	ASSERT_NE(0u, startFullScreen(next, player, c.width, c.height));
@@ -429,12 +543,20 @@ TEST_P(AfterKillTest, NextPlayerIsNotTakenForTheDeadOne)
 	player = 0;
 	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, c.desktopWidth, c.desktopHeight); }, ModePatience))
 		<< "the next player did not give the desktop its own mode back\n" << textOf(next.path / "output.txt");
+	// The record goes with the last player: a dead holder is never taken for a live one.
+	SRdDesktopModeRecord left;
+	EXPECT_FALSE(readDesktopModeRecord(observer, left)) << "the record outlived the last player";
+	if (reused)
+		XDestroyWindow(observer, reused);
+	XDeleteProperty(observer, DefaultRootWindow(observer), XInternAtom(observer, RD_DESKTOP_MODE_PROPERTY, False));
+	XSync(observer, False);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, AfterKillTest,
 	::testing::Values(SAfterKillCase{ "SameMode", nullptr, 1280, 720, 1920, 1080 },
 		SAfterKillCase{ "AnotherMode", nullptr, 1024, 768, 1920, 1080 },
-		SAfterKillCase{ "UsersModeAfterTheKill", "ryno1600x900", 1280, 720, 1600, 900 }),
+		SAfterKillCase{ "UsersModeAfterTheKill", "ryno1600x900", 1280, 720, 1600, 900 },
+		SAfterKillCase{ "DeadHoldersIdReused", nullptr, 1280, 720, 1920, 1080, true }),
 	[](const ::testing::TestParamInfo<SAfterKillCase>& info) { return std::string(info.param.name); });
 
 namespace
@@ -524,8 +646,17 @@ const auto FocusLossSettle = std::chrono::seconds(2);
 enum class ETwoEnd
 {
 	FirstClosedFirst,
+	//! The second closed, then the first; with no window manager the first, on top then, plays at
+	//! its mode over the whole display in between
 	SecondClosedFirst,
 	FirstKilled, //!< SIGKILL while the second plays, then the second closed
+	SecondKilled, //!< SIGKILL while it plays on top; then as SecondClosedFirst
+	//! The second stays on top at its mode while the first plays on below it
+	SecondStaysOnTop,
+	//! With no minimising on a focus loss: the first and the second play, the first is hidden and
+	//! shown again (on top), a third plays on top and is hidden: the first takes its mode, never the
+	//! second below it
+	ThirdHiddenOverTheFirstShownAgain,
 	//! Three players, each started 0.3 s after the one before shows its window; the first two
 	//! closed while the third is in front, then the third
 	ThreeCloseTogether,
@@ -538,6 +669,8 @@ struct STwoPlayersCase
 	const char* name;
 	const char* windowManager; //!< "" for none
 	ETwoEnd end;
+	int firstWidth = 1280, firstHeight = 720;
+	int secondWidth = 1280, secondHeight = 720;
 };
 
 void PrintTo(const STwoPlayersCase& c, std::ostream* out)
@@ -608,6 +741,10 @@ protected:
 
 	//! The two-player plans: the first plays, then the second, then they end as the plan says.
 	void playTwo();
+	//! With no window manager, the first player, on top once the second ended, plays at its mode
+	//! over the whole display within moments.
+	void expectFirstBackAtItsMode(Window first);
+	void hideAndShowUnderAThird();
 
 	std::unique_ptr<CWindowManager> windowManager;
 	TempDir secondFolder, thirdFolder;
@@ -642,6 +779,9 @@ TEST_P(TwoPlayersTest, OneDesktopModeWhateverTheOrder)
 		ASSERT_NE(0u, startFullScreen(thirdFolder, third));
 		closeBackgroundPlayersWhileThirdInFront();
 		break;
+	case ETwoEnd::ThirdHiddenOverTheFirstShownAgain:
+		hideAndShowUnderAThird();
+		break;
 	default:
 		playTwo();
 		break;
@@ -655,22 +795,26 @@ TEST_P(TwoPlayersTest, OneDesktopModeWhateverTheOrder)
 
 void TwoPlayersTest::playTwo()
 {
-	ASSERT_NE(0u, startFullScreen());
-	ASSERT_TRUE(outputModeIs(observer, 1280, 720)) << "the first player is not at its own mode";
-	ASSERT_NE(0u, startFullScreen(secondFolder, second));
+	const STwoPlayersCase& c = GetParam();
+	const Window first = startFullScreen(folder, player, c.firstWidth, c.firstHeight);
+	ASSERT_NE(0u, first);
+	ASSERT_TRUE(outputModeIs(observer, c.firstWidth, c.firstHeight)) << "the first player is not at its own mode";
+	const Window secondWindow = startFullScreen(secondFolder, second, c.secondWidth, c.secondHeight);
+	ASSERT_NE(0u, secondWindow);
 	std::this_thread::sleep_for(FocusLossSettle);
-	EXPECT_TRUE(outputModeIs(observer, 1280, 720)) << "the second player does not play at its mode\n"
-												   << textOf(folder.path / "output.txt");
-	switch (GetParam().end)
+	EXPECT_TRUE(outputModeIs(observer, c.secondWidth, c.secondHeight)) << "the second player does not play at its mode\n"
+																	   << textOf(folder.path / "output.txt");
+	switch (c.end)
 	{
 	case ETwoEnd::FirstClosedFirst:
 		close(folder, player);
 		std::this_thread::sleep_for(FocusLossSettle);
-		EXPECT_TRUE(outputModeIs(observer, 1280, 720)) << "the first player's end took the second's mode";
+		EXPECT_TRUE(outputModeIs(observer, c.secondWidth, c.secondHeight)) << "the first player's end took the second's mode";
 		close(secondFolder, second);
 		break;
 	case ETwoEnd::SecondClosedFirst:
 		close(secondFolder, second);
+		expectFirstBackAtItsMode(first);
 		close(folder, player);
 		break;
 	case ETwoEnd::FirstKilled:
@@ -678,12 +822,70 @@ void TwoPlayersTest::playTwo()
 		EXPECT_NE(-1, waitStatusOf(player, EndPatience));
 		player = 0;
 		std::this_thread::sleep_for(FocusLossSettle);
-		EXPECT_TRUE(outputModeIs(observer, 1280, 720)) << "the first player's death took the second's mode";
+		EXPECT_TRUE(outputModeIs(observer, c.secondWidth, c.secondHeight)) << "the first player's death took the second's mode";
 		close(secondFolder, second);
+		break;
+	case ETwoEnd::SecondKilled:
+		kill(second, SIGKILL);
+		EXPECT_NE(-1, waitStatusOf(second, EndPatience));
+		second = 0;
+		expectFirstBackAtItsMode(first);
+		close(folder, player);
+		break;
+	case ETwoEnd::SecondStaysOnTop:
+		// The first, below, never places or raises its window over the second's, nor takes the mode.
+		for (const int after : { 3, 6 })
+		{
+			std::this_thread::sleep_for(std::chrono::seconds(3));
+			EXPECT_EQ(secondWindow, topmostShown(observer)) << after << " s after the second plays, it is not on top";
+			EXPECT_TRUE(outputModeIs(observer, c.secondWidth, c.secondHeight))
+				<< after << " s after the second plays, the display is not at its mode\n" << textOf(folder.path / "output.txt");
+		}
+		close(secondFolder, second);
+		close(folder, player);
 		break;
 	default:
 		break;
 	}
+}
+
+void TwoPlayersTest::expectFirstBackAtItsMode(Window first)
+{
+	const STwoPlayersCase& c = GetParam();
+	// Under a window manager the first went to the background (minimised) when it lost the focus.
+	if (*c.windowManager)
+		return;
+	EXPECT_TRUE(waitFor([&] {
+		return outputModeIs(observer, c.firstWidth, c.firstHeight)
+			&& coversFromCorner(observer, first, c.firstWidth, c.firstHeight);
+	}, std::chrono::seconds(3)))
+		<< "the first player, on top now, is not at its mode over the display\n" << textOf(folder.path / "output.txt");
+}
+
+void TwoPlayersTest::hideAndShowUnderAThird()
+{
+	setenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", 1);
+	const Window first = startFullScreen(folder, player, 1280, 720);
+	const Window secondWindow = first ? startFullScreen(secondFolder, second, 1024, 768) : 0;
+	unsetenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS");
+	ASSERT_NE(0u, secondWindow);
+	std::ofstream(folder.path / "hide").close();
+	ASSERT_TRUE(waitForFile(folder, "hidden"));
+	std::ofstream(folder.path / "show").close();
+	ASSERT_TRUE(waitForFile(folder, "shown"));
+	setenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", 1);
+	const Window thirdWindow = startFullScreen(thirdFolder, third, 1600, 900);
+	unsetenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS");
+	ASSERT_NE(0u, thirdWindow);
+	std::ofstream(thirdFolder.path / "hide").close();
+	ASSERT_TRUE(waitForFile(thirdFolder, "hidden"));
+	EXPECT_TRUE(waitFor([&] { return outputModeIs(observer, 1280, 720); }, std::chrono::seconds(3))
+		&& stayedAt(observer, 1280, 720, FocusLossSettle))
+		<< "the player shown again on top does not keep its mode\n" << textOf(folder.path / "output.txt");
+	EXPECT_EQ(first, topmostShown(observer));
+	close(thirdFolder, third);
+	close(secondFolder, second);
+	close(folder, player);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, TwoPlayersTest,
@@ -698,5 +900,10 @@ INSTANTIATE_TEST_SUITE_P(Ends, TwoPlayersTest,
 		STwoPlayersCase{ "ThreeCloseTogetherMetacity", "metacity", ETwoEnd::ThreeCloseTogether },
 		STwoPlayersCase{ "BackgroundClosedWhileThirdInFront", "", ETwoEnd::BackgroundClosedWhileThirdInFront },
 		STwoPlayersCase{ "BackgroundClosedWhileThirdInFrontOpenbox", "openbox",
-			ETwoEnd::BackgroundClosedWhileThirdInFront }),
+			ETwoEnd::BackgroundClosedWhileThirdInFront },
+		STwoPlayersCase{ "SecondKilled", "", ETwoEnd::SecondKilled },
+		STwoPlayersCase{ "SecondClosedFirstOtherModes", "", ETwoEnd::SecondClosedFirst, 1024, 768, 1280, 720 },
+		STwoPlayersCase{ "LargerModeOnTop", "", ETwoEnd::SecondStaysOnTop, 1280, 720, 1600, 900 },
+		STwoPlayersCase{ "SmallerModeOnTop", "", ETwoEnd::SecondStaysOnTop, 1600, 900, 1280, 720 },
+		STwoPlayersCase{ "ThirdHiddenOverTheFirstShownAgain", "", ETwoEnd::ThirdHiddenOverTheFirstShownAgain }),
 	[](const ::testing::TestParamInfo<STwoPlayersCase>& info) { return std::string(info.param.name); });

@@ -339,25 +339,72 @@ TEST(MusicTempFiles, BothWaysMakeANamelessPrivateFileInTheFolder)
 	EXPECT_TRUE(tmp.leftovers().empty());
 }
 
-TEST(MusicTempFiles, ATempFolderThatTakesNoCopySaysWhy)
+//! The folder a nameless copy was made in, as the kernel names an open file with no name.
+std::string folderOfCopy(int fd)
+{
+	std::error_code error;
+	const std::filesystem::path link = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+	return error ? std::string() : link.parent_path().string();
+}
+
+// A $TMPDIR whose folder takes no file costs the music nothing: the copy goes to the system's temp
+// folder, which a warning naming $TMPDIR's folder says once. Where neither folder takes one, the
+// error names each folder and why.
+TEST(MusicTempFiles, ATempFolderThatTakesNoCopyFallsBackOrSaysWhy)
 {
 	TempFolderAsTmpdir tmp;
 	const std::string plainFile = tmp.write("plain", "");
-	const struct { const char* name; std::string folder; const char* line; } rows[] = {
-		{ "missing folder", tmp.str() + "/missing", "ERROR : GetTempFileName failed\n" },
-		{ "a file, not a folder", plainFile, "ERROR : GetTempFileName failed\n" },
-		{ "path too long", "/" + std::string(PATH_MAX, 'a'), "ERROR : GetTempPath failed\n" },
-	};
+	const std::string missing = tmp.str() + "/missing";
+	const std::string system = tmp.tempFolder();
+
+	// Through the music's own path, twice: one warning.
+	setenv("TMPDIR", missing.c_str(), 1);
 	SRyMusicTempFiles table = {};
+	::testing::internal::CaptureStdout();
+	const int first = ryWriteMusicTempFile(&table, "x", 1);
+	const int second = ryWriteMusicTempFile(&table, "y", 1);
+	const std::string said = ::testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, first);
+	EXPECT_EQ(1, second);
+	EXPECT_EQ("/tmp", folderOfCopy(ryGetMusicTempDescriptor(&table, 0)));
+	const std::string warning = "WARN : The temp folder '" + missing
+		+ "' ($TMPDIR) takes no file (No such file or directory): music copies go to '/tmp'\n";
+	EXPECT_EQ(0u, said.find(warning)) << said;
+	EXPECT_EQ(std::string::npos, said.find("WARN", warning.size())) << said;
+	ryDeleteAllMusicTempFiles(&table);
+
+	const struct
+	{
+		const char* name;
+		std::string tmpdir, system;
+		bool made;
+		std::string reason;
+	} rows[] = {
+		{ "missing folder", missing, system, true, "" },
+		{ "a file, not a folder", plainFile, system, true, "" },
+		{ "path too long", "/" + std::string(PATH_MAX, 'a'), system, true, "" },
+		{ "neither folder", missing, missing + "2", false,
+			"GetTempFileName failed: neither '" + missing + "' ($TMPDIR: No such file or directory) nor '" + missing
+				+ "2' (No such file or directory) takes a file" },
+		{ "no TMPDIR, the system's folder a file", "", plainFile, false,
+			"GetTempFileName failed: '" + plainFile + "' takes no file (Not a directory)" },
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(row.name);
-		setenv("TMPDIR", row.folder.c_str(), 1);
-		::testing::internal::CaptureStdout();
-		EXPECT_EQ(-1, ryWriteMusicTempFile(&table, "x", 1));
-		EXPECT_EQ(row.line, ::testing::internal::GetCapturedStdout());
-		EXPECT_EQ(-1, ryGetMusicTempDescriptor(&table, 0));
+		std::string reason;
+		const int fd = ryCreateMusicCopyFile(row.tmpdir.c_str(), row.system.c_str(), reason);
+		EXPECT_EQ(row.reason, reason);
+		if (!row.made)
+		{
+			EXPECT_EQ(-1, fd);
+			continue;
+		}
+		ASSERT_GE(fd, 0);
+		EXPECT_EQ(system, folderOfCopy(fd));
+		close(fd);
 	}
+	EXPECT_TRUE(tmp.leftovers().empty());
 }
 
 TEST_F(MusicTest, AMusicInsideAMountedArchiveLoads)

@@ -1,6 +1,6 @@
 // The check that the full-screen window covers its display once the window manager is done with
 // it, on a stand-in window and with the clock in the test's hands: when it judges, how often it
-// makes the request again, and a window hidden meanwhile.
+// makes the request again, and a window hidden or behind another meanwhile.
 #include "RdFullscreenCheck.h"
 
 #include <SDL2/SDL_video.h>
@@ -19,6 +19,7 @@ public:
 	{
 	}
 	bool isShownFullscreen() override { return shown; }
+	bool isInFront() override { return inFront; }
 	bool coversItsDisplay() override { return coversAfter >= 0 && asks >= coversAfter; }
 	void askAgain() override
 	{
@@ -31,6 +32,7 @@ public:
 	CRdFullscreenCheck& check;
 	bool restoresOnAsk;
 	bool shown = true;
+	bool inFront = true;
 	int asks = 0;
 	uint64_t now = 0;
 };
@@ -107,4 +109,21 @@ TEST(FullscreenCheckTest, HiddenWindowIsJudgedWhenShownAgain)
 	check.noteWindowEvent(SDL_WINDOWEVENT_SHOWN, 10000);
 	pumpUntil(check, window, 10000, 20000);
 	EXPECT_EQ(1, window.asks);
+}
+
+// A window behind another's is neither placed nor asked about (either would put it over the one in
+// front): it is judged once it comes to the front, without a show of its own.
+TEST(FullscreenCheckTest, WindowBehindAnotherIsJudgedOnceInFront)
+{
+	CRdFullscreenCheck check;
+	CStandInWindow window(1, check, false);
+	window.inFront = false;
+	check.expect(0);
+	pumpUntil(check, window, 0, 10000);
+	EXPECT_EQ(0, window.asks) << "asked again for a window behind another";
+	EXPECT_TRUE(check.isPending()) << "a window behind another was taken as judged";
+	window.inFront = true;
+	pumpUntil(check, window, 10010, 20000);
+	EXPECT_EQ(1, window.asks);
+	EXPECT_FALSE(check.isPending());
 }

@@ -217,17 +217,20 @@ void DeviceManager::enterFullscreen(int width, int height)
 	if (SDL_GetClosestDisplayMode(display, &wanted, &closest) && SDL_GetDisplayBounds(display, &bounds) == 0)
 	{
 		const SRdWantedMode mode = { unsigned(closest.w), unsigned(closest.h), unsigned(std::max(closest.refresh_rate, 0)),
-			bounds.x, bounds.y };
+			bounds.x, bounds.y, m_xWindow };
 		SRdModeAnswer area;
 		// However the player ends from here on, the desktop gets its mode back.
 		if (rdStartModeWatch(m_modeWatch, mode) && rdTakeDisplayMode(m_modeWatch, area))
 		{
+			// A window that is not in front yet gets its mode from the watcher once it comes there.
 			m_atOwnMode = true;
-			m_modeSetAt = SDL_GetTicks64();
+			if (area.changed)
+				m_modeSetAt = SDL_GetTicks64();
 			if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
 			{
 				const SDL_Rect covered = { area.x, area.y, area.width, area.height };
-				rdCoverDisplayWithoutWindowManager(m_window, covered);
+				if (area.front)
+					rdCoverDisplayWithoutWindowManager(m_window, covered);
 				m_fullscreenCheck.expect(SDL_GetTicks64());
 				return;
 			}
@@ -269,14 +272,14 @@ void DeviceManager::followWindowEvent(uint8_t windowEvent)
 	case SDL_WINDOWEVENT_RESTORED:
 	case SDL_WINDOWEVENT_FOCUS_GAINED:
 	{
-		// Back in front: the player's mode again, unless the display is at it still. A window shown
-		// or restored behind another that keeps the focus is not in front, and must not take the
-		// mode from the player that is.
+		// Shown again: the player's mode, set by the watcher when, and only while, the window is in
+		// front as the X server has it (a window shown or restored behind another that keeps the
+		// focus must not take the mode from the player that is in front).
 		SDL_Window* window = getWindow();
 		const Uint32 flags = window ? SDL_GetWindowFlags(window) : 0;
 		SRdModeAnswer area;
 		if ((flags & SDL_WINDOW_FULLSCREEN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
-			&& rdIsWindowInFront(window) && rdTakeDisplayMode(m_modeWatch, area) && area.changed)
+			&& rdTakeDisplayMode(m_modeWatch, area) && area.changed)
 			m_modeSetAt = SDL_GetTicks64();
 		break;
 	}
@@ -509,7 +512,9 @@ void DeviceManager::minimizeAfterFocusLoss()
 	if (ruled && (flags & SDL_WINDOW_FULLSCREEN)
 		&& !(flags & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
 	{
-		rdGiveBackDisplayMode(m_modeWatch);
+		// With no window manager nothing minimises the window, which may come to the front again
+		// (the window above it closed): the watcher then sets the player's mode again.
+		rdSendDisplayModeToBackground(m_modeWatch);
 		SDL_MinimizeWindow(window);
 	}
 }

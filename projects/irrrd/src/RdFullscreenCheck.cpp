@@ -26,7 +26,17 @@ void CRdFullscreenCheck::check(IRdFullscreenWindow& window, uint64_t now)
 	if (!m_pending || now < m_changedAt + QuietMs)
 		return;
 	// A hidden or minimised window is judged when it is shown again.
-	if (!window.isShownFullscreen() || window.coversItsDisplay())
+	if (!window.isShownFullscreen())
+	{
+		m_pending = false;
+		return;
+	}
+	if (!window.isInFront())
+	{
+		m_changedAt = now;
+		return;
+	}
+	if (window.coversItsDisplay())
 	{
 		m_pending = false;
 		return;

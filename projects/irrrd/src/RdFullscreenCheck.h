@@ -16,6 +16,8 @@ public:
 	virtual ~IRdFullscreenWindow() = default;
 	//! Full screen, neither hidden nor minimised.
 	virtual bool isShownFullscreen() = 0;
+	//! The window is the one in front (RdWindowInFront.h).
+	virtual bool isInFront() = 0;
 	//! The window covers the display it is on, from its corner.
 	virtual bool coversItsDisplay() = 0;
 	//! Makes the request for full screen again.
@@ -41,7 +43,9 @@ public:
 	//! at work.
 	void noteWindowEvent(uint8_t windowEvent, uint64_t now);
 	//! At each turn of the message pump: judges the window once it has been quiet long enough.
-	//! A window hidden, minimised or no longer full screen by then is not judged.
+	//! A window hidden, minimised or no longer full screen by then is not judged. A window behind
+	//! another is judged once it comes to the front, looked at again each quiet time: placing it
+	//! or asking again for full screen would put it over the one in front.
 	void check(IRdFullscreenWindow& window, uint64_t now);
 	//! A judgement is still to come.
 	bool isPending() const { return m_pending; }

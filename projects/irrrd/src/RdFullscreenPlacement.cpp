@@ -1,59 +1,16 @@
 #include "RdFullscreenPlacement.h"
 
+#include "RdWindowInFront.h"
 #include "RyLog.h"
 
 // Last: Xlib's macros (None, Status, Bool) would otherwise rename what follows.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace
 {
-bool XErrorSeen = false;
-
-int noteXError(Display*, XErrorEvent*)
-{
-	XErrorSeen = true;
-	return 0;
-}
-
-//! The window the property names, 0 without one.
-Window windowProperty(Display* display, Window window, Atom property)
-{
-	Atom type = 0;
-	int format = 0;
-	unsigned long count = 0, after = 0;
-	unsigned char* data = nullptr;
-	Window value = 0;
-	if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data)
-			== Success
-		&& data && type == XA_WINDOW && format == 32 && count == 1)
-		value = Window(reinterpret_cast<const long*>(data)[0]);
-	if (data)
-		XFree(data);
-	return value;
-}
-
-//! True when a window manager of today's kind runs: the root window names a window of its own
-//! that names itself. The root's mark outlives a window manager that ended; its window does not.
-bool windowManagerRuns(Display* display)
-{
-	const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-	const Window supporting = windowProperty(display, DefaultRootWindow(display), check);
-	if (!supporting)
-		return false;
-	// Errors of earlier requests still go to the handler in place; only this question's come here.
-	XSync(display, False);
-	XErrorSeen = false;
-	const XErrorHandler before = XSetErrorHandler(&noteXError);
-	const Window self = windowProperty(display, supporting, check);
-	XSync(display, False);
-	XSetErrorHandler(before);
-	return !XErrorSeen && self == supporting;
-}
-
 //! The window's X display and ID; false when it is no X11 window.
 bool x11WindowOf(SDL_Window* window, Display*& display, Window& x11)
 {
@@ -95,78 +52,32 @@ SDL_Rect monitorUnder(Display* display, const SDL_Rect& rectangle)
 		XRRFreeMonitors(monitors);
 	return best;
 }
-//! Whether the window, a child of the root window, is the topmost one shown there; nothing
-//! when it is not the root's child.
-enum class EOnTop
-{
-	Yes,
-	No,
-	NotAChildOfRoot,
-};
-
-EOnTop onTopOfRoot(Display* display, Window window)
-{
-	Window root = 0, parent = 0;
-	Window* children = nullptr;
-	unsigned count = 0;
-	if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-		return EOnTop::NotAChildOfRoot;
-	// Windows that vanish in between answer with errors: only this question's come here.
-	XSync(display, False);
-	XErrorSeen = false;
-	const XErrorHandler before = XSetErrorHandler(&noteXError);
-	EOnTop onTop = EOnTop::NotAChildOfRoot;
-	// Bottom to top: the first shown window from the top decides.
-	for (unsigned i = count; i-- > 0 && onTop == EOnTop::NotAChildOfRoot;)
-	{
-		if (children[i] == window)
-		{
-			onTop = EOnTop::Yes;
-			break;
-		}
-		XWindowAttributes attributes = {};
-		XErrorSeen = false;
-		if (XGetWindowAttributes(display, children[i], &attributes) && !XErrorSeen
-			&& attributes.map_state == IsViewable && attributes.c_class == InputOutput)
-			onTop = EOnTop::No;
-	}
-	XSync(display, False);
-	XSetErrorHandler(before);
-	if (children)
-		XFree(children);
-	return onTop;
-}
 } // namespace
-
-bool rdIsWindowInFront(SDL_Window* window)
-{
-	if (!window)
-		return false;
-	const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-	Display* display = nullptr;
-	Window x11 = 0;
-	if (!x11WindowOf(window, display, x11) || windowManagerRuns(display))
-		return focused;
-	const EOnTop onTop = onTopOfRoot(display, x11);
-	return onTop == EOnTop::NotAChildOfRoot ? focused : onTop == EOnTop::Yes;
-}
 
 bool rdCoverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& area)
 {
 	Display* display = nullptr;
 	Window x11 = 0;
-	if (!x11WindowOf(window, display, x11) || area.w <= 0 || area.h <= 0 || windowManagerRuns(display))
+	if (!x11WindowOf(window, display, x11) || area.w <= 0 || area.h <= 0)
 		return false;
-	XMoveResizeWindow(display, x11, area.x, area.y, unsigned(area.w), unsigned(area.h));
-	XRaiseWindow(display, x11);
+	const bool covered = rdCoverAreaWhenInFront(display, x11, area.x, area.y, unsigned(area.w), unsigned(area.h));
 	XSync(display, False);
-	return true;
+	return covered;
 }
 
 bool CRdFullscreenWindow::isShownFullscreen()
 {
 	const Uint32 flags = SDL_GetWindowFlags(m_window);
 	return (flags & SDL_WINDOW_FULLSCREEN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+bool CRdFullscreenWindow::isInFront()
+{
+	Display* display = nullptr;
+	Window x11 = 0;
+	if (!x11WindowOf(m_window, display, x11))
+		return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+	return rdIsWindowInFront(display, x11);
 }
 
 bool CRdFullscreenWindow::coversItsDisplay()
@@ -192,8 +103,13 @@ void CRdFullscreenWindow::askAgain()
 	ryLog(RY_LOG_INFO, "DeviceManager: the full-screen window is at %dx%d+%d+%d, its display at %dx%d+%d+%d; asking for "
 		"full screen again", m_placed.w, m_placed.h, m_placed.x, m_placed.y, m_display.w, m_display.h, m_display.x,
 		m_display.y);
-	if (rdCoverDisplayWithoutWindowManager(m_window, m_display))
+	Display* display = nullptr;
+	Window x11 = 0;
+	if (x11WindowOf(m_window, display, x11) && !rdWindowManagerRuns(display))
+	{
+		rdCoverDisplayWithoutWindowManager(m_window, m_display);
 		return;
+	}
 	const Uint32 fullscreen = SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
 	SDL_SetWindowFullscreen(m_window, 0);
 	SDL_SetWindowFullscreen(m_window, fullscreen);

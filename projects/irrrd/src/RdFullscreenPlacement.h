@@ -14,8 +14,9 @@
 struct SDL_Window;
 
 //! Moves and sizes the full-screen window to cover its display's area (at the display's current
-//! mode, in the screen's pixels) and raises it, when no window manager runs: true then. Nothing
-//! (false) when one does or the window is not an X11 one.
+//! mode, in the screen's pixels) when no window manager runs and the window is the one in front
+//! (RdWindowInFront.h): true then. Nothing (false) when one runs, when the window is below another
+//! (it is never raised over it) or is not an X11 one.
 bool rdCoverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& area);
 
 //! The engine's full-screen window as the X server has it. Its display is the monitor (RandR's,
@@ -26,6 +27,7 @@ class CRdFullscreenWindow : public IRdFullscreenWindow
 public:
 	explicit CRdFullscreenWindow(SDL_Window* window) : m_window(window) {}
 	bool isShownFullscreen() override;
+	bool isInFront() override;
 	bool coversItsDisplay() override;
 	//! With no window manager, the engine places the window itself; otherwise it leaves full
 	//! screen and asks for it again, the one request every window manager acts on anew (one asked
@@ -38,9 +40,5 @@ private:
 	SDL_Rect m_placed = {};
 	SDL_Rect m_display = {};
 };
-
-//! True when the window is the one in front: it has the focus, or, with no window manager (where
-//! nothing gives the focus), it is the topmost window shown on the screen.
-bool rdIsWindowInFront(SDL_Window* window);
 
 #endif

@@ -217,6 +217,12 @@ void rdGiveBackDisplayMode(SRdModeWatch& watch)
 	ask(watch, RD_MODE_GIVE_BACK, answer);
 }
 
+void rdSendDisplayModeToBackground(SRdModeWatch& watch)
+{
+	SRdModeAnswer answer;
+	ask(watch, RD_MODE_TO_BACKGROUND, answer);
+}
+
 void rdEndModeWatch(SRdModeWatch& watch)
 {
 	if (watch.pid <= 0)

@@ -31,11 +31,17 @@ inline bool rdModeWatchRuns(const SRdModeWatch& watch)
 {
 	return watch.pid > 0;
 }
-//! The player came to the front: its mode on its display (at once when the display is at it
-//! already). False when it could not be set; area is then left as it was.
+//! The player's window is shown full screen: its mode on its display, set now when the window is
+//! in front (nothing is done when the display is at it already), else by the watcher once it comes
+//! to the front (area.front tells which). False when the display has no such mode or it could not
+//! be set; area is then left as it was.
 bool rdTakeDisplayMode(SRdModeWatch& watch, SRdModeAnswer& area);
-//! The player left the front: the desktop's mode back, if the display is still at the player's.
+//! The player's window is hidden, minimised or gone: the desktop's mode back, if the display is
+//! still at the player's; the player's is not set again before the next take.
 void rdGiveBackDisplayMode(SRdModeWatch& watch);
+//! The player let its window go behind another: the desktop's mode back, if the display is still
+//! at the player's; the watcher sets the player's again when the window comes back to the front.
+void rdSendDisplayModeToBackground(SRdModeWatch& watch);
 //! The player is done with full screen: the watcher gives the desktop its mode back if the display
 //! is still at the player's, and ends; waits for that. Nothing when none runs.
 void rdEndModeWatch(SRdModeWatch& watch);

@@ -1,6 +1,7 @@
 #include "RdModeWatcher.h"
 
 #include "RdDesktopModeRecord.h"
+#include "RdWindowInFront.h"
 #include "RyLog.h"
 
 #include <algorithm>
@@ -81,10 +82,11 @@ class CModeWatcher
 {
 public:
 	CModeWatcher(Display* display, const SRdWantedMode& wanted)
-		: display(display), root(DefaultRootWindow(display)), wanted(wanted)
+		: display(display), root(DefaultRootWindow(display)), wanted(wanted), player(Window(wanted.window))
 	{
 		recordAtom = XInternAtom(display, RD_DESKTOP_MODE_PROPERTY, False);
 		holderAtom = XInternAtom(display, RD_MODE_HOLDER_PROPERTY, False);
+		activeAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
 	}
 
 	//! Makes the holder window and enters it in the record, taking what the display shows as the
@@ -101,11 +103,19 @@ public:
 		const long mark[2] = { long(self.mark >> 32), long(self.mark & 0xffffffffU) };
 		XChangeProperty(display, self.window, holderAtom, XA_CARDINAL, 32, PropModeReplace,
 			reinterpret_cast<const unsigned char*>(mark), 2);
-		// Every change of the record comes as an event: a player that gave the desktop its mode
-		// back while this one is in front is seen at once.
-		XSelectInput(display, root, PropertyChangeMask);
+		// Every change of the record, of the active window and of the windows on the root comes
+		// as an event: a player that gave the desktop its mode back while this one is in front,
+		// and the player's window coming to the front, are seen at once.
+		XSelectInput(display, root, PropertyChangeMask | SubstructureNotifyMask);
 		if (failedSinceLastAsked(display))
 			return false;
+		// The player's window: its focus, and its end, after which X may give its ID to another's.
+		if (player)
+		{
+			XSelectInput(display, player, FocusChangeMask | StructureNotifyMask);
+			if (failedSinceLastAsked(display))
+				player = 0;
+		}
 		SServerHold hold(display);
 		SRdScreenConfig now;
 		unsigned long time = 0;
@@ -121,27 +131,51 @@ public:
 		return true;
 	}
 
-	//! The player says whether it is in front: while it is, a desktop's mode that another player
-	//! gives back is taken over at once.
-	void setFront(bool isFront) { front = isFront; }
-
-	//! The record changed: when the player is in front and the display was given back to the
-	//! desktop's mode since, its mode is set again.
-	void recordChanged()
+	//! The player's window is shown full screen: its mode, at once when it is in front, else once
+	//! it comes there.
+	SRdModeAnswer onTake()
 	{
-		if (front)
-			takeMode(true);
+		shownFullscreen = true;
+		backgrounded = false;
+		return reported(takeMode(true));
 	}
 
-	//! Sets the player's mode on its display, unless the display is at the configuration this
-	//! player set already.
-	SRdModeAnswer take() { return takeMode(false); }
+	//! The player's window is hidden, minimised or gone: the desktop's mode back, and the player's
+	//! not again before the next take.
+	SRdModeAnswer onGiveBack()
+	{
+		shownFullscreen = false;
+		return reported(giveBack(false));
+	}
 
-	//! As take; with onlyWhereGivenBack, only while the display is at the desktop's mode as a
-	//! player gave it back, nobody having changed it since (the user's own change stands).
-	SRdModeAnswer takeMode(bool onlyWhereGivenBack)
+	//! The player let its window go behind another: the desktop's mode back, the player's again
+	//! once the window has left the front and comes back to it.
+	SRdModeAnswer onToBackground() { return reported(giveBack(true)); }
+
+	//! Something that may change which window is in front, or the record, happened: the player's
+	//! mode is set when its window came to the front, or when it is in front and another player
+	//! gave the desktop its mode back since.
+	void reconsider()
+	{
+		if (shownFullscreen && takeMode(false).changed)
+			changedUnreported = true;
+	}
+
+	//! Sets the player's mode on its display when it is in front, unless the display is at the
+	//! configuration this player set already. Asked (by the player), it is set whatever the display
+	//! shows; else only when the window just came to the front, or while the display is at the
+	//! desktop's mode as a player gave it back, nobody having changed it since (the user's own
+	//! change stands).
+	SRdModeAnswer takeMode(bool asked)
 	{
 		SServerHold hold(display);
+		const bool inFront = playerInFront();
+		const bool cameToFront = inFront && !wasInFront;
+		wasInFront = inFront;
+		if (!inFront)
+			backgrounded = false;
+		if (!asked && (!inFront || backgrounded))
+			return SRdModeAnswer();
 		SRdScreenConfig now;
 		unsigned long time = 0;
 		if (!readConfig(now, time))
@@ -150,19 +184,25 @@ public:
 		// Deleted by another client: what the display shows now is all there is to go by.
 		if (!readRecord(record))
 			record.holders.push_back(self);
-		if (onlyWhereGivenBack && !record.atGivenBackConfig(time))
+		if (!asked && !cameToFront && !record.atGivenBackConfig(time))
 			return SRdModeAnswer();
 		followDesktop(record, now, time);
 		const SRdCrtcConfig* crtc = playerCrtc(now);
 		if (!crtc)
 			return SRdModeAnswer();
-		if (record.setter == self && record.atPlayerConfig(time))
-			return answerFor(*crtc);
 		SRdScreenConfig target = now;
 		if (!setMode(target, crtc->crtc))
 		{
 			ryLog(RY_LOG_WARN, "%s: the display has no mode of %ux%u", RD_MODE_WATCHER_NAME, wanted.width, wanted.height);
 			return SRdModeAnswer();
+		}
+		// The mode is there, for when the player comes to the front.
+		if (!inFront)
+			return answerFor(*crtc, false);
+		if (record.setter == self && record.atPlayerConfig(time))
+		{
+			coverDisplay(*crtc);
+			return answerFor(*crtc, true);
 		}
 		if (!change(now, target))
 		{
@@ -178,16 +218,21 @@ public:
 		record.givenBackTime = 0;
 		writeRecord(record);
 		const SRdCrtcConfig* set = after.find(crtc->crtc);
-		SRdModeAnswer answer = set ? answerFor(*set) : SRdModeAnswer();
+		if (set)
+			coverDisplay(*set);
+		SRdModeAnswer answer = set ? answerFor(*set, true) : SRdModeAnswer();
 		answer.changed = !sameConfig(now, after);
 		return answer;
 	}
 
 	//! Gives the desktop its mode back if the display is still at the configuration this player
-	//! set.
-	SRdModeAnswer giveBack()
+	//! set. To the background, the player's mode is not set again while it stays in front.
+	SRdModeAnswer giveBack(bool toBackground)
 	{
 		SServerHold hold(display);
+		const bool inFront = playerInFront();
+		wasInFront = inFront;
+		backgrounded = toBackground && inFront;
 		SRdScreenConfig now;
 		unsigned long time = 0;
 		SRdDesktopModeRecord record;
@@ -203,9 +248,10 @@ public:
 			writeRecord(record);
 		}
 		const SRdCrtcConfig* crtc = playerCrtc(now);
-		SRdModeAnswer answer = crtc ? answerFor(*crtc) : SRdModeAnswer();
+		SRdModeAnswer answer = crtc ? answerFor(*crtc, inFront) : SRdModeAnswer();
 		answer.done = 1;
 		answer.changed = ours;
+		answer.front = inFront;
 		return answer;
 	}
 
@@ -242,19 +288,22 @@ public:
 		return restored;
 	}
 
-	//! Takes the X events that came; a change of the record is followed.
+	//! Takes the X events that came, also those that come while it acts on them; a change of
+	//! which window may be in front, or of the record, is followed.
 	void followEvents()
 	{
-		bool recordTouched = false;
 		while (XPending(display) > 0)
 		{
-			XEvent event;
-			XNextEvent(display, &event);
-			if (event.type == PropertyNotify && event.xproperty.window == root && event.xproperty.atom == recordAtom)
-				recordTouched = true;
+			bool touched = false;
+			while (XPending(display) > 0)
+			{
+				XEvent event;
+				XNextEvent(display, &event);
+				touched = concernsThePlayer(event) || touched;
+			}
+			if (touched)
+				reconsider();
 		}
-		if (recordTouched)
-			recordChanged();
 	}
 
 	int connection() const { return ConnectionNumber(display); }
@@ -394,6 +443,64 @@ private:
 		return !failedSinceLastAsked(display) && mark != 0 && mark == holder.mark;
 	}
 
+	//! True when the event may change which window is in front, or is a change of the record.
+	//! The player's window destroyed is forgotten: X may give its ID to another window later.
+	bool concernsThePlayer(const XEvent& event)
+	{
+		switch (event.type)
+		{
+		case PropertyNotify:
+			return event.xproperty.window == root
+				&& (event.xproperty.atom == recordAtom || event.xproperty.atom == activeAtom);
+		case DestroyNotify:
+			if (player && event.xdestroywindow.window == player)
+			{
+				player = 0;
+				playerGone = true;
+			}
+			return true;
+		case MapNotify:
+		case UnmapNotify:
+		case ConfigureNotify:
+		case CirculateNotify:
+		case ReparentNotify:
+		case FocusIn:
+		case FocusOut:
+			return true;
+		default:
+			return false;
+		}
+	}
+
+	//! Whether the player is in front, asked of the server now; without its window's ID, the
+	//! player's own word (its last command) stands for it.
+	bool playerInFront()
+	{
+		if (!player)
+			return !playerGone && wanted.window == 0 && shownFullscreen;
+		const bool inFront = rdIsWindowInFront(display, player);
+		// An error about the player's window came here too: it is gone, which the answer says.
+		failedSinceLastAsked(display);
+		return inFront;
+	}
+
+	//! With no window manager, the player's window over the CRTC's area, when it is in front.
+	void coverDisplay(const SRdCrtcConfig& crtc)
+	{
+		if (!player)
+			return;
+		rdCoverAreaWhenInFront(display, player, int(crtc.x), int(crtc.y), unsigned(crtc.width), unsigned(crtc.height));
+		failedSinceLastAsked(display);
+	}
+
+	//! The answer carries what the watcher changed on its own since the last one.
+	SRdModeAnswer reported(SRdModeAnswer answer)
+	{
+		answer.changed = answer.changed || changedUnreported;
+		changedUnreported = false;
+		return answer;
+	}
+
 	//! The active CRTC at the player's display's corner, else the first active one.
 	const SRdCrtcConfig* playerCrtc(const SRdScreenConfig& config) const
 	{
@@ -423,10 +530,11 @@ private:
 		return true;
 	}
 
-	SRdModeAnswer answerFor(const SRdCrtcConfig& crtc) const
+	static SRdModeAnswer answerFor(const SRdCrtcConfig& crtc, bool inFront)
 	{
 		SRdModeAnswer answer;
 		answer.done = 1;
+		answer.front = inFront;
 		answer.x = int32_t(crtc.x);
 		answer.y = int32_t(crtc.y);
 		answer.width = int32_t(crtc.width);
@@ -572,9 +680,14 @@ private:
 	Display* display;
 	Window root;
 	SRdWantedMode wanted;
-	Atom recordAtom = 0, holderAtom = 0;
+	Atom recordAtom = 0, holderAtom = 0, activeAtom = 0;
 	SRdHolder self; //!< this watcher's holder
-	bool front = false; //!< the player said it is in front
+	Window player; //!< the player's window; 0 when unknown or gone
+	bool playerGone = false; //!< the player's window was destroyed
+	bool shownFullscreen = false; //!< the player's last word: its window is shown full screen
+	bool backgrounded = false; //!< it went to the background while in front, and is in front still
+	bool wasInFront = false; //!< the player was in front when the watcher last looked
+	bool changedUnreported = false; //!< the watcher changed the display on its own since its last answer
 	int maxWidth = INT_MAX, maxHeight = INT_MAX;
 	SRdScreenConfig lastDesktop;
 };
@@ -610,8 +723,8 @@ char nextCommand()
 
 bool rdFormatWantedMode(const SRdWantedMode& wanted, char* text, unsigned size)
 {
-	const int written = std::snprintf(text, size, "%ux%u@%u%+d%+d", wanted.width, wanted.height, wanted.refresh,
-		wanted.x, wanted.y);
+	const int written = std::snprintf(text, size, "%ux%u@%u%+d%+d:%lu", wanted.width, wanted.height, wanted.refresh,
+		wanted.x, wanted.y, wanted.window);
 	return written > 0 && unsigned(written) < size;
 }
 
@@ -619,8 +732,10 @@ bool rdParseWantedMode(const char* text, SRdWantedMode& wanted)
 {
 	SRdWantedMode read;
 	int end = 0;
-	if (!text || std::sscanf(text, "%ux%u@%u%d%d%n", &read.width, &read.height, &read.refresh, &read.x, &read.y, &end)
-			!= 5
+	if (!text
+		|| std::sscanf(text, "%ux%u@%u%d%d:%lu%n", &read.width, &read.height, &read.refresh, &read.x, &read.y,
+			   &read.window, &end)
+			!= 6
 		|| text[end] != '\0' || read.width == 0 || read.height == 0)
 		return false;
 	wanted = read;
@@ -690,15 +805,11 @@ int rdRunModeWatcher(int argc, char** argv)
 		if (!command)
 			break;
 		if (command == RD_MODE_TAKE)
-		{
-			watcher.setFront(true);
-			answer(watcher.take());
-		}
+			answer(watcher.onTake());
 		else if (command == RD_MODE_GIVE_BACK)
-		{
-			watcher.setFront(false);
-			answer(watcher.giveBack());
-		}
+			answer(watcher.onGiveBack());
+		else if (command == RD_MODE_TO_BACKGROUND)
+			answer(watcher.onToBackground());
 		else
 			answer(SRdModeAnswer());
 	}

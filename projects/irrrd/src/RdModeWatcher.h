@@ -11,9 +11,16 @@
 // is forgotten when the last player that may give it back has ended. A player gives the desktop its
 // mode back only while the display is still at the configuration it set itself (RandR's
 // configuration time, and the player that set it): a player that went to the background, or one
-// that ended, never undoes a mode that another player, or another program, set since. While its
-// player is in front (its last command was to take its mode), the watcher follows the record: when
-// another player gives the desktop its mode back, it sets its player's mode again at once.
+// that ended, never undoes a mode that another player, or another program, set since.
+//
+// The player says what its window does (shown full screen, gone to the background, hidden); the
+// watcher decides, while it holds the server, whether its player is the one in front
+// (RdWindowInFront.h), and sets its mode only then. It follows what the server tells of the
+// windows, the focus and the record: while the player's window is shown full screen, the watcher
+// sets its mode when the window comes to the front (with no window manager: the window above it
+// unmapped, destroyed or lowered), and again when another player gives the desktop its mode back
+// while it is in front. With no window manager it also places the window over the display, which
+// nothing else would do; a window below another's is never placed, sized or raised.
 //
 // It talks with the player through two pipes: commands come on standard input, one byte each;
 // each is answered with an SRdModeAnswer on descriptor 3, the first (unasked) once it knows the
@@ -30,27 +37,35 @@ const char* const RD_MODE_WATCHER_SWITCH = "--display-mode-watch";
 //! Where the watcher answers; its standard output and error are the player's, for its log lines.
 const int RD_MODE_WATCHER_ANSWER_FD = 3;
 
-//! Commands: set the player's mode (it came to the front), give the desktop's back (it left the
-//! front).
+//! Commands. Take: the player's window is shown full screen; its mode is set while it is in front,
+//! at once when it is. Give back: the window is hidden, minimised or gone; the desktop gets its mode
+//! back, and the player's is not set again before the next take. To the background: the player
+//! let the window go behind another; the desktop gets its mode back, and the player's is set again
+//! once the window has left the front and comes back to it.
 const char RD_MODE_TAKE = 'T';
 const char RD_MODE_GIVE_BACK = 'G';
+const char RD_MODE_TO_BACKGROUND = 'B';
 
-//! The answer to a command: whether it was carried out, whether the display's configuration
-//! changed for it, and the area of the display the player's window is on now, in the screen's
-//! pixels.
+//! The answer to a command: whether it was carried out (for a take: the display has the mode,
+//! set now or once the player is in front), whether the display's configuration changed for it or
+//! for the watcher's own take since the last answer, whether the player is in front, and the area
+//! of the display the player's window is on now, in the screen's pixels.
 struct SRdModeAnswer
 {
 	int32_t done = 0;
 	int32_t changed = 0;
+	int32_t front = 0;
 	int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
 //! The mode a player wants: the display whose top-left corner is at x, y is set to width x height
-//! at the refresh rate closest to refresh (0: any).
+//! at the refresh rate closest to refresh (0: any), for the player's X window (0: unknown; the
+//! player's word that it is in front is then taken for it).
 struct SRdWantedMode
 {
 	unsigned width = 0, height = 0, refresh = 0;
 	int x = 0, y = 0;
+	unsigned long window = 0;
 };
 
 //! The wanted mode as the watcher's argument; false when it does not fit the buffer.
