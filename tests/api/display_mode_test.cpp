@@ -651,7 +651,8 @@ enum class ETwoEnd
 	SecondClosedFirst,
 	FirstKilled, //!< SIGKILL while the second plays, then the second closed
 	SecondKilled, //!< SIGKILL while it plays on top; then as SecondClosedFirst
-	//! The second stays on top at its mode while the first plays on below it
+	//! The second starts as soon as the first's window shows, and stays on top at its mode while the
+	//! first, still starting then, plays on below it
 	SecondStaysOnTop,
 	//! With no minimising on a focus loss: the first and the second play, the first is hidden and
 	//! shown again (on top), a third plays on top and is hidden: the first takes its mode, never the
@@ -716,9 +717,9 @@ protected:
 	}
 
 	//! Starts a full-screen player in the folder and waits only until its window is there.
-	bool startShown(const TempDir& in, pid_t& pid)
+	bool startShown(const TempDir& in, pid_t& pid, int width = 1280, int height = 720)
 	{
-		pid = startPlayer(in, fullScreenScript(1280, 720));
+		pid = startPlayer(in, fullScreenScript(width, height));
 		const bool shown
 			= pid > 0 && waitFor([&] { return windowOf(observer, pid, DefaultRootWindow(observer)) != 0; }, StartPatience);
 		if (!shown)
@@ -745,6 +746,7 @@ protected:
 	//! over the whole display within moments.
 	void expectFirstBackAtItsMode(Window first);
 	void hideAndShowUnderAThird();
+	void secondOnTopOfAFirstStillStarting();
 
 	std::unique_ptr<CWindowManager> windowManager;
 	TempDir secondFolder, thirdFolder;
@@ -781,6 +783,9 @@ TEST_P(TwoPlayersTest, OneDesktopModeWhateverTheOrder)
 		break;
 	case ETwoEnd::ThirdHiddenOverTheFirstShownAgain:
 		hideAndShowUnderAThird();
+		break;
+	case ETwoEnd::SecondStaysOnTop:
+		secondOnTopOfAFirstStillStarting();
 		break;
 	default:
 		playTwo();
@@ -832,18 +837,6 @@ void TwoPlayersTest::playTwo()
 		expectFirstBackAtItsMode(first);
 		close(folder, player);
 		break;
-	case ETwoEnd::SecondStaysOnTop:
-		// The first, below, never places or raises its window over the second's, nor takes the mode.
-		for (const int after : { 3, 6 })
-		{
-			std::this_thread::sleep_for(std::chrono::seconds(3));
-			EXPECT_EQ(secondWindow, topmostShown(observer)) << after << " s after the second plays, it is not on top";
-			EXPECT_TRUE(outputModeIs(observer, c.secondWidth, c.secondHeight))
-				<< after << " s after the second plays, the display is not at its mode\n" << textOf(folder.path / "output.txt");
-		}
-		close(secondFolder, second);
-		close(folder, player);
-		break;
 	default:
 		break;
 	}
@@ -860,6 +853,24 @@ void TwoPlayersTest::expectFirstBackAtItsMode(Window first)
 			&& coversFromCorner(observer, first, c.firstWidth, c.firstHeight);
 	}, std::chrono::seconds(3)))
 		<< "the first player, on top now, is not at its mode over the display\n" << textOf(folder.path / "output.txt");
+}
+
+void TwoPlayersTest::secondOnTopOfAFirstStillStarting()
+{
+	const STwoPlayersCase& c = GetParam();
+	ASSERT_TRUE(startShown(folder, player, c.firstWidth, c.firstHeight));
+	const Window secondWindow = startFullScreen(secondFolder, second, c.secondWidth, c.secondHeight);
+	ASSERT_NE(0u, secondWindow);
+	// The first, below, never places or raises its window over the second's, nor takes the mode.
+	for (const int after : { 3, 6 })
+	{
+		std::this_thread::sleep_for(std::chrono::seconds(3));
+		EXPECT_EQ(secondWindow, topmostShown(observer)) << after << " s after the second plays, it is not on top";
+		EXPECT_TRUE(outputModeIs(observer, c.secondWidth, c.secondHeight))
+			<< after << " s after the second plays, the display is not at its mode\n" << textOf(folder.path / "output.txt");
+	}
+	close(secondFolder, second);
+	close(folder, player);
 }
 
 void TwoPlayersTest::hideAndShowUnderAThird()
