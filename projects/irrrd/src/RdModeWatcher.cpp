@@ -137,7 +137,7 @@ public:
 	{
 		shownFullscreen = true;
 		backgrounded = false;
-		return reported(takeMode(true));
+		return reported(takeMode(true, false));
 	}
 
 	//! The player's window is hidden, minimised or gone: the desktop's mode back, and the player's
@@ -152,12 +152,12 @@ public:
 	//! once the window has left the front and comes back to it.
 	SRdModeAnswer onToBackground() { return reported(giveBack(true)); }
 
-	//! Something that may change which window is in front, or the record, happened: the player's
-	//! mode is set when its window came to the front, or when it is in front and another player
-	//! gave the desktop its mode back since.
-	void reconsider()
+	//! Something that may change which window is in front, or the record (recordTouched),
+	//! happened: the player's mode is set when its window came to the front, or when it is in front
+	//! and another player gave the desktop its mode back since.
+	void reconsider(bool recordTouched)
 	{
-		if (shownFullscreen && takeMode(false).changed)
+		if (shownFullscreen && takeMode(false, recordTouched).changed)
 			changedUnreported = true;
 	}
 
@@ -165,8 +165,8 @@ public:
 	//! configuration this player set already. Asked (by the player), it is set whatever the display
 	//! shows; else only when the window just came to the front, or while the display is at the
 	//! desktop's mode as a player gave it back, nobody having changed it since (the user's own
-	//! change stands).
-	SRdModeAnswer takeMode(bool asked)
+	//! change stands). Only a change of the record can give the desktop its mode back.
+	SRdModeAnswer takeMode(bool asked, bool recordTouched)
 	{
 		SServerHold hold(display);
 		const bool inFront = playerInFront();
@@ -174,7 +174,7 @@ public:
 		wasInFront = inFront;
 		if (!inFront)
 			backgrounded = false;
-		if (!asked && (!inFront || backgrounded))
+		if (!asked && (!inFront || backgrounded || (!cameToFront && !recordTouched)))
 			return SRdModeAnswer();
 		SRdScreenConfig now;
 		unsigned long time = 0;
@@ -294,15 +294,18 @@ public:
 	{
 		while (XPending(display) > 0)
 		{
-			bool touched = false;
+			bool touched = false, recordTouched = false;
 			while (XPending(display) > 0)
 			{
 				XEvent event;
 				XNextEvent(display, &event);
 				touched = concernsThePlayer(event) || touched;
+				recordTouched = recordTouched
+					|| (event.type == PropertyNotify && event.xproperty.window == root
+						&& event.xproperty.atom == recordAtom);
 			}
 			if (touched)
-				reconsider();
+				reconsider(recordTouched);
 		}
 	}
 
