@@ -107,7 +107,8 @@ void CRdFullscreenWindow::askAgain()
 	Window x11 = 0;
 	if (x11WindowOf(m_window, display, x11) && !rdWindowManagerRuns(display))
 	{
-		rdCoverDisplayWithoutWindowManager(m_window, m_display);
+		rdCoverAreaWhenInFront(display, x11, m_display.x, m_display.y, unsigned(m_display.w), unsigned(m_display.h));
+		XSync(display, False);
 		return;
 	}
 	const Uint32 fullscreen = SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;

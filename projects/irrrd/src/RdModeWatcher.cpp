@@ -168,6 +168,8 @@ public:
 	//! change stands). Only a change of the record can give the desktop its mode back.
 	SRdModeAnswer takeMode(bool asked, bool recordTouched)
 	{
+		if (!asked && !mayTake(recordTouched))
+			return SRdModeAnswer();
 		SServerHold hold(display);
 		const bool inFront = playerInFront();
 		const bool cameToFront = inFront && !wasInFront;
@@ -473,6 +475,20 @@ private:
 		default:
 			return false;
 		}
+	}
+
+	//! Whether a change that is not the player's asking may set its mode, looked at without holding
+	//! the server: most window events change nothing for a player, and a player behind others sees
+	//! them all. Decided again while holding it.
+	bool mayTake(bool recordTouched)
+	{
+		if (!playerInFront())
+		{
+			wasInFront = false;
+			backgrounded = false;
+			return false;
+		}
+		return !backgrounded && (recordTouched || !wasInFront);
 	}
 
 	//! Whether the player is in front, asked of the server now; without its window's ID, the

@@ -122,12 +122,13 @@ Window topmostShown(Display* display, CErrorCatch& errors)
 	return topmost;
 }
 
-bool isInFront(Display* display, Window window, CErrorCatch& errors)
+//! As rdIsWindowInFront, with whether a window manager runs already known.
+bool isInFront(Display* display, Window window, bool managed, CErrorCatch& errors)
 {
 	const Window top = topLevelOf(display, window, errors);
 	if (!top)
 		return false;
-	if (!rdWindowManagerRuns(display))
+	if (!managed)
 		return topmostShown(display, errors) == top;
 	Window focus = 0;
 	int revertTo = 0;
@@ -157,8 +158,9 @@ bool rdIsWindowInFront(Display* display, Window window)
 {
 	if (!display || !window)
 		return false;
+	const bool managed = rdWindowManagerRuns(display);
 	CErrorCatch errors(display, window);
-	return isInFront(display, window, errors);
+	return isInFront(display, window, managed, errors);
 }
 
 bool rdCoverAreaWhenInFront(Display* display, Window window, int x, int y, unsigned width, unsigned height)
@@ -166,7 +168,7 @@ bool rdCoverAreaWhenInFront(Display* display, Window window, int x, int y, unsig
 	if (!display || !window || width == 0 || height == 0 || rdWindowManagerRuns(display))
 		return false;
 	CErrorCatch errors(display, window);
-	if (!isInFront(display, window, errors))
+	if (!isInFront(display, window, false, errors))
 		return false;
 	XWindowAttributes attributes = {};
 	Window child = 0;
